@@ -71,12 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"decrease_by", Page::Progress, "decrease t by 1", "set t 4"}));
 
 INSTANTIATE_TEST_SUITE_P(Integers, PlanRelativeChange,
-                         ::testing::Values(ChangeCase{"halve_odd", Page::Trees, "halve n", "set n 3"},
+                         ::testing::Values(ChangeCase{"halve_odd", Page::Trees, "halve n",
+                                                      "message: this change would make n 2.5, which it does not "
+                                                      "take (n: expected a whole number written exactly, got "
+                                                      "'2.5'): write the value you want instead"},
                                            ChangeCase{"halve_below_the_least", Page::TreesNegative, "halve n",
-                                                      "message: n: must be at least 2, got -3"},
+                                                      "message: this change would make n -2.5, which it does not "
+                                                      "take (n: expected a whole number written exactly, got "
+                                                      "'-2.5'): write the value you want instead"},
+                                           ChangeCase{"double_below_the_least", Page::TreesNegative, "double n",
+                                                      "message: n: must be at least 2, got -10"},
                                            ChangeCase{"triple", Page::Trees, "triple n", "set n 15"},
                                            ChangeCase{"slightly_smaller", Page::Trees, "make n slightly smaller",
-                                                      "set n 5"}));
+                                                      "message: this change would make n 4.5, which it does not "
+                                                      "take (n: expected a whole number written exactly, got "
+                                                      "'4.5'): write the value you want instead"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PlanRelativeChange,
@@ -108,8 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     LivePages, PlanRelativeChange,
     ::testing::Values(
-        ChangeCase{"count_a_bit_smaller", Page::Petersen, "make R a bit smaller", "set R 11"},
-        ChangeCase{"count_by_percent", Page::Petersen, "increase R by 10 %", "set R 13"},
+        ChangeCase{"count_a_bit_smaller", Page::Petersen, "make R a bit smaller",
+                   "message: this change would make R 10.8, which it does not take (R: expected a whole number "
+                   "written exactly, got '10.8'): write the value you want instead"},
+        ChangeCase{"count_by_percent", Page::Petersen, "increase R by 50 %", "set R 18"},
         ChangeCase{"count_by_zero", Page::Petersen, "divide R by zero", "message: dividing by zero is not a value"},
         ChangeCase{"count_which_input", Page::Petersen, "double it", "message: which input? The inputs are M, C, R"},
         ChangeCase{"sequence_is_no_number", Page::GcContent, "double seq",
@@ -163,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "message: 100% of Vmax would make it larger, which \"lower\" does not ask for: write the value "
                    "you want instead"},
         FactorCase{"by_percentage", "lower Vmax by 80 %", "set Vmax 0.2"},
+        // The reader plans what the words ask; whether Km takes it is the sentence's to judge with the
+        // capability's check (the described sentences refuse "take 2 from Km").
         FactorCase{"amount_to_zero_is_asked", "decrease Km by 2", "set Km 0"},
         FactorCase{"amount_past_zero", "decrease Km by 3",
                    "message: Km is 2 now, and this change would make it -1: write the value you want instead"},
@@ -170,8 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "message: Km is 2 now, and this change would make it -3: write the value you want instead"},
         FactorCase{"percentage_past_zero", "decrease Vmax by 150 %",
                    "message: Vmax is 1 now, and this change would make it -0.5: write the value you want instead"},
-        FactorCase{"arithmetic_past_zero_is_checked", "subtract 3 from Km",
-                   "message: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number."},
+        FactorCase{"arithmetic_past_zero_is_checked", "subtract 3 from Km", "set Km -1"},
         FactorCase{"arithmetic_as_written", "subtract 1 from Km", "set Km 1"},
         FactorCase{"multiply_by_zero_as_written", "multiply Km by 0", "set Km 0"},
         FactorCase{"filler_symbol_named", "double X", "set X 1"},

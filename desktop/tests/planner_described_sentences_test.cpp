@@ -36,6 +36,13 @@ constexpr const char* blosum62 = "bio_protein_global_blosum62";    // open -10
 constexpr const char* robinson_foulds = "bio_robinson_foulds";     // tree1, tree2
 constexpr const char* diversity = "bio_nucleotide_diversity";      // seqs
 constexpr const char* map_distance = "bio_map_distance";           // map a choice of haldane, kosambi
+constexpr const char* kmers = "bio_kmer_counts";                  // k 2, an integer
+constexpr const char* alignment = "bio_global_alignment_score";   // gap -1
+constexpr const char* tajima = "bio_tajima_d";                    // seqs, at least 4
+constexpr const char* cross = "bio_cross_genotype_probability";   // parent1, parent2, offspring
+constexpr const char* haploid = "bio_haploid_selection";          // p0 "initial frequency of A"
+constexpr const char* heterozygote = "bio_heterozygote_advantage"; // w_aa "relative fitness of aa"
+constexpr const char* linkage = "bio_linkage_disequilibrium";     // n_AB "number of AB haplotypes"
 
 // The rulings that changed an outcome, by their words.
 namespace ruling {
@@ -60,6 +67,11 @@ constexpr const char* magnitudes = "One table of magnitude words (word, power, f
                                    "planner's spelt numbers; an advice never quotes a number the user did not type";
 constexpr const char* share = "A proposal is built from the kind, carries the number the user wrote, and plans what "
                               "the sentence meant, or is not made";
+constexpr const char* nothing_dropped =
+    "Nothing typed is dropped unseen: a word the value can hold is read, or the text is refused naming both readings";
+constexpr const char* capability_check =
+    "The planner checks every planned value and change with the capability's own check before it plans; a change "
+    "the input cannot hold (half of an integer 1) is refused, never rounded";
 }  // namespace ruling
 
 // The advice of a mark refused at the planner names the planner's carriers.
@@ -136,19 +148,23 @@ const Example examples[] = {
     {"set_km_to_2", kinetics, "set Km to +2", "set Km 2", nullptr},
     {"set_km_to_1e3", kinetics, "set Km to 1e3", "set Km 1e3", nullptr},
     {"set_km_to_5", kinetics, "set Km to .5", "set Km .5", nullptr},
-    {"set_km_to_5_kinetics", kinetics, "set Km to -5", "set Km -5", nullptr},
+    {"set_km_to_5_kinetics", kinetics, "set Km to -5", "error: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number.", ruling::capability_check},
+    {"set_open_to_minus_5", blosum62, "set open to -5", "set open -5", nullptr},
     {"set_n_to_twenty_five", moran, "set N to twenty five", "set N 25", nullptr},
     {"set_n_to_two_hundred", moran, "set N to two hundred", "set N 200", nullptr},
     {"set_n_to_two_hundred_five", moran, "set N to two hundred five", "set N 205", nullptr},
     {"set_n_to_twelve_hundred", moran, "set N to twelve hundred", "set N 1200", nullptr},
     {"set_n_to_two_thousand_five_hundred", moran, "set N to two thousand five hundred", "set N 2500", nullptr},
-    {"set_n_to_two_hundred_thousand", moran, "set N to two hundred thousand", "set N 200000", nullptr},
-    {"set_n_to_one_million_two_hundred_thousand", moran, "set N to one million two hundred thousand", "set N 1200000", nullptr},
+    {"set_n_to_two_hundred_thousand", moran, "set N to two hundred thousand", "error: Fixation probability in the Moran process: N must be a whole number of individuals (2 to 100000).", ruling::capability_check},
+    {"set_km_to_two_hundred_thousand", kinetics, "set Km to two hundred thousand", "set Km 200000", nullptr},
+    {"set_n_to_one_million_two_hundred_thousand", moran, "set N to one million two hundred thousand", "error: Fixation probability in the Moran process: N must be a whole number of individuals (2 to 100000).", ruling::capability_check},
     {"set_n_to_a_hundred", moran, "set N to a hundred", "set N 100", nullptr},
     {"set_n_to_a_thousand", moran, "set N to a thousand", "set N 1000", nullptr},
-    {"set_n_to_a_million", moran, "set N to a million", "set N 1000000", nullptr},
+    {"set_n_to_a_million", moran, "set N to a million", "error: Fixation probability in the Moran process: N must be a whole number of individuals (2 to 100000).", ruling::capability_check},
+    {"set_km_to_a_million", kinetics, "set Km to a million", "set Km 1000000", nullptr},
     {"set_km_to_two_billion", kinetics, "set Km to two billion", "set Km 2e9", ruling::magnitudes},
-    {"set_n_to_three_lakh_twenty_thousand", moran, "set N to three lakh twenty thousand", "set N 320000", ruling::magnitudes},
+    {"set_n_to_three_lakh_twenty_thousand", moran, "set N to three lakh twenty thousand", "error: Fixation probability in the Moran process: N must be a whole number of individuals (2 to 100000).", ruling::capability_check},
+    {"set_km_to_three_lakh_twenty_thousand", kinetics, "set Km to three lakh twenty thousand", "set Km 320000", ruling::magnitudes},
     {"set_n_to_two_thousand_billion", moran, "set N to two thousand billion", "error: \"two thousand billion\" is no number as English writes it: write the number in figures", ruling::magnitudes},
     {"use_5_times_ten_to_the_3_for_km", kinetics, "use 5 *10^3 for Km", "error: Km: '*10^3' after 5 is not read; write the number whole, as 5000 or 5e3", ruling::magnitudes},
     {"set_km_to_20_x10_to_the_3", kinetics, "set Km to 20 x10^3", "error: Km: 'x10^3' after 20 is not read; write the number whole, as 20000 or 2e4", ruling::magnitudes},
@@ -210,7 +226,8 @@ const Example examples[] = {
     {"set_km_to_5_and_to_7", kinetics, "set Km to 5 and to 7", "error: Not understood: \"set Km to 5 and to 7\". {help}", nullptr},
     {"what_is_km", kinetics, "what is Km", " say: Km (Michaelis constant (concentration)) is set to 2.", nullptr},
     {"how_big_is_km", kinetics, "how big is Km", " say: Km (Michaelis constant (concentration)) is set to 2.", nullptr},
-    {"set_x_to_5", kinetics, "set x to 5", "set X 5", ruling::symbol_case},
+    {"set_x_to_5", kinetics, "set x to 5", "error: Time to reach a conversion in a Michaelis-Menten reaction: the fraction converted must lie strictly between 0 and 1.", ruling::capability_check},
+    {"set_x_to_a_quarter", kinetics, "set x to 0.25", "set X 0.25", ruling::symbol_case},
     {"set_foo_to_5", kinetics, "set foo to 5", "error: Not understood: \"set foo to 5\". {help}", nullptr},
     {"set_r9_to_5", kinetics, "set R9 to 5", "error: the open capability has no input \"R9\": its inputs are S0, Vmax, Km, X", nullptr},
     {"r9_5", kinetics, "R9 = 5", "error: the open capability has no input \"R9\": its inputs are S0, Vmax, Km, X", nullptr},
@@ -243,7 +260,8 @@ const Example examples[] = {
     {"increase_vmax_by_10", kinetics, "increase Vmax by 10%", "set Vmax 1.1", nullptr},
     {"decrease_vmax_by_10", kinetics, "decrease Vmax by 10%", "set Vmax 0.9", nullptr},
     {"increase_vmax_to_10", kinetics, "increase Vmax to 10%", "error: 10% of Vmax would make it smaller, which \"increase\" does not ask for: write the value you want instead", ruling::share},
-    {"take_2_from_km", kinetics, "take 2 from Km", "set Km 0", nullptr},
+    {"take_2_from_km", kinetics, "take 2 from Km", "error: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number.", ruling::capability_check},
+    {"take_1_from_km", kinetics, "take 1 from Km", "set Km 1", nullptr},
     {"km_plus_3", kinetics, "Km plus 3", "set Km 5", nullptr},
     {"divide_km_by_zero", kinetics, "divide Km by zero", "error: dividing by zero is not a value", nullptr},
     {"halve_n", moran, "halve N", "set N 5", nullptr},
@@ -256,7 +274,7 @@ const Example examples[] = {
     {"double_r9", kinetics, "double R9", "error: the open capability has no input \"R9\": its inputs are S0, Vmax, Km, X", nullptr},
     {"double_the_weather", kinetics, "double the weather", "error: Not understood: \"double the weather\". {help}", nullptr},
     {"increase_km_by_2", kinetics, "increase Km by 2", "set Km 4", nullptr},
-    {"decrease_km_by_2", kinetics, "decrease Km by 2", "set Km 0", nullptr},
+    {"decrease_km_by_2", kinetics, "decrease Km by 2", "error: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number.", ruling::capability_check},
     {"multiply_n_by_3", moran, "multiply N by 3", "set N 30", nullptr},
     {"increase_km_to_5", kinetics, "increase Km to 5", "set Km 5", nullptr},
     {"bump_mu_max_up_a_bit", chemostat, "bump mu_max up a bit", "set mu_max 1.1", nullptr},
@@ -412,6 +430,49 @@ const Example examples[] = {
     {"set_km_tilde_minus_1", kinetics, "set Km ~ minus 1", "error: '~ minus' between Km and 1 is not read: write the value of Km itself, " planner_advice, ruling::bounds},
     {"set_open_to_minus_11", blosum62, "set open to minus 11", "set open -11", nullptr},
     {"set_open_minus_1", blosum62, "set open minus 1", "set open -11", nullptr},
+    // Nothing typed is dropped: a word the value can hold is read with it, or the sentence is refused.
+    {"use_a_b_for_taxa", faith, "use A B for taxa", "set taxa A B", ruling::nothing_dropped},
+    {"use_the_a_b_for_taxa", faith, "use the A B for taxa", "error: taxa: 'the' between taxa and A B is not read: write the value of taxa itself, " planner_advice, ruling::bounds},
+    {"use_a_gattaca_for_seq", gc, "use A GATTACA for seq", "error: GC content of a nucleic acid: seq must be a DNA (A, C, G, T) or RNA (A, C, G, U) sequence, not a mixture.", ruling::nothing_dropped},
+    {"please_use_a_d_for_the_taxa", faith, "please use A D for the taxa", "set taxa A D", ruling::nothing_dropped},
+    {"make_k_one_higher", kmers, "make k one higher", "error: k: 'higher' after 1 is not read; write only the value of k (k-mer length)", ruling::nothing_dropped},
+    {"make_k_one_more", kmers, "make k one more", "error: k: 'more' after 1 is not read; write only the value of k (k-mer length)", ruling::nothing_dropped},
+    {"make_k_one_bigger", kmers, "make k one bigger", "error: k: 'bigger' after 1 is not read; write only the value of k (k-mer length)", ruling::nothing_dropped},
+    {"make_gap_one_lower", alignment, "make gap one lower", "error: gap: 'lower' after 1 is not read; write only the value of gap (score of each gap position (<= 0))", ruling::nothing_dropped},
+    {"make_km_one_lot_bigger", kinetics, "make Km one lot bigger", "error: Km: 'lot bigger' after 1 is not read; write only the value of Km (Michaelis constant (concentration))", ruling::nothing_dropped},
+    {"make_vmax_one_bit_smaller", kinetics, "make Vmax one bit smaller", "error: Vmax: 'bit smaller' after 1 is not read; write only the value of Vmax (maximum rate (concentration per time))", ruling::nothing_dropped},
+    // A change whose result the input cannot hold is refused, never rounded.
+    {"halve_i", moran, "halve i", "error: this change would make i 0.5, which it does not take (i: expected a whole number written exactly, got '0.5'): write the value you want instead", ruling::capability_check},
+    {"make_i_a_bit_bigger", moran, "make i a bit bigger", "error: this change would make i 1.1, which it does not take (i: expected a whole number written exactly, got '1.1'): write the value you want instead", ruling::capability_check},
+    {"double_i", moran, "double i", "set i 2", nullptr},
+    // Every mark after an input's name is judged by the one rule of marks, however the name was found.
+    {"number_of_aa_individuals_approximately", hardy_weinberg, "ok, the number of aa individuals \u2248 8", "error: '\u2248' between n_aa and 8 is not read: write the value of n_aa itself, " planner_advice, ruling::marks},
+    {"initial_frequency_of_a_tilde", haploid, "the initial frequency of A ~ 0.3", "error: '~' between p0 and 0.3 is not read: write the value of p0 itself, " planner_advice, ruling::marks},
+    {"relative_fitness_of_aa_approximately", heterozygote, "the relative fitness of aa \u2248 0.5", "error: '\u2248' between w_aa and 0.5 is not read: write the value of w_aa itself, " planner_advice, ruling::marks},
+    {"number_of_ab_haplotypes_approximately", linkage, "the number of AB haplotypes \u2248 30", "error: '\u2248' between n_AB and 30 is not read: write the value of n_AB itself, " planner_advice, ruling::marks},
+    {"n_aa_approximately", hardy_weinberg, "n_aa \u2248 8", "error: '\u2248' between n_aa and 8 is not read: write the value of n_aa itself, " planner_advice, ruling::marks},
+    {"name_of_the_individual_approximately", pedigree, "set the name of the individual \u2248 S", "error: '\u2248' between individual and S is not read: write the value of individual itself, " planner_advice, ruling::marks},
+    {"number_of_ab_haplotypes_plus_minus", linkage, "set the number of AB haplotypes \u00b1 30", "error: '\u00b1' between n_AB and 30 is not read: write the value of n_AB itself, " planner_advice, ruling::marks},
+    // A word kept inside a text value: the value meant, or a refusal.
+    {"tree_then_a_smile", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)), :)", "set tree1 ((A,B),(C,D),(E,F))", ruling::bounds},
+    {"use_like_a_tree", robinson_foulds, "use like ((A,B),(C,D),(E,F)) for the first tree", "error: Robinson-Foulds distance between two trees: unreadable text after the tree.", ruling::capability_check},
+    {"use_maybe_a_tree", robinson_foulds, "use maybe ((A,B),(C,D),(E,F)) for tree2", "error: Robinson-Foulds distance between two trees: unreadable text after the tree.", ruling::capability_check},
+    {"make_seqs_thankyou", diversity, "make seqs AAAA AATT ATTT thankyou", "error: Nucleotide diversity: sequences must be DNA (A, C, G, T) without gaps.", ruling::capability_check},
+    {"switch_seqs_many_thanks", diversity, "switch seqs to ACGT ACGA ACTA many thanks", "set seqs ACGT ACGA ACTA", ruling::one_list},
+    {"offspring_pleeze", cross, "offspring: aabb pleeze", "error: Probability of an offspring genotype in a cross: offspring must be letter pairs, one pair per locus (e.g. AaBb).", ruling::capability_check},
+    {"tree_with_its_root_label", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F))root", "set tree1 ((A,B),(C,D),(E,F))root", nullptr},
+    // The capability's own check judges every planned value, with the inputs the sentence leaves.
+    {"tree_with_a_letter_for_a_length", faith, "set tree to ((A:x,B:2):3,C:4)", "error: Faith's phylogenetic diversity: a branch length must be a number.", ruling::capability_check},
+    {"seqs_with_an_x", diversity, "set seqs to AAAA AAAT AATX TTTT", "error: Nucleotide diversity: sequences must be DNA (A, C, G, T) without gaps.", ruling::capability_check},
+    {"two_seqs_where_four_are_needed", tajima, "set seqs to AAAA AAAT", "error: Tajima's D: at least 4 sequences are needed.", ruling::capability_check},
+    {"seqs_of_unequal_lengths", diversity, "set seqs to AAAA AAT AATT", "error: Nucleotide diversity: the sequences must be aligned (equal lengths).", ruling::capability_check},
+    {"offspring_of_three_letters", cross, "set offspring to AaB", "error: Probability of an offspring genotype in a cross: offspring must be letter pairs, one pair per locus (e.g. AaBb).", ruling::capability_check},
+    {"parent_with_a_digit", cross, "set parent1 to Aa1b", "error: Probability of an offspring genotype in a cross: parent1 must be letter pairs, one pair per locus (e.g. AaBb).", ruling::capability_check},
+    {"decrease_vmax_by_all_of_it", kinetics, "decrease Vmax by 100%", "error: Time to reach a conversion in a Michaelis-Menten reaction: Vmax must be a positive number.", ruling::capability_check},
+    {"tree_without_the_taxa", faith, "set tree to ((X:1,Y:2):1,Z:3)", "error: Faith's phylogenetic diversity: A is not a leaf of the tree.", ruling::capability_check},
+    {"tree_and_its_taxa", faith, "set tree to ((X:1,Y:2):1,Z:3) and taxa to X Y", "set tree ((X:1,Y:2):1,Z:3) | set taxa X Y", ruling::capability_check},
+    {"tree_computed_before_its_taxa", faith, "set tree to ((X:1,Y:2):1,Z:3), compute and set taxa to X Y", "error: Faith's phylogenetic diversity: A is not a leaf of the tree.", ruling::capability_check},
+    {"km_to_zero_then_compute", kinetics, "set Km to 0 and compute", "error: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number.", ruling::capability_check},
 };
 
 std::string expanded(std::string text) {

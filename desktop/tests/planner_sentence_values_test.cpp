@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"milliseconds_to_a_pure_number", Page::Progress, "increase t by 2 ms",
                      "message: t: 'ms' is a unit, but t is a pure number: write it without a unit"},
         SentenceCase{"negative_integer_halved", Page::TreesNegative, "halve n",
-                     "message: n: must be at least 2, got -3"},
+                     "message: this change would make n -2.5, which it does not take (n: expected a whole number "
+                     "written exactly, got '-2.5'): write the value you want instead"},
         SentenceCase{"unit_written_together", Page::Progress, "set t to 470ms",
                      "message: t: 'ms' is a unit, but t is a pure number: write it without a unit"},
         SentenceCase{"bare_prefix_together", Page::Chemostat, "Set D=4.7k",
@@ -89,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PetersenSentence, SetThenDoubleIt) {
     EXPECT_EQ(read_clauses("set R to 100 and double it", talvio::planner_test::petersen_view()),
               "set R 100 | set R 200");
-    EXPECT_EQ(read_clauses("increase R by 10%", talvio::planner_test::petersen_view()), "set R 13");
+    EXPECT_EQ(read_clauses("increase R by 50%", talvio::planner_test::petersen_view()), "set R 18");
+    // A share of a whole number that leaves a fraction is refused, never rounded.
+    EXPECT_EQ(read_clauses("increase R by 10%", talvio::planner_test::petersen_view()),
+              "message: this change would make R 13.2, which it does not take (R: expected a whole number written "
+              "exactly, got '13.2'): write the value you want instead");
 }
 
 }  // namespace

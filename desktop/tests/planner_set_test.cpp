@@ -152,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Texts, PlanSet,
     ::testing::Values(SetCase{"text_value", Page::Kmers, "set seq to ACGT", "set seq ACGT"},
-                      SetCase{"text_words_as_typed", Page::Kmers, "set seq to ACGT TTGA",
-                              "message: k-mer counts of a sequence: seq must be a DNA (A, C, G, T) or RNA (A, C, G, U) "
-                              "sequence, not a mixture."},
+                      // The words as typed; the capability refuses them when the sentence is judged whole
+                      // (the described sentences refuse "use A GATTACA for seq").
+                      SetCase{"text_words_as_typed", Page::Kmers, "set seq to ACGT TTGA", "set seq ACGT TTGA"},
                       SetCase{"text_after_equals", Page::Kmers, "seq = atg", "set seq atg"},
                       SetCase{"nothing_after_connector", Page::Kmers, "set seq to", "not read"},
                       SetCase{"no_connector", Page::Kmers, "set seq", "not read"},

@@ -65,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SentenceCase{"minus_word", alignment, "set gap to minus 2", "set gap -2"},
         SentenceCase{"minus_spelt", alignment, "set gap to minus two", "set gap -2"},
-        SentenceCase{"negative_word", kinetics, "set Km to negative 2", "set Km -2"},
+        SentenceCase{"negative_word", alignment, "set gap to negative 2", "set gap -2"},
         SentenceCase{"plus_word", alignment, "set match to plus two", "set match 2"},
-        SentenceCase{"en_dash_joined", kinetics, "set Km to \u20132", "set Km -2"},
+        SentenceCase{"en_dash_joined", alignment, "set gap to \u20132", "set gap -2"},
         SentenceCase{"em_dash_joined", alignment, "set gap to \u20142",
                      "error: gap: '\xE2\x80\x94"
                      "2' is not a number; write only the value of gap (score of each gap position (<= 0))"},
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SentenceCase{"make_plus", kinetics, "make Km plus 1", "set Km 3"},
                       SentenceCase{"set_minus_a_fraction", kinetics, "set Vmax minus 0.5", "set Vmax 0.5"},
                       SentenceCase{"set_plus_percent", kinetics, "set Km plus 10%", "set Km 2.2"},
-                      SentenceCase{"sign_after_to", kinetics, "set Km to minus 1", "set Km -1"},
+                      SentenceCase{"sign_after_to", alignment, "set gap to minus 1", "set gap -1"},
                       SentenceCase{"sign_after_equals", kinetics, "Km = plus 1", "set Km 1"},
                       SentenceCase{"sign_after_by", kinetics, "increase Km by plus 1", "set Km 3"}));
 
@@ -277,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"tens_and_units", moran, "set N to twenty five", "set N 25"},
         SentenceCase{"hundreds_tens_units", moran, "set N to two hundred twenty five", "set N 225"},
         SentenceCase{"tens_hundred", moran, "set N to twenty five hundred", "set N 2500"},
-        SentenceCase{"million_then_thousand", moran, "set N to one million two hundred thousand", "set N 1200000"},
+        SentenceCase{"million_then_thousand", kinetics, "set Km to one million two hundred thousand",
+                     "set Km 1200000"},
         SentenceCase{"decimal_digits", kinetics, "set Km to three point one four", "set Km 3.14"}));
 
 // A text value that is only a word of reference or of change is never set as text: a reference takes
@@ -371,8 +372,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"increase_in_words", moran, "increase N by 5", "set N 15"},
         SentenceCase{"plus_in_words", moran, "N plus 5", "set N 15"},
         SentenceCase{"times_in_words", moran, "N times 3", "set N 30"},
-        SentenceCase{"sign_after_equals", moran, "r = -0.5", "set r -0.5"},
-        SentenceCase{"sign_after_to", moran, "set r to -0.5", "set r -0.5"},
+        SentenceCase{"sign_after_equals", alignment, "gap = -0.5", "set gap -0.5"},
+        SentenceCase{"sign_after_to", alignment, "set gap to -0.5", "set gap -0.5"},
         SentenceCase{"sign_of_a_score", alignment, "mismatch = -1", "set mismatch -1"},
         SentenceCase{"sign_set_in_words", alignment, "set mismatch to -1", "set mismatch -1"}));
 

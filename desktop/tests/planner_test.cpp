@@ -364,10 +364,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"choice_by_unlisted_value", "gc_content", shannon_page, "set base to 3",
                  "error: base: one of e, 2, 10; got '3'"},
         PlanCase{"choice_for_form", "gc_content", shannon_page, "use 2 for base", "set base 2"},
-        PlanCase{"a_bit_smaller", "gc_content", petersen_page, "make R a bit smaller", "set R 11"},
-        PlanCase{"by_percent", "gc_content", petersen_page, "increase R by 10%", "set R 13"},
-        PlanCase{"set_then_double_it", "gc_content", petersen_page, "set R to 100 and double it",
-                 "set R 100 | set R 200"},
+        PlanCase{"a_bit_smaller", "gc_content", petersen_page, "make R a lot bigger",
+                 "error: Mark-recapture population estimate (Petersen MLE): R cannot exceed M or C."},
+        PlanCase{"by_percent", "gc_content", petersen_page, "increase R by 50%", "set R 18"},
+        PlanCase{"set_then_double_it", "gc_content", petersen_page, "set R to 10 and double it",
+                 "set R 10 | set R 20"},
         PlanCase{"divide_by_zero", "gc_content", petersen_page, "divide R by zero",
                  "error: dividing by zero is not a value"},
         PlanCase{"unit_for_pure_number", "gc_content", petersen_page, "set R to 5 V",
@@ -405,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "error: the new value of N is beyond the whole numbers it takes"},
         PlanCase{"integer_beyond_range_below", moran_page, "{}", "multiply N by -1e20",
                  "error: the new value of N is beyond the whole numbers it takes"},
-        PlanCase{"integer_in_range", moran_page, "{}", "multiply N by 1e17", "set N 1000000000000000000"}));
+        PlanCase{"integer_in_range", "page:bio_hardy_weinberg_test", "{}", "multiply n_AA by 1e16",
+                 "set n_AA 2980000000000000000"}));
 
 constexpr const char* shannon_own_page = "page:bio_shannon_diversity";
 
@@ -553,8 +555,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCase{"tree", "page:bio_robinson_foulds", "{}", "set tree1 to ((A,B),(C,D),(E,F))",
                                "set tree1 ((A,B),(C,D),(E,F))"},
                       PlanCase{"matrix", "page:bio_upgma", "{}", "set D to [[0, 2], [2, 0]]", "set D [[0, 2], [2, 0]]"},
-                      PlanCase{"pedigree", "page:bio_pedigree_inbreeding", "{}", "set pedigree to [P-S, Q-S]",
-                               "set pedigree [P-S, Q-S]"},
+                      PlanCase{"pedigree", "page:bio_pedigree_inbreeding", "{}",
+                               "set pedigree to [P-S, Q-S] and individual to S",
+                               "set pedigree [P-S, Q-S] | set individual S"},
                       PlanCase{"brackets_after_a_number_value", mm_time_page, "{}", "set S0 to 20 (a guess)",
                                "error: S0: '(a guess)' after 20 is not read; write only the value of S0 (initial "
                                "substrate concentration)"}));
@@ -581,7 +584,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCase{"times_sign", mm_time_page, "{}", "make Km 4× smaller", "set Km 0.5"},
                       PlanCase{"fold_joined_up", mm_time_page, "{}", "raise Vmax tenfold", "set Vmax 10"},
                       PlanCase{"to_percentage", mm_time_page, "{}", "lower Vmax to 80%", "set Vmax 0.8"},
-                      PlanCase{"filler_symbol", mm_time_page, "{}", "double X", "set X 1"},
+                      PlanCase{"filler_symbol", mm_time_page, "{}", "halve X", "set X 0.25"},
                       PlanCase{"after_a_set", mm_time_page, "{}", "set Km to 5 and make it 10x smaller",
                                "set Km 5 | set Km 0.5"}));
 
@@ -882,7 +885,9 @@ const DocumentedSentence documented_sentences[] = {
     {"make Km 10 times smaller", mm_time_page, "{}", "set Km 0.2"},
     {"reduce Km 10-fold", mm_time_page, "{}", "set Km 0.2"},
     {"make Vmax 3x bigger", mm_time_page, "{}", "set Vmax 3"},
-    {"decrease Km by 2", mm_time_page, "{}", "set Km 0"},
+    {"decrease Km by 1", mm_time_page, "{}", "set Km 1"},
+    {"decrease Km by 2", mm_time_page, "{}",
+     "error: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number."},
     {"decrease Km by 3", mm_time_page, "{}",
      "error: Km is 2 now, and this change would make it -1: write the value you want instead"},
     {"lower Vmax by 80%", mm_time_page, "{}", "set Vmax 0.2"},
@@ -948,7 +953,7 @@ const DocumentedSentence documented_sentences[] = {
     {"multiply Km by 2 mM", mm_time_page, "{}", "error: a factor has no unit: 'mM'"},
     {"increase Na by 10 mM", "page:bio_tm_nearest_neighbor", "{}", "set Na 60"},
     {"set Km plus 1", mm_time_page, "{}", "set Km 3"},
-    {"set Km to minus 1", mm_time_page, "{}", "set Km -1"},
+    {"set gap to minus 3", "page:bio_global_alignment_score", "{}", "set gap -3"},
     {"Km > 5", mm_time_page, "{}",
      "error: \">\" compares with a value, and the planner never sets a value from a comparison: write the value "
      "itself"},

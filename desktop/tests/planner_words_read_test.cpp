@@ -70,7 +70,7 @@ const Planned planned_today[] = {
     {"set_choice_number", shannon, "set base to 2", "set base 2", "10", false},
     {"set_choice_words", "bio_chao1", "set form to bias corrected", "set form bias_corrected", "classic", false},
     {"set_list", shannon, "set counts to [5, 10, 20]", "set counts [5, 10, 20]", "[1, 2]", true},
-    {"set_number", "bio_petersen_estimate", "set R to 100", "set R 100", "50", false},
+    {"set_number", "bio_petersen_estimate", "set R to 10", "set R 10", "50", false},
     {"figure_enlarge", gc, "show me figure 2 bigger", "enlarge 2", "figure 3", false},
     {"figure_next", gc, "next figure", "next figure", "previous figure", false},
     {"scroll_down", gc, "scroll down", "scroll inputs 300", "up", false},

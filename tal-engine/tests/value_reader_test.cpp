@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "tal/engine/value_marks.hpp"
 #include "tal/engine/value_text.hpp"
@@ -791,5 +793,23 @@ INSTANTIATE_TEST_SUITE_P(
                       QuantityCase{"float", InputValue::number(0.25), Quantity{0.25, "m"}},
                       QuantityCase{"json", InputValue::from_json(tal::json::Value::boolean(true)), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The words that close a sentence are counted phrase first: "many thanks" leaves no "many" behind,
+// which would otherwise be read as part of the value before it.
+TEST(ClosingWords, PhrasesAreTakenWhole) {
+    struct Case {
+        std::vector<std::string> words;
+        size_t closing;
+    };
+    const Case cases[] = {
+        {{"acgt", "many", "thanks"}, 2},
+        {{"acgt", "thanks"}, 1},
+        {{"s", "thank", "you", "very", "much"}, 4},
+        {{"a", "b", "please", ":)"}, 2},
+        {{"a", "b", "please", "many", "thanks"}, 3},
+        {{"a", "many"}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tal::closing_word_count(c.words), c.closing) << c.words.back();
+}
 
 }  // namespace

@@ -29,6 +29,8 @@ constexpr std::string_view lost_to_zero =
     "the new value of {} is too small to tell from 0, which this change does not ask for: write the value you want "
     "instead";
 constexpr std::string_view beyond_whole = "the new value of {} is beyond the whole numbers it takes";
+constexpr std::string_view not_whole =
+    "this change would make {} {}, which it does not take ({}): write the value you want instead";
 constexpr std::string_view factor_not_positive = "a factor must be more than zero, not {}";
 constexpr std::string_view share_or_value =
     "\"to {}%\" may be the value of {} or {}% of its value now: write the value you want itself";
@@ -388,14 +390,14 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
     return std::nullopt;
 }
 
-// The new value as the input form takes it: whole numbers for integer inputs, halves away from zero;
-// none for a whole number beyond 64 bits, which no integer input holds.
+// The new value as the input form writes it: a whole number of an integer input in its digits; none
+// for a whole number beyond 64 bits, which no integer input holds. A value with a fraction is written
+// as it is, never rounded, for the input's check to refuse.
 std::optional<std::string> value_text(double value, const ViewField& field) {
-    if (field.type != "integer") return number_text(value);
-    const double whole = std::round(value);
+    if (field.type != "integer" || value != std::trunc(value)) return number_text(value);
     constexpr double bound = 9223372036854775808.0;  // 2^63
-    if (!(whole >= -bound && whole < bound)) return std::nullopt;
-    return std::to_string(static_cast<int64_t>(whole));
+    if (!(value >= -bound && value < bound)) return std::nullopt;
+    return std::to_string(static_cast<int64_t>(value));
 }
 
 // An amount to add, in the input's own terms: a plain number as it is; with a unit, read by the
@@ -415,6 +417,17 @@ namespace {
 
 using Named = std::variant<const ViewField*, ClauseOutcome>;
 
+// Whether a word of the name is a number ("one", "2") that the input's symbol and meaning do not write.
+bool number_beside_name(const std::vector<Word>& name, const ViewField& field) {
+    std::vector<std::string> own;
+    for (std::string_view word : written_words(field.symbol + " " + field.meaning))
+        own.push_back(tal::text::to_lower(word));
+    for (size_t i = 0; i < name.size(); ++i)
+        if (read_sentence_value(name, i) && std::find(own.begin(), own.end(), name[i].lower) == own.end())
+            return true;
+    return false;
+}
+
 // The input the change names, the last one set for "it", or what to say when it names none.
 Named changed_input(const std::vector<Word>& words, const std::vector<Word>& k, const Reading& r,
                     const PlannerView& view) {
@@ -423,7 +436,12 @@ Named changed_input(const std::vector<Word>& words, const std::vector<Word>& k, 
     if (!name.empty() && !reference) {
         NamedInput named = name_input(view.fields, name);
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};
-        if (auto* found = std::get_if<const ViewField*>(&named)) return *found;
+        if (auto* found = std::get_if<const ViewField*>(&named)) {
+            // "make k one higher": a number among the name's words is a number, never an article the
+            // name passes over, unless the input's meaning writes it.
+            if (number_beside_name(name, **found)) return ClauseOutcome{NotRead{}};
+            return *found;
+        }
         if (view.fields.empty() || !is_symbol_word(name)) return ClauseOutcome{NotRead{}};
         return ClauseOutcome{fmt::format(msg::no_such_input, words_text(name), symbols_text(view.fields))};
     }
@@ -541,12 +559,14 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
 
     std::optional<std::string> text = value_text(v, field);
     if (!text) return fmt::format(msg::beyond_whole, field.symbol);
-    // The new value is checked as a value set outright: "multiply N by -1" gives no N of -10. A change
-    // that turns the value's sign, which the sentence does not show, is checked by the capability too
-    // ("multiply Km by -1": Km must be a positive number).
-    if (auto refused = refused_value(field, *text, view)) return std::move(*refused);
-    if ((current > 0 && v < 0) || (current < 0 && v > 0))
-        if (auto refused = refused_change(field, *text, view)) return std::move(*refused);
+    // The new value is checked as a value set outright, by the input's reading and the capability's
+    // own check: "multiply N by -1" gives no N of -10, "decrease Vmax by 100%" no Vmax of 0, and half
+    // of a whole number 1 is refused, never rounded back to 1.
+    if (auto refused = refused_value(field, *text, view)) {
+        if (field.type == "integer" && v != std::trunc(v))
+            return fmt::format(msg::not_whole, field.symbol, *text, *refused);
+        return std::move(*refused);
+    }
     return read_piece({set_action(field, std::move(*text), std::nullopt)}, all_read(words));
 }
 

@@ -77,7 +77,7 @@ bool same_request_fields(const std::vector<ViewField>& a, const std::vector<View
     return true;
 }
 
-// The last judgement on this thread: a sentence that sets one value many times, beside a long
+// The last judgements on this thread: a sentence that sets one value many times, beside a long
 // sequence, has it judged once.
 struct LastRefusal {
     std::string key;
@@ -100,10 +100,27 @@ std::optional<std::string> judged_refusal(std::string_view key, const std::vecto
 }  // namespace
 
 std::optional<std::string> refusal_of_inputs(std::string_view key, const std::vector<ViewField>& fields) {
-    thread_local std::optional<LastRefusal> last;
-    if (last && last->key == key && same_request_fields(last->fields, fields)) return last->refusal;
+    // A value is judged beside the page as shown, and the page alone: a few judgements are kept.
+    constexpr size_t kept = 4;
+    thread_local std::vector<LastRefusal> last;
+    for (const LastRefusal& judged : last)
+        if (judged.key == key && same_request_fields(judged.fields, fields)) return judged.refusal;
     std::optional<std::string> refusal = judged_refusal(key, fields);
-    last = LastRefusal{std::string(key), fields, refusal};
+    if (last.size() == kept) last.erase(last.begin());
+    last.push_back(LastRefusal{std::string(key), fields, refusal});
+    return refusal;
+}
+
+std::optional<std::string> refusal_beyond_shown(const std::optional<std::string>& open_capability,
+                                                const std::vector<ViewField>& shown,
+                                                const std::vector<ViewField>& now) {
+    if (!open_capability) return std::nullopt;
+    const std::string_view open = *open_capability;
+    const size_t slash = open.find('/');
+    if (slash == std::string_view::npos || open.substr(0, slash) != own_model) return std::nullopt;
+    const std::string_view key = open.substr(slash + 1);
+    std::optional<std::string> refusal = refusal_of_inputs(key, now);
+    if (!refusal || refusal == refusal_of_inputs(key, shown)) return std::nullopt;
     return refusal;
 }
 

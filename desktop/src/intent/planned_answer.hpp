@@ -32,6 +32,13 @@ const AnswerSource& model_answers();
 // computing the answer where the capability can stop after them.
 std::optional<std::string> refusal_of_inputs(std::string_view key, const std::vector<ViewField>& fields);
 
+// Why the open capability (its "{model}/{key}") refuses the inputs `now` where it did not refuse
+// the inputs `shown` alike: the refusal a plan that leaves them so would meet when the page computes;
+// nothing where it takes them, refused them so already, or is not one of this program's.
+std::optional<std::string> refusal_beyond_shown(const std::optional<std::string>& open_capability,
+                                                const std::vector<ViewField>& shown,
+                                                const std::vector<ViewField>& now);
+
 // After a planned change of the open capability or its inputs, takes its answer from `answers`:
 // once per change, and only for a capability of this program's model. A refused answer leaves the
 // figure titles as they were.

@@ -157,9 +157,14 @@ ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const Pla
     if (skipped > 0 && skipped < words.size() && words[skipped - 1].lower == "fill" && words[skipped].lower == "in")
         ++skipped;
     bool verb = skipped > 0 && is_in(words.front().lower, setting_verbs);
+    // "use A B for taxa", "use the A B for taxa": what stands between the verb and "for" is the value's
+    // text, an article too, for the reader to read whole ("A" may be a leaf) or refuse ("the").
+    size_t verbs = 0;
+    while (verbs < skipped && !is_in(words[verbs].lower, {"a", "an", "the"})) ++verbs;
+    if (verbs > 0 && verbs < words.size() && words[verbs - 1].lower == "fill" && words[verbs].lower == "in") ++verbs;
 
     if (auto refused = refuse_marked_value(words, view, skipped)) return std::move(*refused);
-    if (auto outcome = read_value_for_form(words, view, skipped, verb)) return std::move(*outcome);
+    if (auto outcome = read_value_for_form(words, view, verbs, verb)) return std::move(*outcome);
     if (auto outcome = read_for_form(words, view, skipped, verb)) return std::move(*outcome);
     if (auto outcome = read_connector_form(words, view, skipped, verb)) return std::move(*outcome);
 

@@ -27,16 +27,14 @@ bool is_value_carrier(const Word& word);
 // The value is the number and the words written after it (its unit, "%"), read whole.
 ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const std::vector<Word>& rest,
                              const PlannerView& view, std::vector<bool> read);
-// Why the engine would not take the text as the input's value (the same check solving applies to
-// the input: its type's reading, and for a text the capability's own), or nothing.
+// Why the engine would not take the text as the input's value (the one reader of a value's text for
+// the input, and its type's check), for a value set outright and one reached by a change alike; or
+// nothing. The capability's own check of the inputs together is the sentence's (plan_sentence).
 std::optional<std::string> refused_value(const ViewField& field, const std::string& text, const PlannerView& view);
 // The text to set for a number and the words written after it (its unit, "%"), read whole by the
 // engine's reader of a value's text for the input; or why it does not suit the input.
 std::variant<SetValue, std::string> read_set_text(const ViewField& field, const SentenceValue& value,
                                                   const std::vector<Word>& after, const PlannerView& view);
-// Why a value reached by a change would not be taken: the input's check, as for a value set outright,
-// and the capability's own check of it with the other inputs as shown; or nothing.
-std::optional<std::string> refused_change(const ViewField& field, const std::string& text, const PlannerView& view);
 // The number a number input's text holds, read by the one reader of an input's text, as every door
 // reads it; otherwise the reader's reason, or an empty text where the text holds no number at all
 // (a text or choice input, an empty field, a word).

@@ -82,7 +82,10 @@ tal::ValueMark planner_value_mark(std::string_view after_name) {
 std::optional<std::string> refused_mark(const std::vector<Word>& words, const std::vector<ViewField>& fields,
                                         size_t from, size_t c, const SentenceValue& value) {
     const std::vector<Word> value_words = slice(words, c, c + value.number_words);
-    // The longest run before the value that is only marks and connectors decides.
+    // The longest run before the value that is only marks and connectors decides, after the longest
+    // name of an input before it: "the initial frequency of A ~ 0.3" names p0 by its whole meaning, and
+    // its mark is "~", not "A ~".
+    std::optional<std::string> refused;
     for (size_t p = std::max(from + 1, c > longest_marks ? c - longest_marks : 0); p <= c; ++p) {
         std::vector<Word> between = slice(words, p, c);
         // "x" standing between a name and a number is the times sign written in letters ("N x 3").
@@ -94,19 +97,21 @@ std::optional<std::string> refused_mark(const std::vector<Word>& words, const st
         text += (between.empty() || value_words.front().after_blank ? " " : "") + written_text(value_words);
         const tal::ValueMark mark = planner_value_mark(text);
         if (mark.kind != tal::ValueMark::Kind::Refused) {
-            if (mark.value_at == value_at) return std::nullopt;
+            if (mark.value_at == value_at) return refused;
             continue;
         }
         if (mark.value_at < value_at) continue;
         const std::vector<Word> name = name_words(words, from, p);
         const NamedInput named = name_input(fields, name);
         auto* field = std::get_if<const ViewField*>(&named);
-        if (field == nullptr) return std::nullopt;
-        return tal::refused_mark_reason((*field)->symbol, mark.mark,
-                                        tal::text::trim(std::string_view(text).substr(mark.value_at)),
-                                        tal::Door::Planner);
+        // Words that name no input yet ("number" of "the number of aa individuals ≈ 8") are part of a
+        // longer name: the mark after the whole name is the one to judge, however the name is found.
+        if (field == nullptr) continue;
+        refused = tal::refused_mark_reason((*field)->symbol, mark.mark,
+                                           tal::text::trim(std::string_view(text).substr(mark.value_at)),
+                                           tal::Door::Planner);
     }
-    return std::nullopt;
+    return refused;
 }
 
 namespace {
@@ -135,7 +140,9 @@ std::optional<tal::ValueMark> mark_after_name(const ViewField& field, const tal:
 std::optional<ClauseOutcome> refuse_marked_value(const std::vector<Word>& words, const PlannerView& view,
                                                  size_t skipped) {
     const std::vector<size_t> depths = bracket_depths(words);
-    size_t m = skipped;
+    // The name runs to the first carrier, or past the carriers of an input's meaning written whole
+    // ("the name of the individual ≈ S"): the mark after the name is judged however it was found.
+    size_t m = skipped + meaning_written_at(words, skipped, view.fields);
     while (m < words.size() && depths[m] == 0 && is_letter_or_digit_word(words[m]) && !is_value_carrier(words[m])) ++m;
     if (m == skipped || m >= words.size() || depths[m] != 0 || is_letter_or_digit_word(words[m])) return std::nullopt;
     NamedInput named = name_input(view.fields, name_words(words, skipped, m));

@@ -49,41 +49,6 @@ std::string choices_text(const ViewField& field) {
     return text;
 }
 
-// Whether the message names the symbol as a word of its own ("r must be a positive number" names r;
-// "rate" does not).
-bool names_word(std::string_view message, std::string_view symbol) {
-    auto part_of_name = [](char c) {
-        return tal::text::is_ascii_letter(static_cast<unsigned char>(c)) ||
-               tal::text::is_digit(static_cast<unsigned char>(c)) || c == '_';
-    };
-    for (size_t at = message.find(symbol); at != std::string_view::npos; at = message.find(symbol, at + 1)) {
-        const size_t end = at + symbol.size();
-        if ((at == 0 || !part_of_name(message[at - 1])) && (end == message.size() || !part_of_name(message[end])))
-            return true;
-    }
-    return false;
-}
-
-// A refusal of the capability is the value's when it names the input or quotes the value: "cannot read
-// '∞': write name:SEQUENCE" refuses the states written.
-bool refusal_of_value(std::string_view refusal, const ViewField& field, const std::string& text) {
-    return names_word(refusal, field.symbol) || refusal.find("'" + text + "'") != std::string_view::npos ||
-           refusal.find(tal::quote_for_message(text)) != std::string_view::npos;
-}
-
-// Whether the message names, as a word of its own, a word of `text` that `besides` does not hold.
-bool names_a_word_of(std::string_view message, std::string_view text, std::string_view besides) {
-    for (size_t at = 0; at < text.size();) {
-        size_t end = at;
-        while (end < text.size() && tal::text::is_alphanumeric(tal::text::decode_at(text, end).code_point))
-            end += tal::text::decode_at(text, end).length;
-        const std::string_view word = text.substr(at, end - at);
-        if (end > at && names_word(message, word) && !names_word(besides, word)) return true;
-        at = end > at ? end : at + tal::text::decode_at(text, at).length;
-    }
-    return false;
-}
-
 // The text of a number input's value as typed. A number written in words ("five", "one and a
 // half", "minus two") is the planner's to write in figures, the words after it kept as typed; a dash
 // or a figure is the reader's to read as written.
@@ -136,6 +101,10 @@ std::optional<std::string> share_proposal(const ViewField& field, const Sentence
     if (piece == nullptr || piece->actions.size() != 1) return std::nullopt;
     const auto* set = std::get_if<act::Set>(&piece->actions.front());
     if (set == nullptr || set->input != field.symbol) return std::nullopt;
+    // A share the capability would refuse plans no value: it is not proposed.
+    PlannerView changed = view;
+    apply_to_view(changed, piece->actions.front());
+    if (refusal_beyond_shown(view.open_capability, view.fields, changed.fields)) return std::nullopt;
     // A whole number that the share leaves with a fraction is no value the change can plan.
     const auto current = shown_number(field, view);
     if (const auto* number = std::get_if<double>(&current); field.type == "integer" && number) {
@@ -387,20 +356,6 @@ std::variant<SetValue, std::string> read_set_text(const ViewField& field, const 
     return read;
 }
 
-std::optional<std::string> refused_change(const ViewField& field, const std::string& text, const PlannerView& view) {
-    if (auto refused = refused_value(field, text, view)) return refused;
-    if (declared_input(field, view) == nullptr || field.type == "text") return std::nullopt;
-    // The capability's own check of the new value, with the other inputs as the page shows them: a
-    // refusal that names the input is the change's.
-    std::vector<ViewField> fields = view.fields;
-    for (ViewField& f : fields)
-        if (f.symbol == field.symbol) f.value = text;
-    std::string_view open = *view.open_capability;
-    std::optional<std::string> refusal = refusal_of_inputs(open.substr(open.find('/') + 1), fields);
-    if (refusal && refusal_of_value(*refusal, field, text)) return refusal;
-    return std::nullopt;
-}
-
 ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value, const std::vector<Word>& rest,
                              const PlannerView& view, std::vector<bool> read) {
     return set_value(value, rest, field, view, std::move(read));
@@ -414,32 +369,17 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
         return fmt::format("{}: {}", input->symbol, refused->reason);
     const tal::InputValue& value = std::get<tal::InputValue>(read);
-    if (input->type == "number" || input->type.empty()) return tal::finite_number_refusal(input->symbol, value);
-    tal::Coerced coerced = tal::coerce_input(*input, value);
-    if (auto* failure = std::get_if<tal::CoerceFailure>(&coerced)) return failure->message;
-    if (std::holds_alternative<tal::CoerceMismatch>(coerced))
-        return fmt::format("{}: {} is not a value it takes", input->symbol, tal::quote_for_message(text));
-    if (input->type != "text" && input->type != "choice" && input->type != "edges") return std::nullopt;
-    // A value of words is the capability's to judge (a sequence of its letters, a tree, taxa on the
-    // tree, an individual of the pedigree, a choice): solving with it, beside the other inputs as the
-    // page shows them, says whether it takes it. The refusal is the value's when it names the input or
-    // quotes the value, or when the page as shown was taken and the refusal names a word of this value
-    // ("Z is not a leaf of the tree" for taxa "A Z"). A refusal of another input that depends on this
-    // one ("X is not in the pedigree" when the pedigree is set) is that input's, for its own set.
-    std::vector<ViewField> fields = view.fields;
-    for (ViewField& f : fields)
-        if (f.symbol == field.symbol) f.value = text;
-    const std::string_view open = *view.open_capability;
-    const std::string_view key = open.substr(open.find('/') + 1);
-    std::optional<std::string> refusal = refusal_of_inputs(key, fields);
-    if (!refusal) return std::nullopt;
-    // A word of another input's value that this value does not hold, named by the refusal, makes it
-    // that input's ("X is not in the pedigree" names the individual X).
-    for (const ViewField& other : view.fields)
-        if (other.symbol != field.symbol && names_a_word_of(*refusal, other.value, text)) return std::nullopt;
-    if (refusal_of_value(*refusal, field, text)) return refusal;
-    if (field.value != text && names_a_word_of(*refusal, text, {}) && !refusal_of_inputs(key, view.fields))
-        return refusal;
+    if (input->type == "number" || input->type.empty()) {
+        if (auto refused = tal::finite_number_refusal(input->symbol, value)) return refused;
+    } else {
+        tal::Coerced coerced = tal::coerce_input(*input, value);
+        if (auto* failure = std::get_if<tal::CoerceFailure>(&coerced)) return failure->message;
+        if (std::holds_alternative<tal::CoerceMismatch>(coerced))
+            return fmt::format("{}: {} is not a value it takes", input->symbol, tal::quote_for_message(text));
+    }
+    // Whether the capability takes the value beside the other inputs (a sequence of its letters, a
+    // tree, taxa on the tree, a genotype, a positive rate) is judged when the sentence has set all it
+    // sets: a later clause may set the input this value depends on.
     return std::nullopt;
 }
 

@@ -402,14 +402,9 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
             to -= 3;
             continue;
         }
-        while (to > from && is_one_of(words[to - 1].lower, trailing_words)) {
-            if (to - from == 1) break;
-            if (is_one_of(words[to - 2].lower, trailing_stoppers)) break;
-            if (words[to - 1].lower == "me" && to - from == 2) break;
-            --to;
-        }
         // The words without meaning that close a request ("pls", "thx", "cheers", "thank you very
-        // much", ":)"), as the one list of them reads them; a request of them alone stays.
+        // much", ":)"), as the one list of them reads them, whole phrases first: "many thanks" is
+        // taken whole before "thanks" alone could leave "many" behind. A request of them alone stays.
         if (to - from > 1) {
             std::vector<std::string> lowers;
             for (size_t i = from; i < to; ++i) lowers.push_back(words[i].lower);
@@ -417,6 +412,12 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
             // "but not now": a time word after a negation is what is not to be done, not politeness.
             while (closing > 0 && is_in_list(lowers[lowers.size() - closing], {"now", "just"})) --closing;
             to -= closing;
+        }
+        while (to > from && is_one_of(words[to - 1].lower, trailing_words)) {
+            if (to - from == 1) break;
+            if (is_one_of(words[to - 2].lower, trailing_stoppers)) break;
+            if (words[to - 1].lower == "me" && to - from == 2) break;
+            --to;
         }
         if (to - from == before) break;
     }

@@ -410,16 +410,7 @@ bool is_misspelt_politeness(std::string_view word) {
 size_t closing_word_count(std::span<const std::string> words) {
     size_t end = words.size();
     while (end > 0) {
-        const std::string& last = words[end - 1];
-        if (listed_in(politeness, last) || listed_in(smiles, last)) {
-            --end;
-            continue;
-        }
-        // A smile written as two marks (":" and ")").
-        if (end > 1 && listed_in(smiles, words[end - 2] + last)) {
-            end -= 2;
-            continue;
-        }
+        // A phrase of thanks is taken whole before its last word alone: "many thanks" leaves no "many".
         bool phrase = false;
         for (std::string_view thanks : thanks_phrases) {
             const std::vector<Piece> parts = pieces_of(thanks);
@@ -431,7 +422,18 @@ size_t closing_word_count(std::span<const std::string> words) {
             phrase = true;
             break;
         }
-        if (!phrase) break;
+        if (phrase) continue;
+        const std::string& last = words[end - 1];
+        if (listed_in(politeness, last) || listed_in(smiles, last)) {
+            --end;
+            continue;
+        }
+        // A smile written as two marks (":" and ")").
+        if (end > 1 && listed_in(smiles, words[end - 2] + last)) {
+            end -= 2;
+            continue;
+        }
+        break;
     }
     return words.size() - end;
 }
