@@ -250,8 +250,16 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
         // The words after the value's last part go to the reader with it: all of them at the end of
         // the sentence, words without meaning alone before the next value's name, where other words
         // say nothing of this value ("seq = GATTACA with k = 3").
+        // Only words no value part is made of, and only where nothing else follows them in the
+        // value's stretch: after a bracketed text, or before other words, they are read as after a
+        // number ("((A,C),(B,D)) as a percentage").
         size_t whole = end;
-        while (whole < limit && !is_mark(tokens[whole], ",;")) whole = part_end(tokens, whole, limit);
+        while (kind == PartKind::Plain && whole < limit && !is_mark(tokens[whole], ",;")) {
+            const size_t part = part_end(tokens, whole, limit);
+            if (part_kind(tokens, whole, part) != PartKind::Prose) break;
+            whole = part;
+        }
+        if (whole < limit && !is_mark(tokens[whole], ",;")) whole = end;
         const bool at_name = limit < tokens.size() &&
                              (names_a_value_at(tokens, limit, own_symbols) ||
                               (limit + 1 < tokens.size() && separates_values(tokens[limit]) &&
