@@ -1009,6 +1009,68 @@ ValueRead number_value_as_written(const Model& model, const ProcedureInput& inpu
 
 namespace {
 
+// A list of numbers, read whole: its brackets, its separators and each of its numbers, as a number
+// alone is read.
+ValueRead list_text_value(const Model& model, const ProcedureInput& input, std::string_view t) {
+    auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+    // "{1, 2}" may be a set or a group: no list is read from it.
+    if (t.front() == '{' && text::bracketed_end(t, 0, t.size(), byte) == t.size()) {
+        const std::string_view inner = text::trim(t.substr(1, t.size() - 2));
+        return refusal(RefusalKind::CurlyBrackets,
+                       fmt::format(msg::curly_list, clip_for_message(t), clip_for_message(inner)));
+    }
+    const std::string list = square_brackets(t);
+    if (std::optional<std::string> unpaired = unpaired_bracket_text(list))
+        return refusal(RefusalKind::UnpairedBracket, std::move(*unpaired));
+    if (std::optional<ValueRefusal> around = unread_around_list(input, list)) return std::move(*around);
+    if (std::optional<ValueRefusal> nested = list_inside_list(input, list)) return std::move(*nested);
+    if (std::optional<ValueRefusal> exponent = blank_exponent_in_list(list)) return std::move(*exponent);
+    if (std::optional<std::string> empty = empty_list_item_text(list))
+        return refusal(RefusalKind::EmptyItem, std::move(*empty));
+    if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
+        return refusal(RefusalKind::MixedSeparators, std::move(*commas));
+    // "[1, 2; 3, 4]": a ";" among commas may end a row, and a list has none.
+    if (list.find(',') != std::string::npos && list.find(';') != std::string::npos)
+        return refusal(RefusalKind::MixedSeparators, fmt::format(msg::two_separators, clip_for_message(list)));
+    if (std::optional<ValueRefusal> inside = mark_inside(input, list)) return std::move(*inside);
+    // Each number of the list is read whole, as a number alone is: "3/20", "1_000" and "5 %" are
+    // refused; an item that is no number at all is the type's to name.
+    for (const std::string& item : split_list_text(list)) {
+        if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(item)))
+            return std::move(*range);
+        const std::string signed_item = with_ascii_sign(item);
+        const size_t length = leading_number_length(signed_item);
+        const bool bracketed = signed_item.find_first_of("[]()") != std::string::npos;
+        if (length == 0 || length == signed_item.size() || bracketed) continue;
+        ValueRead read = number_text_value(model, input, item);
+        if (std::holds_alternative<ValueRefusal>(read)) return read;
+        const std::string_view rest = std::string_view(signed_item).substr(length);
+        return refusal(RefusalKind::TextAfterValue,
+                       fmt::format(msg::unread_after, quote_for_message(rest), signed_item.substr(0, length),
+                                   unread_advice(input, rest, true, signed_item.substr(0, length))));
+    }
+    return InputValue::text(list);
+}
+
+// A matrix, read whole: what stands around its brackets, its empty items and numbers no double holds.
+ValueRead matrix_text_value(const ProcedureInput& input, std::string_view t) {
+    const InputValue as_written = InputValue::text(std::string(t));
+    // A matrix in brackets is the whole text, as a list is ("[[0, 2], [2, 0]] thousand"); rows in
+    // brackets of their own may follow one another.
+    if (t.front() == '[') {
+        auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+        const std::optional<size_t> close = text::bracketed_end(t, 0, t.size(), byte);
+        const std::string_view after = close ? text::trim(t.substr(*close)) : std::string_view();
+        if (!after.empty() && !text::is_opening_bracket(static_cast<unsigned char>(after.front())))
+            if (std::optional<ValueRefusal> around = unread_around_list(input, t)) return std::move(*around);
+    }
+    // Rows may be cut at ";" and at line breaks; only the numbers within a row are items.
+    if (std::optional<std::string> empty = empty_list_item_text(t, ItemSeparators::Commas))
+        return refusal(RefusalKind::EmptyItem, std::move(*empty));
+    if (std::optional<ValueRefusal> range = matrix_number_out_of_range(t)) return std::move(*range);
+    return as_written;
+}
+
 // The reader, with the parts it leaves out gathered in `left_out`.
 ValueRead read_core(const Model& model, const ProcedureInput& input, std::string_view text,
                     const ValueSetting& setting, std::vector<PartLeftOut>& left_out) {
@@ -1057,62 +1119,8 @@ ValueRead read_core(const Model& model, const ProcedureInput& input, std::string
     }
     if (input.type == "vector" || input.type == "matrix" || input.type == "edges")
         if (std::optional<ValueRefusal> refused = list_limits(t)) return std::move(*refused);
-    if (input.type == "vector") {
-        auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
-        // "{1, 2}" may be a set or a group: no list is read from it.
-        if (t.front() == '{' && text::bracketed_end(t, 0, t.size(), byte) == t.size()) {
-            const std::string_view inner = text::trim(t.substr(1, t.size() - 2));
-            return refusal(RefusalKind::CurlyBrackets,
-                           fmt::format(msg::curly_list, clip_for_message(t), clip_for_message(inner)));
-        }
-        const std::string list = square_brackets(t);
-        if (std::optional<std::string> unpaired = unpaired_bracket_text(list))
-            return refusal(RefusalKind::UnpairedBracket, std::move(*unpaired));
-        if (std::optional<ValueRefusal> around = unread_around_list(input, list)) return std::move(*around);
-        if (std::optional<ValueRefusal> nested = list_inside_list(input, list)) return std::move(*nested);
-        if (std::optional<ValueRefusal> exponent = blank_exponent_in_list(list)) return std::move(*exponent);
-        if (std::optional<std::string> empty = empty_list_item_text(list))
-            return refusal(RefusalKind::EmptyItem, std::move(*empty));
-        if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
-            return refusal(RefusalKind::MixedSeparators, std::move(*commas));
-        // "[1, 2; 3, 4]": a ";" among commas may end a row, and a list has none.
-        if (list.find(',') != std::string::npos && list.find(';') != std::string::npos)
-            return refusal(RefusalKind::MixedSeparators, fmt::format(msg::two_separators, clip_for_message(list)));
-        if (std::optional<ValueRefusal> inside = mark_inside(input, list)) return std::move(*inside);
-        // Each number of the list is read whole, as a number alone is: "3/20", "1_000" and "5 %" are
-        // refused; an item that is no number at all is the type's to name.
-        for (const std::string& item : split_list_text(list)) {
-            if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(item)))
-                return std::move(*range);
-            const std::string signed_item = with_ascii_sign(item);
-            const size_t length = leading_number_length(signed_item);
-            const bool bracketed = signed_item.find_first_of("[]()") != std::string::npos;
-            if (length == 0 || length == signed_item.size() || bracketed) continue;
-            ValueRead read = number_text_value(model, input, item);
-            if (std::holds_alternative<ValueRefusal>(read)) return read;
-            const std::string_view rest = std::string_view(signed_item).substr(length);
-            return refusal(RefusalKind::TextAfterValue,
-                           fmt::format(msg::unread_after, quote_for_message(rest), signed_item.substr(0, length),
-                                       unread_advice(input, rest, true, signed_item.substr(0, length))));
-        }
-        return InputValue::text(list);
-    }
-    if (input.type == "matrix") {
-        // A matrix in brackets is the whole text, as a list is ("[[0, 2], [2, 0]] thousand"); rows in
-        // brackets of their own may follow one another.
-        if (t.front() == '[') {
-            auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
-            const std::optional<size_t> close = text::bracketed_end(t, 0, t.size(), byte);
-            const std::string_view after = close ? text::trim(t.substr(*close)) : std::string_view();
-            if (!after.empty() && !text::is_opening_bracket(static_cast<unsigned char>(after.front())))
-                if (std::optional<ValueRefusal> around = unread_around_list(input, t)) return std::move(*around);
-        }
-        // Rows may be cut at ";" and at line breaks; only the numbers within a row are items.
-        if (std::optional<std::string> empty = empty_list_item_text(t, ItemSeparators::Commas))
-            return refusal(RefusalKind::EmptyItem, std::move(*empty));
-        if (std::optional<ValueRefusal> range = matrix_number_out_of_range(t)) return std::move(*range);
-        return as_written;
-    }
+    if (input.type == "vector") return list_text_value(model, input, t);
+    if (input.type == "matrix") return matrix_text_value(input, t);
     if (input.type == "edges") {
         // An empty pair is a missing pair, refused as an empty item of a list is.
         if (empty_list_item_text(t))
