@@ -933,14 +933,16 @@ std::optional<ValueRefusal> pasted_text_refusal(const ProcedureInput& input, std
 }  // namespace
 
 std::optional<std::string> input_unit_of(const ProcedureInput& input) {
-    static constexpr std::string_view no_unit[] = {"a", "an", "the", "each", "one", "its", "their", "this", "that"};
+    // Besides the articles and pronouns of the lexicon ("in the", "in that").
+    static constexpr std::string_view no_unit[] = {"each", "one", "its", "their"};
     const std::vector<std::string_view> words = words_of(input.meaning);
     // The unit ends the meaning ("sodium concentration in mM"): "in successive generations" names
     // none.
     if (words.size() >= 2) {
         const std::string_view in = words[words.size() - 2], unit = words.back();
         const std::string next = text::to_ascii_lower(unit);
-        const bool stop = std::find(std::begin(no_unit), std::end(no_unit), next) != std::end(no_unit);
+        const bool stop = std::find(std::begin(no_unit), std::end(no_unit), next) != std::end(no_unit) ||
+                          lexicon::holds(lexicon::articles, next) || lexicon::holds(lexicon::pronouns, next);
         if (text::to_ascii_lower(in) == "in" && !stop && text::is_alphabetic(text::decode_at(unit, 0).code_point))
             return std::string(unit);
     }
