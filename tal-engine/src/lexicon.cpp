@@ -10,8 +10,8 @@ namespace lexicon {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> politeness_words = {"please", "kindly", "thanks", "thank", "pls",
-                                                              "plz",    "thx",    "ty",     "cheers"};
+constexpr std::array<std::string_view, 4> politeness_words = {"please", "kindly", "pls", "plz"};
+constexpr std::array<std::string_view, 5> thanks_words = {"thanks", "thank", "thx", "ty", "cheers"};
 constexpr std::array<std::string_view, 2> filler_words = {"now", "just"};
 constexpr std::array<std::string_view, 3> article_words = {"the", "a", "an"};
 constexpr std::array<std::string_view, 8> thanks_phrase_words = {
@@ -43,6 +43,7 @@ constexpr std::array<std::string_view, 3> pronoun_words = {"it", "that", "this"}
 }  // namespace
 
 const WordList politeness{"politeness", CaseRule::LowerOrCapitalised, politeness_words};
+const WordList thanks{"thanks", CaseRule::LowerOrCapitalised, thanks_words};
 const WordList fillers{"fillers", CaseRule::LowerOrCapitalised, filler_words};
 const WordList articles{"articles", CaseRule::LowerOrCapitalised, article_words};
 const WordList thanks_phrases{"thanks phrases", CaseRule::LowerOrCapitalised, thanks_phrase_words};
@@ -57,7 +58,7 @@ const WordList arithmetic_marks{"arithmetic marks", CaseRule::AnyCase, arithmeti
 const WordList pronouns{"pronouns", CaseRule::AnyCase, pronoun_words};
 
 std::span<const WordList* const> word_lists() {
-    static constexpr const WordList* all[] = {&politeness,   &fillers,        &articles,          &thanks_phrases,
+    static constexpr const WordList* all[] = {&politeness,   &thanks,  &fillers,        &articles,          &thanks_phrases,
                                               &smiles,       &long_politeness, &bound_phrases,    &estimate_words,
                                               &text_mark_phrases, &paired_marks, &comparing_marks, &arithmetic_marks, &pronouns};
     return all;
@@ -84,7 +85,7 @@ bool holds(const WordList& list, std::string_view word) {
 }
 
 bool is_word_without_meaning(std::string_view word) {
-    return holds(politeness, word) || holds(fillers, word) || holds(articles, word);
+    return holds(politeness, word) || holds(thanks, word) || holds(fillers, word) || holds(articles, word);
 }
 
 }  // namespace lexicon

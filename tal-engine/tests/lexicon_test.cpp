@@ -19,7 +19,8 @@ TEST(Lexicon, EachListHasItsCaseRule) {
     EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::politeness, "please"));
     EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::politeness, "Please"));
     EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::politeness, "PLEASE"));
-    EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::politeness, "TY"));
+    EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::thanks, "TY"));
+    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::thanks, "Ty"));
     EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::articles, "The"));
     EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::articles, "THE"));
     EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::thanks_phrases, "Thank you"));

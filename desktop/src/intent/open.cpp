@@ -42,7 +42,8 @@ bool leading_word(std::string_view lower) {
 
 // A word about the page that names no capability, or politeness among it.
 bool interface_word(std::string_view lower) {
-    return is_in(lower, interface_nouns) || tal::lexicon::holds(tal::lexicon::politeness, lower);
+    return is_in(lower, interface_nouns) || tal::lexicon::holds(tal::lexicon::politeness, lower) ||
+           tal::lexicon::holds(tal::lexicon::thanks, lower);
 }
 constexpr std::string_view other_readers_words[] = {"zoom", "bigger", "larger", "smaller", "enlarged", "fullscreen"};
 

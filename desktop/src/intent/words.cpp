@@ -1,5 +1,6 @@
 #include "intent/words.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -31,7 +32,8 @@ constexpr std::array<std::string_view, 24> leading_phrases = {
     "id like to", "let's", "lets",     "let me",   "then",  "ok", "okay", "hey",   "so",         "and",
     "also",    "go ahead and", "try to", "i need to", "you should", "next"};
 
-// A word of politeness or a filler, as the lexicon lists them.
+// A word of politeness that asks ("please") or a filler, as the lexicon lists them: they open a
+// request. Thanks close one.
 bool polite_or_filler(std::string_view lower) {
     return tal::lexicon::holds(tal::lexicon::politeness, lower) || tal::lexicon::holds(tal::lexicon::fillers, lower);
 }
@@ -40,8 +42,12 @@ bool polite_or_filler(std::string_view lower) {
 constexpr std::array<std::string_view, 10> next_keepers = {"one",    "plot",  "graph",  "chart",  "figure",
                                                            "result", "plots", "graphs", "charts", "figures"};
 // "for" alone at the end is no politeness: only "for me" is ("compute it for me").
-// Besides the politeness of the lexicon.
+// Besides the politeness and thanks of the lexicon.
 constexpr std::array<std::string_view, 4> trailing_words = {",", "!", "me", "you"};
+
+bool polite_or_thanks(std::string_view lower) {
+    return tal::lexicon::holds(tal::lexicon::politeness, lower) || tal::lexicon::holds(tal::lexicon::thanks, lower);
+}
 constexpr std::array<std::string_view, 6> trailing_stoppers = {"a", "for", "the", "show", "give", "tell"};
 
 constexpr std::array<std::string_view, 26> refused_words = {
@@ -390,7 +396,7 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
         // "copy the answer, thanks?", "copy the answer? thanks": a mark beside the closing thanks is
         // the thanks' own, which asks nothing.
         auto thanks_before = [&](size_t end) {
-            return end > from && (tal::lexicon::holds(tal::lexicon::politeness, words[end - 1].lower) ||
+            return end > from && (polite_or_thanks(words[end - 1].lower) ||
                                   (end - from > 1 && words[end - 1].lower == "you" && words[end - 2].lower == "thank"));
         };
         if (to - from > 2 && is_in_list(words[to - 1].lower, {"?", "!"}) && thanks_before(to - 1)) {
@@ -407,8 +413,7 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
             to -= 3;
             continue;
         }
-        while (to > from && (is_one_of(words[to - 1].lower, trailing_words) ||
-                             tal::lexicon::holds(tal::lexicon::politeness, words[to - 1].lower))) {
+        while (to > from && (is_one_of(words[to - 1].lower, trailing_words) || polite_or_thanks(words[to - 1].lower))) {
             if (to - from == 1) break;
             if (is_one_of(words[to - 2].lower, trailing_stoppers)) break;
             if (words[to - 1].lower == "me" && to - from == 2) break;
@@ -434,8 +439,7 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
 }
 
 bool is_politeness_word(std::string_view lower) {
-    return lower == "," || is_one_of(lower, trailing_words) || tal::lexicon::holds(tal::lexicon::politeness, lower) ||
-           in_phrase_list(lower);
+    return lower == "," || is_one_of(lower, trailing_words) || polite_or_thanks(lower) || in_phrase_list(lower);
 }
 
 std::optional<std::string> refused_request(const std::vector<Word>& words) {

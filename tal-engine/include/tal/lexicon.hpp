@@ -31,8 +31,10 @@ struct WordList {
     std::span<const std::string_view> words;  // a phrase is its words parted by one blank
 };
 
-// Politeness and its short forms.
+// Politeness that asks ("please") and its short forms.
 extern const WordList politeness;
+// Politeness that thanks ("thanks", "ty") and its short forms.
+extern const WordList thanks;
 // "now" and "just": words that say nothing of what is asked.
 extern const WordList fillers;
 // "the", "a", "an".
@@ -64,7 +66,7 @@ std::span<const WordList* const> word_lists();
 bool holds(const WordList& list, std::string_view word);
 
 // The words without meaning, which a sentence may hold anywhere and a value never: politeness,
-// the fillers and the articles, by their case rule.
+// thanks, the fillers and the articles, by their case rule.
 bool is_word_without_meaning(std::string_view word);
 
 // The written word as the list's case rule compares it: lower case, or nothing when the rule

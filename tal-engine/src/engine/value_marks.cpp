@@ -372,7 +372,8 @@ size_t closing_word_count(std::span<const std::string> words) {
     size_t end = words.size();
     while (end > 0) {
         const std::string& last = words[end - 1];
-        if (lexicon::holds(lexicon::politeness, last) || lexicon::holds(lexicon::fillers, last) ||
+        if (lexicon::holds(lexicon::politeness, last) || lexicon::holds(lexicon::thanks, last) ||
+            lexicon::holds(lexicon::fillers, last) ||
             lexicon::holds(lexicon::smiles, last)) {
             --end;
             continue;
