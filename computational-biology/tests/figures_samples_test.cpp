@@ -364,14 +364,15 @@ TEST(FiguresSamples, PanelWithoutSegregatingSites) {
 
 // A sample text is a user's input: its characters are escaped in the letters, raw in the caption.
 TEST(FiguresSamples, LettersEscaped) {
-    auto context = bio::test::answered_context("bio_nucleotide_diversity", typed({{"seqs", "A<& A\"'"}}),
+    // "<" stands inside a sequence: glued to either end of one it would be a mark, which the reader refuses.
+    auto context = bio::test::answered_context("bio_nucleotide_diversity", typed({{"seqs", "A<A &\"'"}}),
                                                {{"k", Value::number(1.0)}, {"pi", Value::number(0.5)}});
     bio::Figure figure = bio::nucleotide_diversity_figure(context);
     ASSERT_TRUE(figure);
     EXPECT_NE(figure->svg.find(">&lt;<"), std::string::npos);
     EXPECT_NE(figure->svg.find(">&amp;<"), std::string::npos);
     EXPECT_NE(figure->svg.find(">&quot;<"), std::string::npos);
-    EXPECT_NE(figure->caption.find("seqs = A<& A\"'"), std::string::npos) << figure->caption;
+    EXPECT_NE(figure->caption.find("seqs = A<A &\"'"), std::string::npos) << figure->caption;
 }
 
 TEST(FiguresSamples, TajimaBars) {

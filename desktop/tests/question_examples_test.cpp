@@ -32,8 +32,9 @@ struct ExampleRow {
     std::string ruling;
 };
 
-// "\n", "\r", "\t" and "\\" in a cell stand for the characters; "{400 words}" style cells are
-// built by the repeat rule below.
+// "\n", "\r", "\t", "\v", "\f" and "\\" in a cell stand for the characters, and "\uXXXX" for the
+// character of that code point (the line breaks NEL, U+2028 and U+2029 among them); "{400 words}"
+// style cells are built by the repeat rule below.
 std::string unescaped(std::string_view cell) {
     std::string out;
     for (size_t i = 0; i < cell.size(); ++i) {
@@ -42,7 +43,12 @@ std::string unescaped(std::string_view cell) {
             continue;
         }
         const char next = cell[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
+        if (next == 'u' && i + 4 < cell.size()) {
+            tal::text::append_utf8(out, static_cast<char32_t>(std::stoul(std::string(cell.substr(i + 1, 4)), nullptr, 16)));
+            i += 4;
+            continue;
+        }
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next == 'v' ? '\v' : next == 'f' ? '\f' : next;
     }
     return out;
 }

@@ -56,7 +56,36 @@ struct ValueText {
     std::string key;
     std::string symbol;
     std::string text;
+    // Every door must refuse the text: an empty line inside a column, made by any line break, or a
+    // mark glued inside a value of several parts. Doors that agree on reading it are all wrong.
+    bool must_refuse = false;
 };
+
+// Every Unicode line break, CR LF among them.
+const std::vector<std::string> line_breaks = {"\n", "\r\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"};
+
+// Names that are words without meaning, articles and "one": a value holds them as names.
+const std::vector<std::string> word_names = {"Ty", "the", "one", "Now", "please", "a", "An", "thanks"};
+
+// The text with each name of a tree or a pedigree (a run of letters after "(", "[", "," or a blank,
+// or before "-") replaced by the next of `names`.
+std::string renamed(std::string_view text, const std::vector<std::string>& names) {
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < text.size();) {
+        const bool starts = tal::text::is_ascii_letter(text[i]) &&
+                            (i == 0 || std::string_view("([, -").find(text[i - 1]) != std::string_view::npos);
+        if (!starts) {
+            out += text[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && tal::text::is_ascii_letter(text[end])) ++end;
+        out += names[next++ % names.size()];
+        i = end;
+    }
+    return out;
+}
 
 // ---- the corpus ----
 
@@ -181,6 +210,8 @@ std::vector<std::string> list_texts(const std::string& example) {
         // pasted: an empty cell between two tabs; a mark before the list
         joined(items, "\t\t"), a + "\t\t" + joined(rest, "\t"), "\u2248 " + canonical, ":= " + canonical,
         "-> " + canonical, "\u2252 " + canonical, "at around " + canonical};
+    // A column parted by every line break.
+    for (const std::string& line_break : line_breaks) t.push_back(joined(items, line_break));
     // Numbered lines, as a list pasted from a document is numbered.
     std::string numbered, bracketed_numbers;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -198,6 +229,69 @@ std::vector<std::string> list_texts(const std::string& example) {
     }
     for (std::string_view unseen : {"\u00ad", "\u200b", "\u2060", "\ufeff"})
         t.push_back("[" + a.substr(0, 1) + std::string(unseen) + a.substr(1) + ", " + joined(rest, ", ") + "]");
+    return t;
+}
+
+std::vector<std::string> matrix_texts(const std::string& example);
+
+// The texts every door must refuse, for an input of the type and worked example: a column with an
+// empty line made by each line break, doubled; a mark glued inside each value of several parts.
+std::vector<std::string> refused_texts(const tal::ProcedureInput& input, const std::string& example) {
+    std::vector<std::string> t;
+    const std::string& type = input.type;
+    if (type == "vector" || type == "matrix") {
+        std::vector<std::string> lines;
+        if (type == "vector") {
+            lines = list_items(example);
+        } else {
+            for (std::string_view row : {std::string_view(example)}) {
+                std::string current;
+                size_t depth = 0;
+                for (char c : row) {
+                    depth += c == '[' ? 1 : 0;
+                    if ((c == ']' && depth == 2) || (c == ';' && depth <= 1)) {
+                        if (!list_items(current).empty()) lines.push_back(joined(list_items(current), " "));
+                        current.clear();
+                    } else {
+                        current += c;
+                    }
+                    depth -= c == ']' && depth > 0 ? 1 : 0;
+                }
+                if (!list_items(current).empty()) lines.push_back(joined(list_items(current), " "));
+            }
+        }
+        if (lines.size() < 2) lines = {"1", "2", "3"};
+        for (const std::string& line_break : line_breaks) t.push_back(joined(lines, line_break + line_break));
+        if (type == "vector") {
+            const std::vector<std::string> items = list_items(example);
+            if (items.size() >= 2)
+                t.push_back("[" + items[0] + ", ~" + joined(std::vector<std::string>(items.begin() + 1, items.end()), ", ") +
+                            "]");
+        }
+        return t;
+    }
+    if (type == "edges") {
+        const std::vector<std::string> pairs = list_items(example);
+        if (pairs.size() < 2) return t;
+        const std::string rest = joined(std::vector<std::string>(pairs.begin() + 1, pairs.end()), ", ");
+        const size_t dash = pairs[0].find('-');
+        for (std::string_view mark : {"~", "\u2248", "<"}) {
+            t.push_back("[" + std::string(mark) + pairs[0] + ", " + rest + "]");
+            if (dash != std::string::npos)
+                t.push_back("[" + pairs[0].substr(0, dash) + std::string(mark) + pairs[0].substr(dash) + ", " + rest + "]");
+        }
+        return t;
+    }
+    if (type == "text") {
+        // Taxa, several sequences, leaf states: a mark before the second part; a tree: before a leaf.
+        if (const size_t blank = example.find(' '); blank != std::string::npos)
+            for (std::string_view mark : {"~", "\u2248"})
+                t.push_back(example.substr(0, blank + 1) + std::string(mark) + example.substr(blank + 1));
+        if (example.starts_with("(")) {
+            const size_t comma = example.find(',');
+            if (comma != std::string::npos) t.push_back(example.substr(0, comma + 1) + "~" + example.substr(comma + 1));
+        }
+    }
     return t;
 }
 
@@ -226,7 +320,9 @@ std::vector<std::string> matrix_texts(const std::string& example) {
         commas.push_back(joined(row, ", "));
     }
     const std::string canonical = "[" + joined(bracketed, ", ") + "]";
-    return {canonical, example, " " + canonical + "\n", joined(blanks, "\n"), joined(blanks, "; "),
+    std::vector<std::string> by_line_break;
+    for (const std::string& line_break : line_breaks) by_line_break.push_back(joined(blanks, line_break));
+    std::vector<std::string> t = {canonical, example, " " + canonical + "\n", joined(blanks, "\n"), joined(blanks, "; "),
             joined(commas, "\n"), joined(commas, ";\n"), joined(bracketed, "\n"), "[" + joined(bracketed, ",\n") + "]",
             joined(blanks, "\n\n"), joined(blanks, "\r\n"), "\n" + joined(blanks, "\n") + "\n",
             joined(blanks, "\n\u00a0\n"), joined(blanks, "\n\u3000\u3000\n"), joined(blanks, "\n\u2003\n"),
@@ -244,6 +340,8 @@ std::vector<std::string> matrix_texts(const std::string& example) {
                 (rows.size() > 1 ? ", " + joined(std::vector<std::string>(bracketed.begin() + 1, bracketed.end()), ", ")
                                  : "") +
                 "]"};
+    t.insert(t.end(), by_line_break.begin(), by_line_break.end());
+    return t;
 }
 
 std::vector<std::string> choice_texts(const tal::ProcedureInput& input) {
@@ -296,7 +394,13 @@ std::vector<std::string> text_texts(const tal::ProcedureInput& input, const std:
                            // text after the tree, as a program writes it
                            v + "; // best tree", v + " // best tree", v + ";\n// best tree"});
     }
-    (void)input;
+    // Names that are words without meaning, articles and "one": in a tree its leaves, in taxa the
+    // value's own words after and before it, which a value holds as any name.
+    if (v.starts_with("(")) {
+        t.push_back(renamed(v, word_names));
+    } else if (input.meaning.find("taxa") != std::string::npos) {
+        t.insert(t.end(), {v + " the", v + " one", "one " + v, v + " a", v + " An"});
+    }
     return t;
 }
 
@@ -335,7 +439,9 @@ std::vector<std::string> pedigree_texts(const std::string& v) {
             "[" + pairs.front() + ",, " + joined(std::vector<std::string>(pairs.begin() + 1, pairs.end()), ", ") + "]",
             "[" + commas + ",]",
             "[" + commas,
-            "[" + joined(pairs, " , ") + "]"};
+            "[" + joined(pairs, " , ") + "]",
+            // individuals named by words without meaning, articles and "one"
+            renamed("[" + commas + "]", {"Ty", "the", "one", "Now", "please", "a"})};
 }
 
 std::vector<ValueText> corpus() {
@@ -355,9 +461,14 @@ std::vector<ValueText> corpus() {
             else if (type == "choice") texts = choice_texts(input);
             else if (type == "edges") texts = pedigree_texts(example);
             else texts = text_texts(input, example);
+            const std::vector<std::string> refused = refused_texts(input, example);
+            texts.insert(texts.end(), refused.begin(), refused.end());
             std::sort(texts.begin(), texts.end());
             texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-            for (std::string& text : texts) all.push_back({procedure.key, input.symbol, std::move(text)});
+            for (std::string& text : texts) {
+                const bool must_refuse = std::find(refused.begin(), refused.end(), text) != refused.end();
+                all.push_back({procedure.key, input.symbol, std::move(text), must_refuse});
+            }
         }
     }
     return all;
@@ -776,6 +887,7 @@ TEST_P(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> differing;
     std::set<std::string> seen;
     std::vector<std::string> two_values;
+    std::vector<std::string> read_not_refused;
     std::map<std::string, size_t> differing_by_wording;
     std::vector<std::string> not_tried;
     std::map<std::tuple<std::string, std::string, size_t>, bool> tried;
@@ -817,6 +929,10 @@ TEST_P(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
                                          all[a].name, shown(ra), all[b].name, shown(rb))});
         };
         const size_t solve = 1;
+        if (t.must_refuse)
+            for (size_t w = 0; w < all.size(); ++w)
+                if (results[w] && results[w]->valued)
+                    read_not_refused.push_back(fmt::format("{} {} = {:?}: read by {}", t.key, t.symbol, t.text, all[w].name));
         for (size_t a = 0; a < first_wordings; ++a)
             for (size_t b = a + 1; b < first_wordings; ++b)
                 if (results[a] && results[b]) compare(a, b, *results[a], *results[b], *results[solve]);
@@ -863,6 +979,8 @@ TEST_P(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
     EXPECT_TRUE(unknown_not_tried.empty())
         << "inputs left out of a wording, their worked example not read through it, not known:\n  "
         << fmt::format("{}", fmt::join(unknown_not_tried, "\n  "));
+    EXPECT_TRUE(read_not_refused.empty()) << "texts every door must refuse, read as a value:\n"
+                                          << fmt::format("{}", fmt::join(read_not_refused, "\n"));
     EXPECT_TRUE(two_values.empty()) << "texts read as two different values:\n"
                                     << fmt::format("{}", fmt::join(two_values, "\n"));
     EXPECT_TRUE(mended.empty()) << "read alike now, take these rows out of " << known_file << ":\n"

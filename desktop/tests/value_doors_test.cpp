@@ -19,6 +19,7 @@
 #include "tal/ask/question_reader.hpp"
 #include "tal/engine/solve_json.hpp"
 #include "tal/json.hpp"
+#include "tal/lines.hpp"
 #include "tal/num.hpp"
 
 namespace {
@@ -151,7 +152,7 @@ TEST_P(ValueDoors, PlannerCheck) {
     const DoorCase& c = GetParam();
     std::string text = c.text;
     // A sentence is one line: a column's empty line cannot be written in one.
-    if (text.find('\n') != text.rfind('\n')) GTEST_SKIP() << "a column of lines is no sentence";
+    if (tal::text::lines_of(text).size() > 2) GTEST_SKIP() << "a column of lines is no sentence";
     std::replace(text.begin(), text.end(), '\n', ' ');
     const std::string sentence = fmt::format("set {} to {}", c.symbol, text);
     const std::string planned = talvio::planner_test::outcome(sentence, c.key);
@@ -224,6 +225,39 @@ INSTANTIATE_TEST_SUITE_P(
         refused("empty_crlf_line_in_a_column", shannon, "counts", "45\r\n\r\n30\r\n25",
                 "'45 30 25' has an empty line inside its column: a missing value cannot be left out; write the value "
                 "that stands there, or remove the empty line"),
+        refused("empty_line_made_by_cr", shannon, "counts", "45\r\r30\r25",
+                "'45 30 25' has an empty line inside its column: a missing value cannot be left out; write the value "
+                "that stands there, or remove the empty line"),
+        refused("empty_line_made_by_vt", shannon, "counts", "45\v\v30\v25",
+                "'45 30 25' has an empty line inside its column: a missing value cannot be left out; write the value "
+                "that stands there, or remove the empty line"),
+        refused("empty_line_made_by_ff", shannon, "counts", "45\f\f30\f25",
+                "'45 30 25' has an empty line inside its column: a missing value cannot be left out; write the value "
+                "that stands there, or remove the empty line"),
+        refused("empty_line_made_by_nel", shannon, "counts", "45\u0085\u008530\u008525",
+                "'45 30 25' has an empty line inside its column: a missing value cannot be left out; write the value "
+                "that stands there, or remove the empty line"),
+        refused("empty_line_made_by_line_separator", shannon, "counts", "45\u2028\u202830\u202825",
+                "'45 30 25' has an empty line inside its column: a missing value cannot be left out; write the value "
+                "that stands there, or remove the empty line"),
+        refused("empty_line_made_by_paragraph_separator", shannon, "counts", "45\u2029\u202930\u202925",
+                "'45 30 25' has an empty line inside its column: a missing value cannot be left out; write the value "
+                "that stands there, or remove the empty line"),
+        // A mark glued inside a value of several parts is refused naming it, at every door.
+        refused("mark_before_a_name_of_a_pair", "bio_pedigree_inbreeding", "pedigree", "[P-S, Q-S, ~P-D, Q-D, S-X, D-X]",
+                "'~' inside '~P' is not read: write the value of pedigree itself, without a mark inside it"),
+        refused("mark_after_a_name_of_a_pair", "bio_pedigree_inbreeding", "pedigree", "[P-S, Q-S, P~-D, Q-D, S-X, D-X]",
+                "'~' inside 'P~' is not read: write the value of pedigree itself, without a mark inside it"),
+        refused("estimate_before_a_name_of_a_pair", "bio_pedigree_inbreeding", "pedigree",
+                "[P-S, Q-S, \u2248P-D, Q-D, S-X, D-X]",
+                "'\u2248' inside '\u2248P' is not read: write the value of pedigree itself, without a mark inside it"),
+        refused("mark_before_a_taxon", "bio_faith_pd", "taxa", "A ~C",
+                "'~' inside '~C' is not read: write the value of taxa itself, without a mark inside it"),
+        refused("mark_before_a_list_item", shannon, "counts", "[45, ~30, 25]",
+                "'~' inside '~30' is not read: write the value of counts itself, without a mark inside it"),
+        // An advice writes the user's number whole, with the whole power.
+        refused("power_of_ten_apart", mm, "Km", "2 10^3",
+                "'10^3' after 2 is not read; write the number whole, as 2000 or 2e3"),
         // A number of a matrix written as text is read as it is alone.
         refused("matrix_number_nearer_zero_than_the_smallest", "bio_upgma", "D", "0 1e-400; 1e-400 0",
                 "'1e-400' is not zero, but nearer zero than the smallest number this program holds (about 1e-308): "

@@ -1,6 +1,7 @@
 #include "tal/num.hpp"
 
 #include "tal/pystr.hpp"
+#include "tal/lines.hpp"
 #include "tal/text.hpp"
 #include "tal/result.hpp"
 
@@ -587,8 +588,7 @@ std::optional<std::string> list_comma_text(std::string_view text, LineBreaks lin
         if (between) any_comma = any_comma || comma;
         // A row of a matrix may end at a line break; any other blank parts nothing.
         const auto blank = [&](char32_t c) {
-            const bool line_break = c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' || c == U'\u0085' ||
-                                    c == U'\u2028' || c == U'\u2029';
+            const bool line_break = text::is_line_break(c);
             return text::is_white_space(c) && !(line_break && line_breaks == LineBreaks::EndRows);
         };
         if (between && !blank_only &&

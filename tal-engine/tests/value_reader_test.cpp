@@ -43,6 +43,11 @@ std::string mark_reason(const char* mark, const char* symbol, const char* value)
     return tal::refused_mark_reason(symbol, mark, value);
 }
 
+std::string mark_inside(const char* mark, const char* part, const char* symbol) {
+    return std::string("'") + mark + "' inside '" + part + "' is not read: write the value of " + symbol +
+           " itself, without a mark inside it";
+}
+
 std::string shown(const tal::InputValue& value) {
     switch (value.kind()) {
     case tal::InputValue::Kind::Float: return tal::json::write(tal::json::Value::number(std::get<double>(value.value)));
@@ -115,6 +120,41 @@ INSTANTIATE_TEST_SUITE_P(
                 "'threshold' after 10 is not read; write only the value of rare_threshold (largest count of a rare "
                 "species)"),
         // One number, whole: an exponent apart, a fraction, a digit group.
+        refused("empty_line_made_by_cr", "counts", "vector", counts, "14\r\r9\r5\r2",
+                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused("empty_line_made_by_crlf", "counts", "vector", counts, "14\r\n\r\n9\r\n5\r\n2",
+                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused("empty_line_made_by_vt", "counts", "vector", counts, "14\v\v9\v5\v2",
+                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused("empty_line_made_by_ff", "counts", "vector", counts, "14\f\f9\f5\f2",
+                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused("empty_line_made_by_nel", "counts", "vector", counts, "14\u0085\u00859\u00855\u00852",
+                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused("empty_line_made_by_line_separator", "counts", "vector", counts, "14\u2028\u20289\u20285\u20282",
+                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused("empty_line_made_by_paragraph_separator", "counts", "vector", counts, "14\u2029\u20299\u20295\u20292",
+                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused("line_of_no_break_spaces_between_line_separators", "counts", "vector", counts,
+                "14\u2028\u00a0\u20289\u20285\u20282", "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        read("column_parted_by_cr_alone", "counts", "vector", counts, "14\r9\r5\r2", "14\r9\r5\r2"),
+        // A power of ten written apart from its number: the advice writes the number whole.
+        refused("power_of_ten_apart", "Km", "number", km, "2 10^3",
+                "'10^3' after 2 is not read; write the number whole, as 2000 or 2e3"),
+        refused("power_of_ten_apart_in_superscript", "Km", "number", km, "1.5 10\u00b3",
+                "'10\u00b3' after 1.5 is not read; write the number whole, as 1500 or 1.5e3"),
+        // A mark glued inside a value of several parts is refused naming it, as at the value's start.
+        refused("mark_before_a_name_of_a_pair", "pedigree", "edges", "parent-child pairs", "P-S, Q-S, ~P-D, R-D",
+                mark_inside("~", "~P", "pedigree")),
+        refused("mark_after_a_name_of_a_pair", "pedigree", "edges", "parent-child pairs", "[P-S, Q-S, P~-D]",
+                mark_inside("~", "P~", "pedigree")),
+        refused("estimate_before_a_name_of_a_pair", "pedigree", "edges", "parent-child pairs", "P-S, \u2248R-D",
+                mark_inside("\u2248", "\u2248R", "pedigree")),
+        refused("mark_before_a_taxon", "taxa", "text", "observed taxa", "A ~C", mark_inside("~", "~C", "taxa")),
+        refused("mark_after_a_taxon", "taxa", "text", "observed taxa", "A C\u2248", mark_inside("\u2248", "C\u2248", "taxa")),
+        refused("mark_before_a_leaf", "tree", "text", "rooted tree", "((A:1,<B:2):3,C:4)", mark_inside("<", "<B:2", "tree")),
+        refused("mark_before_a_list_item", "counts", "vector", counts, "[1, ~2, 3]", mark_inside("~", "~2", "counts")),
+        read("stop_codon_is_no_mark", "seq", "text", "protein sequence", "MKT*", "MKT*"),
+        read("sign_inside_a_list", "x", "vector", "values", "[1, -2, 3]", "[1, -2, 3]"),
         refused("blank_in_exponent", "Km", "number", km, "1e 5",
                 "'1e 5' has a blank inside one number: write 1e5, or give one value"),
         refused("blank_before_exponent", "Km", "number", km, "1 e5",
@@ -811,5 +851,85 @@ TEST(ClosingWords, PhrasesAreTakenWhole) {
     };
     for (const Case& c : cases) EXPECT_EQ(tal::closing_word_count(c.words), c.closing) << c.words.back();
 }
+
+}  // namespace
+
+namespace {
+
+// Nothing typed is dropped unseen: a word without meaning after a value of words is left out only
+// where the value cannot hold it, and then only in a sentence; a word the value can hold (a name
+// written for another input, letters of the value's own) is read as the value's, or the text is
+// refused naming both readings.
+struct HeldCase {
+    const char* name;
+    const char* type;
+    const char* text;
+    bool in_sentence;
+    std::vector<std::string> beside;
+    const char* value;                  // the value read, or nullptr
+    std::vector<std::string> left_out;  // the parts left out
+    const char* refusal;                // a piece of the reason, when refused
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class WordsTheValueHolds : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(WordsTheValueHolds, AreReadOrRefusedNeverDropped) {
+    const HeldCase& c = GetParam();
+    tal::ProcedureInput input;
+    input.symbol = "taxa";
+    input.type = c.type;
+    input.meaning = "observed taxa";
+    input.kind = "number";
+    const tal::ValueReading got =
+        tal::read_value(tal::Model{}, input, c.text, tal::ValueSetting{tal::Door::Question, c.in_sentence, c.beside});
+    if (c.refusal) {
+        ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got.read)) << shown(std::get<tal::InputValue>(got.read));
+        EXPECT_NE(std::get<tal::ValueRefusal>(got.read).reason.find(c.refusal), std::string::npos)
+            << std::get<tal::ValueRefusal>(got.read).reason;
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<tal::InputValue>(got.read)) << std::get<tal::ValueRefusal>(got.read).reason;
+    EXPECT_EQ(shown(std::get<tal::InputValue>(got.read)), c.value);
+    std::vector<std::string> left;
+    for (const tal::PartLeftOut& part : got.left_out) left.push_back(part.text);
+    EXPECT_EQ(left, c.left_out);
+}
+
+const std::string tree_with_ty = "((An:1,Hs:2):3,(Mm:4,Ty:5):6)";
+const std::string tree_with_articles = "((the:1,a:2):3,(about:4,C:5):6)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WordsTheValueHolds,
+    ::testing::Values(
+        HeldCase{"leaf_named_as_politeness", "text", "Hs Mm Ty", true, {tree_with_ty}, "Hs Mm Ty", {}, nullptr},
+        HeldCase{"leaf_named_as_politeness_in_a_field", "text", "Hs Mm Ty", false, {tree_with_ty}, "Hs Mm Ty", {},
+                 nullptr},
+        HeldCase{"leaf_then_politeness", "text", "Hs Mm Ty please", true, {tree_with_ty}, "Hs Mm Ty", {"please"},
+                 nullptr},
+        HeldCase{"no_such_leaf_in_a_sentence", "text", "Hs Mm Ty", true, {}, "Hs Mm", {"Ty"}, nullptr},
+        HeldCase{"no_such_leaf_in_a_field", "text", "Hs Mm Ty", false, {}, nullptr, {}, "'Ty' after Hs Mm is not read"},
+        HeldCase{"leaf_in_another_case", "text", "Hs Mm ty", true, {tree_with_ty}, nullptr, {},
+                 "'ty' after Hs Mm may be read two ways, as the name 'Ty' written for another input"},
+        HeldCase{"filler_as_a_leaf", "text", "Hs Now", true, {"((An:1,Hs:2):3,(Mm:4,Now:5):6)"}, "Hs Now", {},
+                 nullptr},
+        HeldCase{"article_as_the_first_leaf", "text", "the C", false, {tree_with_articles}, "the C", {}, nullptr},
+        HeldCase{"article_before_a_value_without_such_leaf", "text", "the C", true, {}, nullptr, {},
+                 "'the' between taxa and C is not read"},
+        HeldCase{"article_after_the_value_is_its_own", "text", "C the", true, {tree_with_articles}, "C the", {},
+                 nullptr},
+        HeldCase{"letters_of_the_sequence", "text", "MKTAYIAKQR ty", true, {}, nullptr, {},
+                 "may be read two ways, as letters of MKTAYIAKQR"},
+        HeldCase{"politeness_after_a_sequence", "text", "ATGCGC thank you very much", true, {}, "ATGCGC",
+                 {"thank you very much"}, nullptr},
+        // The one case rule: a word in capitals is a value's own word, at the end as at the start.
+        HeldCase{"capitals_at_the_end_are_the_value_own", "text", "ATGC TY", true, {}, "ATGC TY", {}, nullptr},
+        HeldCase{"capitals_at_the_start_are_the_value_own", "text", "THE SITTINGS", false, {}, "THE SITTINGS", {},
+                 nullptr},
+        HeldCase{"capitalised_politeness_is_the_sentence_own", "text", "A B Please", true, {}, "A B", {"Please"},
+                 nullptr},
+        HeldCase{"slip_of_politeness", "text", "A B plese", true, {}, nullptr, {}, "'plese' after A B is not read"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

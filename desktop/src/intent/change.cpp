@@ -16,6 +16,7 @@
 #include "intent/units.hpp"
 #include "intent/words.hpp"
 #include "tal/text.hpp"
+#include "tal/lexicon.hpp"
 
 namespace talvio::intent {
 
@@ -432,7 +433,7 @@ bool number_beside_name(const std::vector<Word>& name, const ViewField& field) {
 Named changed_input(const std::vector<Word>& words, const std::vector<Word>& k, const Reading& r,
                     const PlannerView& view) {
     const std::vector<Word> name(k.begin() + std::ptrdiff_t(r.name_from), k.begin() + std::ptrdiff_t(r.name_to));
-    const bool reference = name.size() == 1 && is_in(name.front().lower, setting::pronouns);
+    const bool reference = name.size() == 1 && tal::lexicon::holds(tal::lexicon::pronouns, name.front().lower);
     if (!name.empty() && !reference) {
         NamedInput named = name_input(view.fields, name);
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};

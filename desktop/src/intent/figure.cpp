@@ -8,6 +8,7 @@
 #include "intent/numbers.hpp"
 #include "intent/ordinal.hpp"
 #include "intent/phrases.hpp"
+#include "tal/lexicon.hpp"
 
 namespace talvio::intent {
 
@@ -28,7 +29,7 @@ constexpr std::string_view request_words[] = {
     "figure", "figures", "graph",  "plot",    "chart",    "diagram", "picture",  "image",   "drawing",    "show",
     "me",     "bigger",  "larger", "enlarge", "zoom",     "into",    "full",     "screen",  "fullscreen", "make",
     "view",   "open",    "see",    "blow",    "up",       "expand",  "maximize", "magnify", "take",       "screenshot",
-    "big",    "large",   "please", "let",     "look",     "closer",  "close",    "at",      "the",        "a",
+    "big",    "large",   "let",     "look",     "closer",  "close",    "at",
     "of",     "on",      "in",     "larger",  "enlarged", "display", "versus",   "vs"};
 // Words for several figures: they name no one title ("a screenshot of the diagrams").
 constexpr std::string_view plural_figure_nouns[] = {"plots",   "graphs",   "charts",   "images",
@@ -215,7 +216,8 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
          {WordList(request_words), WordList(next_words), WordList(previous_words), WordList(figure_words),
           WordList(zoom_words), WordList(show_verbs), WordList(plural_figure_words)})
         mark_listed(read, words, list);
-    mark_listed(read, words, {"it", "this", "that", "in"});
+    mark_listed(read, words, tal::lexicon::pronouns.words);
+    mark_listed(read, words, {"in"});
     unmark_stray_prepositions(read, words);
     if (next != previous && (words.size() < 3 || figure_word) && !has_any(words, page_words)) {
         load_planned_answer(view, answers);

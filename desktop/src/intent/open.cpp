@@ -10,6 +10,7 @@
 #include "intent/reading.hpp"
 #include "tal/pystr.hpp"
 #include "tal/text.hpp"
+#include "tal/lexicon.hpp"
 
 namespace talvio::intent {
 
@@ -29,9 +30,21 @@ constexpr size_t named_candidates = 4;
 constexpr std::string_view opening_phrases[] = {"open up",  "open",  "go to",  "take me to",  "show me",   "show",
                                                 "bring up", "load",  "launch", "navigate to", "switch to", "i want",
                                                 "jump to",  "start", "use",    "pull up",     "display"};
-constexpr std::string_view leading_words[] = {"a", "an", "up", "my", "the"};
+// Besides the articles of the lexicon.
+constexpr std::string_view leading_words[] = {"up", "my"};
 constexpr std::string_view interface_nouns[] = {"capability", "calculator", "page",   "one",     "model", "tool",
-                                                "app",        "screen",     "please", "section", "topic"};
+                                                "app",        "screen",     "section", "topic"};
+
+// A word before a capability's name that names nothing: an article of the lexicon, "up", "my".
+bool leading_word(std::string_view lower) {
+    return is_in(lower, leading_words) || tal::lexicon::holds(tal::lexicon::articles, lower);
+}
+
+// A word about the page that names no capability, or politeness among it.
+bool interface_word(std::string_view lower) {
+    return is_in(lower, interface_nouns) || tal::lexicon::holds(tal::lexicon::politeness, lower) ||
+           tal::lexicon::holds(tal::lexicon::thanks, lower);
+}
 constexpr std::string_view other_readers_words[] = {"zoom", "bigger", "larger", "smaller", "enlarged", "fullscreen"};
 
 // Lower case with "-" and "_" as blanks: how a typed model name is compared with the index.
@@ -52,9 +65,9 @@ std::optional<std::vector<Word>> name_words_of(const std::vector<Word>& words) {
     for (size_t i = skip; i < words.size(); ++i)
         if (words[i].lower != "?") name_words.push_back(words[i]);
     size_t leading = 0;
-    while (leading < name_words.size() && is_in(name_words[leading].lower, leading_words)) ++leading;
+    while (leading < name_words.size() && leading_word(name_words[leading].lower)) ++leading;
     name_words.erase(name_words.begin(), name_words.begin() + std::ptrdiff_t(leading));
-    std::erase_if(name_words, [](const Word& w) { return is_in(w.lower, interface_nouns); });
+    std::erase_if(name_words, [](const Word& w) { return interface_word(w.lower); });
     return name_words;
 }
 
@@ -150,7 +163,7 @@ WordsRead read_by_hit(const std::vector<Word>& words, const SearchHit& hit) {
     add_run_stems(hit.name, name_stems);
     // A preposition is read only inside the words of a name that holds it there ("rate of growth").
     for (size_t i = skip; i < words.size(); ++i) {
-        if (is_in(words[i].lower, leading_words) || is_in(words[i].lower, interface_nouns)) {
+        if (leading_word(words[i].lower) || interface_word(words[i].lower)) {
             read[i] = true;
             continue;
         }
@@ -208,7 +221,7 @@ bool opens_without_name(const std::vector<Word>& clause) {
 
 bool may_precede_opened_name(const Word& word) {
     const std::string& w = word.lower;
-    if (w == "?" || is_in(w, leading_words) || is_in(w, interface_nouns) || is_politeness_word(w)) return true;
+    if (w == "?" || leading_word(w) || interface_word(w) || is_politeness_word(w)) return true;
     static const std::vector<std::string> opening_words = [] {
         std::vector<std::string> list;
         for (std::string_view phrase : opening_phrases)

@@ -23,6 +23,7 @@
 #include "tal/engine/value_text.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
+#include "tal/lexicon.hpp"
 
 namespace talvio::intent {
 
@@ -206,7 +207,7 @@ ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const Pla
 
     // The verb, the name with its connectors, the value and the closing words after it: every word.
     const WordsRead read = all_read(words);
-    bool one_pronoun = name.size() == 1 && is_in(name.front().lower, pronouns);
+    bool one_pronoun = name.size() == 1 && tal::lexicon::holds(tal::lexicon::pronouns, name.front().lower);
     if (!name.empty() && !one_pronoun) {
         NamedInput named = name_input(fields, name);
         if (auto* found = std::get_if<const ViewField*>(&named))

@@ -23,6 +23,7 @@
 
 #include "intent/set_naming.hpp"
 #include "intent/set_value_text.hpp"
+#include "tal/lexicon.hpp"
 
 namespace talvio::intent::setting {
 
@@ -221,7 +222,7 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
         }))
         return std::nullopt;
     const ViewField* field = nullptr;
-    if (name.empty() || (name.size() == 1 && is_in(name.front().lower, pronouns))) {
+    if (name.empty() || (name.size() == 1 && tal::lexicon::holds(tal::lexicon::pronouns, name.front().lower))) {
         if (name.empty() && !verb) return std::nullopt;
         field = view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol) : nullptr;
         // "change to classic" names a choice by its words, whatever was set before.
@@ -313,7 +314,7 @@ std::optional<MadeClause> make_form_clause(const std::vector<Word>& words, const
     }
     for (size_t end = symbol_first ? 2 : words.size() - 1; end >= 2; --end) {
         const std::vector<Word> name = name_words(words, 1, end);
-        if (name.empty() || (name.size() == 1 && is_in(name.front().lower, pronouns))) continue;
+        if (name.empty() || (name.size() == 1 && tal::lexicon::holds(tal::lexicon::pronouns, name.front().lower))) continue;
         // A mark is no word of a name ("make p0 -> 0.5"): it stands before the value, for the one
         // rule of marks to judge.
         if (!std::all_of(words.begin() + 1, words.begin() + std::ptrdiff_t(end), is_letter_or_digit_word)) continue;

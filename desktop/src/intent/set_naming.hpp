@@ -20,7 +20,6 @@ size_t carrier_length(const std::vector<Word>& words, size_t at);
 // Whether the words, in lower case and parted by single blanks, are one carrier of a set sentence
 // ("to", "should be").
 bool is_carrier_text(std::string_view lower);
-inline constexpr std::string_view pronouns[] = {"it", "that", "this"};
 // A word a name passes over: one without meaning, or "its" and "value" around the name ("its value").
 bool passed_in_name(const Word& word);
 // Where the input's name ends: at the first connector in [from, to), or at `to`.

@@ -22,6 +22,7 @@
 #include "tal/text.hpp"
 
 #include "intent/set_naming.hpp"
+#include "tal/lexicon.hpp"
 
 namespace talvio::intent::setting {
 
@@ -36,7 +37,8 @@ constexpr std::string_view changes_no_text = "\"{}\" is no value of {}: write th
 namespace {
 
 // Words that point at a value said before, and words that change a number: neither is a text.
-constexpr std::string_view reference_words[] = {"it", "that", "this", "same", "again"};
+// Besides the pronouns of the lexicon ("it", "that", "this").
+constexpr std::string_view reference_words[] = {"same", "again"};
 constexpr std::string_view change_words[] = {"twice", "half", "double"};
 
 std::string choices_text(const ViewField& field) {
@@ -300,7 +302,7 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
         if (!is_meaningless(word)) said.push_back(word);
     if (said.size() != 1) return std::nullopt;
     const Word& word = said.front();
-    if (is_in(word.lower, reference_words)) {
+    if (tal::lexicon::holds(tal::lexicon::pronouns, word.lower) || is_in(word.lower, reference_words)) {
         const ViewField* earlier = view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol)
                                                         : nullptr;
         if (earlier != nullptr) return SetValue{earlier->value, {}};

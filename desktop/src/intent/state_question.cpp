@@ -36,7 +36,8 @@ constexpr std::string_view openers[] = {"what is",    "what's",       "whats",  
                                         "how big is", "how large is", "how high is", "tell me",   "show me",
                                         "give me",    "read me",      "say",         "what does", "what value is",
                                         "what was",   "how much",     "what",        "value of"};
-constexpr std::string_view tail_words[] = {"?",     "to",     "be",     "on",      "at",        "now",
+// "now" and the other words without meaning are passed over as the lexicon lists them.
+constexpr std::string_view tail_words[] = {"?",     "to",     "be",     "on",      "at",
                                            "set",   "here",   "come",   "used",    "equal",     "shown",
                                            "typed", "equals", "screen", "entered", "currently", "again"};
 

@@ -1,5 +1,6 @@
 #include "intent/words.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -11,6 +12,7 @@
 #include "tal/ask/words.hpp"
 #include "tal/num.hpp"
 #include "tal/engine/value_marks.hpp"
+#include "tal/lexicon.hpp"
 #include "tal/text.hpp"
 
 namespace talvio::intent {
@@ -24,22 +26,28 @@ constexpr std::string_view refused_tail =
 }  // namespace msg
 
 // Politeness and filler phrases that open a request, tried in this order.
-constexpr std::array<std::string_view, 28> leading_phrases = {"please",     "can you",     "could you",
-                                                              "would you",  "will you",    "can i",
-                                                              "i want to",  "i'd like to", "i would like to",
-                                                              "id like to", "let's",       "lets",
-                                                              "let me",     "now",         "then",
-                                                              "ok",         "okay",        "hey",
-                                                              "so",         "and",         "also",
-                                                              "just",       "kindly",      "go ahead and",
-                                                              "try to",     "i need to",   "you should",
-                                                              "next"};
+// Politeness and the fillers ("please", "now", "just") open a request too, as the lexicon lists them.
+constexpr std::array<std::string_view, 24> leading_phrases = {
+    "can you", "could you", "would you", "will you", "can i",        "i want to",  "i'd like to", "i would like to",
+    "id like to", "let's", "lets",     "let me",   "then",  "ok", "okay", "hey",   "so",         "and",
+    "also",    "go ahead and", "try to", "i need to", "you should", "next"};
+
+// A word of politeness that asks ("please") or a filler, as the lexicon lists them: they open a
+// request. Thanks close one.
+bool polite_or_filler(std::string_view lower) {
+    return tal::lexicon::holds(tal::lexicon::politeness, lower) || tal::lexicon::holds(tal::lexicon::fillers, lower);
+}
 
 // Words after which "next" is a command of its own ("next figure", "next figures").
 constexpr std::array<std::string_view, 10> next_keepers = {"one",    "plot",  "graph",  "chart",  "figure",
                                                            "result", "plots", "graphs", "charts", "figures"};
 // "for" alone at the end is no politeness: only "for me" is ("compute it for me").
-constexpr std::array<std::string_view, 7> trailing_words = {",", "!", "me", "you", "thank", "please", "thanks"};
+// Besides the politeness and thanks of the lexicon.
+constexpr std::array<std::string_view, 4> trailing_words = {",", "!", "me", "you"};
+
+bool polite_or_thanks(std::string_view lower) {
+    return tal::lexicon::holds(tal::lexicon::politeness, lower) || tal::lexicon::holds(tal::lexicon::thanks, lower);
+}
 constexpr std::array<std::string_view, 6> trailing_stoppers = {"a", "for", "the", "show", "give", "tell"};
 
 constexpr std::array<std::string_view, 26> refused_words = {
@@ -48,10 +56,11 @@ constexpr std::array<std::string_view, 26> refused_words = {
     "install", "publish", "restart", "download", "purchase", "shutdown", "password", "uninstall"};
 
 // The words content_words leaves out: the one list of them.
-constexpr std::array<std::string_view, 37> stop_words = {
-    "the",     "a",  "an",   "of", "for",  "to",   "my",    "this",  "that",  "its",   "it's", "please", "value",
-    "me",      "on", "in",   "at", "is",   "be",   "and",   "now",   "input", "field", "box",  "number", "parameter",
-    "setting", "so", "with", "by", "some", "just", "again", "there", "here",  "your",  "one"};
+// Besides the words without meaning of the lexicon (articles, politeness, "now", "just").
+constexpr std::array<std::string_view, 31> stop_words = {
+    "of",      "for",   "to",        "my",      "this", "that", "its",  "it's",  "value", "me",    "on",
+    "in",      "at",    "is",        "be",      "and",  "input", "field", "box",  "number", "parameter", "setting",
+    "so",      "with",  "by",        "some",    "again", "there", "here", "your", "one"};
 
 bool is_in_list(std::string_view word, std::initializer_list<std::string_view> list) {
     for (std::string_view item : list)
@@ -241,6 +250,7 @@ size_t phrase_word_count(std::string_view phrase) {
 
 // How many words the politeness phrase that opens the words takes; 0 when none does.
 size_t leading_phrase_length(std::span<const Word> words) {
+    if (!words.empty() && polite_or_filler(words[0].lower)) return 1;
     for (std::string_view phrase : leading_phrases) {
         if (phrase == "next") {
             if (words.size() >= 2 && words[0].lower == "next") {
@@ -255,6 +265,7 @@ size_t leading_phrase_length(std::span<const Word> words) {
 }
 
 bool in_phrase_list(std::string_view word) {
+    if (polite_or_filler(word)) return true;
     for (std::string_view phrase : leading_phrases)
         for (size_t start = 0;;) {
             const size_t blank = phrase.find(' ', start);
@@ -385,7 +396,7 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
         // "copy the answer, thanks?", "copy the answer? thanks": a mark beside the closing thanks is
         // the thanks' own, which asks nothing.
         auto thanks_before = [&](size_t end) {
-            return end > from && (is_in_list(words[end - 1].lower, {"thanks", "please"}) ||
+            return end > from && (polite_or_thanks(words[end - 1].lower) ||
                                   (end - from > 1 && words[end - 1].lower == "you" && words[end - 2].lower == "thank"));
         };
         if (to - from > 2 && is_in_list(words[to - 1].lower, {"?", "!"}) && thanks_before(to - 1)) {
@@ -406,11 +417,13 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
         // much", ":)"), as the one list of them reads them, whole phrases first: "many thanks" is
         // taken whole before "thanks" alone could leave "many" behind. A request of them alone stays.
         if (to - from > 1) {
-            std::vector<std::string> lowers;
-            for (size_t i = from; i < to; ++i) lowers.push_back(words[i].lower);
-            size_t closing = std::min(tal::closing_word_count(lowers), to - from - 1);
+            // As written: the lexicon's case rule reads "TY" in capitals as a value's word.
+            std::vector<std::string> written;
+            for (size_t i = from; i < to; ++i) written.push_back(words[i].text);
+            size_t closing = std::min(tal::closing_word_count(written), to - from - 1);
             // "but not now": a time word after a negation is what is not to be done, not politeness.
-            while (closing > 0 && is_in_list(lowers[lowers.size() - closing], {"now", "just"})) --closing;
+            while (closing > 0 && tal::lexicon::holds(tal::lexicon::fillers, written[written.size() - closing]))
+                --closing;
             to -= closing;
         }
         while (to > from && is_one_of(words[to - 1].lower, trailing_words)) {
@@ -427,7 +440,7 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
 }
 
 bool is_politeness_word(std::string_view lower) {
-    return lower == "," || is_one_of(lower, trailing_words) || in_phrase_list(lower);
+    return lower == "," || is_one_of(lower, trailing_words) || polite_or_thanks(lower) || in_phrase_list(lower);
 }
 
 std::optional<std::string> refused_request(const std::vector<Word>& words) {
@@ -509,7 +522,7 @@ bool looks_like_number(std::string_view text) {
 std::vector<std::string> content_words(const std::vector<Word>& words) {
     std::vector<std::string> out;
     for (const Word& word : words) {
-        if (is_one_of(word.lower, stop_words)) continue;
+        if (is_one_of(word.lower, stop_words) || tal::lexicon::is_word_without_meaning(word.lower)) continue;
         bool holds = false;
         for (char32_t c : tal::text::code_points(word.lower))
             if (is_letter_or_digit(c)) {
@@ -530,7 +543,7 @@ bool is_preposition(const Word& word) {
 
 bool is_dash_word(const Word& word) { return is_in_list(word.lower, {"-", "\u2013", "\u2014", "\u2212"}); }
 
-bool is_demonstrative(const Word& word) { return word.lower == "this" || word.lower == "that" || word.lower == "it"; }
+bool is_demonstrative(const Word& word) { return tal::lexicon::holds(tal::lexicon::pronouns, word.lower); }
 
 namespace {
 

@@ -53,6 +53,9 @@ struct SlotValue {
     const QuestionToken& documented;
     std::span<const QuestionToken> following;  // the question from the slot's token on
     std::span<const QuestionToken> written;    // the question's tokens of a written text
+    // The texts written for the form's other texts (a tree beside taxa): a word without meaning
+    // after or before this one's value that is a name there is the value's.
+    std::vector<std::string> beside;
 
     // `as_text`: the form documents the value as a text (a list in its brackets), and hands on the
     // text the reader accepted.
@@ -129,8 +132,12 @@ struct SlotValue {
         if (written.empty()) return std::nullopt;
         if (r.inner && written.size() == 1 && written.front().kind == TokenKind::List)
             return inner_of(read(written.front().written));
-        // As typed: a line break between rows or pairs is theirs.
-        return read(written_text(written));
+        // As typed: a line break between rows or pairs is theirs. A question is a sentence: the
+        // reader says which words after the value are the sentence's.
+        if (input == nullptr) return read(written_text(written));
+        std::string text = written_text(written);
+        ValueRead value = read_value(model, *input, text, ValueSetting{Door::Question, true, beside}).read;
+        return SlotRead{std::move(text), std::move(value)};
     }
 
     // Whether the question's list and the form's nest alike, both lists of numbers.
@@ -176,7 +183,7 @@ std::optional<ProcedureInput> stand_in_input(std::string_view name, const SlotRe
 // symbol and what was written for it when the question names it there, else what was written.
 std::optional<SlotRead> read_slot(const Model& model, const std::string& name, const BindingSlot& slot,
                                   const DocumentedForm& form, std::span<const QuestionToken> span, size_t at,
-                                  size_t until) {
+                                  size_t until, std::vector<std::string> beside) {
     const ProcedureInput* input = slot_input(model, form, name);
     const std::optional<ProcedureInput> stand_in = input ? std::nullopt
                                                          : stand_in_input(name, slot.reading, form.tokens[slot.token]);
@@ -187,7 +194,8 @@ std::optional<SlotRead> read_slot(const Model& model, const std::string& name, c
                           span[at],
                           form.tokens[slot.token],
                           span.subspan(at),
-                          span.subspan(at, until - at)};
+                          span.subspan(at, until - at),
+                          std::move(beside)};
     return std::visit(value, slot.reading);
 }
 
@@ -224,7 +232,16 @@ bool read_binding(const Model& model, const FormBinding& binding, const Document
     }
     const BindingSlot& slot = *binding.slot();
     const size_t at = alignment.at[slot.token];
-    std::optional<SlotRead> read = read_slot(model, binding.input, slot, form, span, at, alignment.until[slot.token]);
+    std::vector<std::string> beside;
+    for (const FormBinding& other : form.bindings) {
+        const BindingSlot* other_slot = other.slot();
+        if (&other == &binding || other_slot == nullptr || !std::holds_alternative<WrittenText>(other_slot->reading))
+            continue;
+        const size_t from = alignment.at[other_slot->token], to = alignment.until[other_slot->token];
+        if (to > from) beside.push_back(written_text(span.subspan(from, to - from)));
+    }
+    std::optional<SlotRead> read =
+        read_slot(model, binding.input, slot, form, span, at, alignment.until[slot.token], std::move(beside));
     if (!read) return false;
     add_read(out, binding.input, std::move(*read), named_slot(form, binding.input, slot));
     return true;
@@ -327,7 +344,7 @@ bool slot_position_agrees(const DocumentedForm& form, size_t i, const QuestionTo
 bool read_form_slot(const Model& model, const FormBinding& binding, const DocumentedForm& form,
                     std::span<const QuestionToken> span, size_t at, DocumentedValues& out) {
     const BindingSlot& slot = *binding.slot();
-    std::optional<SlotRead> read = read_slot(model, binding.input, slot, form, span, at, at + 1);
+    std::optional<SlotRead> read = read_slot(model, binding.input, slot, form, span, at, at + 1, {});
     if (!read) return false;
     add_read(out, binding.input, std::move(*read), named_slot(form, binding.input, slot));
     return true;

@@ -90,6 +90,23 @@ size_t before_marked_value(const Placement& p, size_t v, size_t end, const std::
     return end;
 }
 
+// The texts this question writes after "symbol =" or "symbol:" for the capability's other inputs of
+// words (a tree, a pedigree), where a word after a value may be one of their names.
+std::vector<std::string> texts_written_beside(const Placement& p, const ProcedureInput& input,
+                                              const std::vector<std::string>& symbols) {
+    std::vector<std::string> beside;
+    const std::span<const QuestionToken> tokens(p.tokens);
+    for (size_t j = 0; j + 2 < tokens.size(); ++j) {
+        if (tokens[j].kind != TokenKind::Word || (tokens[j + 1].text != "=" && tokens[j + 1].text != ":")) continue;
+        std::string ambiguous;
+        const ProcedureInput* other = input_named(p.procedure, tokens[j], &ambiguous);
+        if (other == nullptr || other->symbol == input.symbol || !takes_written_value(*other)) continue;
+        const size_t end = written_value_end(tokens, j + 2, symbols);
+        if (end > j + 2) beside.push_back(written_text(tokens.subspan(j + 2, end - j - 2)));
+    }
+    return beside;
+}
+
 // The value of a text, choice or parent-child-pairs input written from v, and where it ends: a list
 // of numbers as a list is read, else the text the one rule of written values locates, read whole by
 // the one reader of a value's text. Whether it is a valid value is the capability's question.
@@ -98,7 +115,7 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     const QuestionToken& first = p.tokens[v];
     if (first.kind == TokenKind::List && number_list_shape(first.text))
         return read_value_at(p, input, i, v, std::nullopt, symbols, end);
-    end = written_value_end(p.tokens, v, symbols);
+    end = written_value_end(p.tokens, v, symbols, WrittenSpan::Whole);
     if (end <= v) return std::nullopt;
     if (input.type == "choice") end = choice_value_end(p.tokens, input, v, end);
     end = before_marked_value(p, v, end, symbols);
@@ -116,7 +133,12 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     }
     end = past_comment_after(p, input, end, symbols);
     const std::span<const QuestionToken> written = std::span<const QuestionToken>(p.tokens).subspan(v, end - v);
-    const ValueRead read = read_value_text(p.model, input, written_text(written));
+    // In a question, words without meaning after the value are the question's, unless the value
+    // holds them: a name written for another input ("taxa = Hs Mm Ty" of a tree with a leaf Ty).
+    const ValueRead read =
+        read_value(p.model, input, written_text(written),
+                   ValueSetting{Door::Question, true, texts_written_beside(p, input, symbols)})
+            .read;
     if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
         p.doubt(fmt::format("{} {}: {}", named_as(p.tokens, i, v), joined_text(written), refused->reason));
         p.record(input, i, end, p.reading.doubts.back());

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "tal/engine/value_marks.hpp"
+#include "tal/lexicon.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -235,7 +235,7 @@ bool is_stop_word(std::string_view word) {
     return table.contains(word);
 }
 
-bool is_meaningless(std::string_view lower) { return is_word_without_meaning(lower); }
+bool is_meaningless(std::string_view lower) { return lexicon::is_word_without_meaning(lower); }
 
 std::vector<QuestionToken> tokenize_question(std::string_view text) {
     std::vector<size_t> origins;

@@ -201,7 +201,7 @@ std::vector<std::string> input_symbols(const Procedure& procedure) {
 }
 
 size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
-                         const std::vector<std::string>& own_symbols) {
+                         const std::vector<std::string>& own_symbols, WrittenSpan span) {
     // A "." "?" or "!" that ends no sentence ("!+percent-") starts a text, for its input to refuse.
     if (start >= tokens.size() || is_mark(tokens[start], ",;") || ends_sentence(tokens, start)) return start;
     const size_t limit = value_limit(tokens, start, own_symbols);
@@ -214,7 +214,7 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
     if (kind == PartKind::Prose) {
         for (size_t k = first_end; k < limit && !is_mark(tokens[k], ",;");) {
             const size_t part = part_end(tokens, k, limit);
-            if (part_kind(tokens, k, part) != PartKind::Prose) return written_value_end(tokens, k, own_symbols);
+            if (part_kind(tokens, k, part) != PartKind::Prose) return written_value_end(tokens, k, own_symbols, span);
             k = part;
         }
         return first_end;
@@ -246,6 +246,28 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
         if (part_kind(tokens, k, part) == kind) end = part;
         k = part;
     }
+    if (span == WrittenSpan::Whole) {
+        // The words after the value's last part go to the reader with it: all of them at the end of
+        // the sentence, words without meaning alone before the next value's name, where other words
+        // say nothing of this value ("seq = GATTACA with k = 3").
+        // Only words no value part is made of, and only where nothing else follows them in the
+        // value's stretch: after a bracketed text, or before other words, they are read as after a
+        // number ("((A,C),(B,D)) as a percentage").
+        size_t whole = end;
+        while (kind == PartKind::Plain && whole < limit && !is_mark(tokens[whole], ",;")) {
+            const size_t part = part_end(tokens, whole, limit);
+            if (part_kind(tokens, whole, part) != PartKind::Prose) break;
+            whole = part;
+        }
+        if (whole < limit && !is_mark(tokens[whole], ",;")) whole = end;
+        const bool at_name = limit < tokens.size() &&
+                             (names_a_value_at(tokens, limit, own_symbols) ||
+                              (limit + 1 < tokens.size() && separates_values(tokens[limit]) &&
+                               names_a_value_at(tokens, limit + 1, own_symbols)));
+        const std::span<const QuestionToken> after = tokens.subspan(end, whole - end);
+        if (!at_name || closing_token_count(after) == after.size()) end = whole;
+        return end;
+    }
     // Words without meaning that close the sentence ("thank you very much", "please :)") are the
     // sentence's, as the one list of them reads them: never the value's.
     const size_t closing = closing_token_count(tokens.subspan(start, end - start));
@@ -254,7 +276,7 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
 
 size_t closing_token_count(std::span<const QuestionToken> tokens) {
     std::vector<std::string> words;
-    for (const QuestionToken& token : tokens) words.push_back(token.lower);
+    for (const QuestionToken& token : tokens) words.push_back(token.text);
     return closing_word_count(words);
 }
 

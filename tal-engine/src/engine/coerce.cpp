@@ -12,6 +12,7 @@
 #include "tal/py/repr.hpp"
 #include "tal/pyfmt.hpp"
 #include "tal/pyre.hpp"
+#include "tal/lines.hpp"
 #include "tal/text.hpp"
 
 namespace tal {
@@ -54,7 +55,8 @@ constexpr double largest_exact_integer = 9007199254740992.0;  // 2^53
 
 // The edge forms: "A-B 4" (also with an en dash) is tried before "A B 4". Pairs are parted by
 // ";", "," or a line break: "P-S" and "Q-S" on two lines are two pairs, never the names of one.
-constexpr std::string_view edge_separator = R"([;,\r\n]\s*)";
+// Pairs are parted by ";", "," and every line break (written as the characters themselves).
+constexpr std::string_view edge_separator = "[;,\r\n\v\f\u0085\u2028\u2029]\\s*";
 constexpr std::string_view edge_hyphen_form =
     "\\s*([^\\s\\-\u2013]+)\\s*[-\u2013]\\s*([^\\s\\-\u2013]+)(?:\\s+([-+\u2212]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*";
 constexpr std::string_view edge_blank_form = R"(\s*(\S+)\s+(\S+)(?:\s+([-+−]?[\d.]+(?:[eE][-+]?\d+)?))?\s*)";
@@ -262,9 +264,11 @@ WrittenRows cut_at_rows(std::string_view text, size_t most) {
     WrittenRows cut;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == ';' || text[i] == '\n' || text[i] == '\r') {
+        const size_t line_break = text::line_break_length(text, i);
+        if (i == text.size() || text[i] == ';' || line_break > 0) {
             cut.add(text.substr(start, i - start), most);
-            start = i + 1;
+            start = i + std::max<size_t>(line_break, 1);
+            i = start - 1;
         }
     }
     return cut;
@@ -292,7 +296,7 @@ size_t count_pairs(std::string_view text) {
     size_t count = 0;
     bool in_pair = false;
     for (char32_t c : text::code_points(without_outer_brackets(text))) {
-        if (c == U';' || c == U',' || c == U'\r' || c == U'\n') in_pair = false;
+        if (c == U';' || c == U',' || text::is_line_break(c)) in_pair = false;
         else if (!in_pair && !text::is_white_space(c)) in_pair = true, ++count;
     }
     return count;

@@ -139,7 +139,11 @@ std::optional<TypedInput> typed_input(const FigureContext& context, std::string_
         // A text is read as the solve read it, by the one reader of a value's text.
         InputValue value = written;
         if (written.kind() == InputValue::Kind::Text) {
-            ValueRead read = read_value_text(*context.model, *input, std::get<std::string>(written.value));
+            ValueSetting setting;
+            for (const auto& [other, text] : context.inputs)
+                if (other != name && text.kind() == InputValue::Kind::Text)
+                    setting.beside.push_back(std::get<std::string>(text.value));
+            ValueRead read = read_value(*context.model, *input, std::get<std::string>(written.value), setting).read;
             if (std::holds_alternative<ValueRefusal>(read)) return std::nullopt;
             value = std::move(std::get<InputValue>(read));
         }

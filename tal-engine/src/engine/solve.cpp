@@ -244,7 +244,13 @@ SolveOutcome run_procedure_until(const Model& model, std::string_view key, const
         // A text is read as every door reads it: the form, a question and a sentence give the same value.
         std::optional<InputValue> read_text;
         if (given.kind() == InputValue::Kind::Text) {
-            ValueRead read = read_value_text(model, *input, std::get<std::string>(given.value));
+            // The other inputs' texts as given: a name written there (a leaf of the tree beside taxa)
+            // is one a text may hold.
+            ValueSetting setting;
+            for (const auto& [other, written] : inputs)
+                if (other != name && written.kind() == InputValue::Kind::Text)
+                    setting.beside.push_back(std::get<std::string>(written.value));
+            ValueRead read = read_value(model, *input, std::get<std::string>(given.value), setting).read;
             if (auto* refused = std::get_if<ValueRefusal>(&read))
                 return invalid(fmt::format(msg::text_refusal, name, refused->reason));
             read_text = std::move(std::get<InputValue>(read));

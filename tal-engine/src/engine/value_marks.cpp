@@ -20,7 +20,13 @@ constexpr std::string_view refused_mark =
 }  // namespace msg
 
 // A bound that begins with a carrier word is quoted whole: "at least" is no "at" and a "least".
-constexpr std::array<std::string_view, 2> bounds_after_a_carrier = {"at least", "at most"};
+bool bound_after_a_carrier(std::string_view phrase) {
+    const size_t blank = phrase.find(' ');
+    if (blank == std::string_view::npos) return false;
+    const std::string_view first = phrase.substr(0, blank);
+    return std::any_of(value_carriers.begin(), value_carriers.end(),
+                       [&](const Carrier& carrier) { return carrier.text == first; });
+}
 
 // The signs a number may begin with.
 constexpr std::array<std::string_view, 4> signs = {"+", "-", "\u2212", "\u2013"};
@@ -171,7 +177,8 @@ ValueMark read_marks(std::string_view text, const CarrierAt& carrier_at, const V
         if (carried && !mark_start && mark_character_at(text, at) && begins(text, mark_piece_end(text, at))) break;
         if (!mark_start) {
             bool bound = false;
-            for (std::string_view phrase : bounds_after_a_carrier) bound = bound || phrase_end(text, at, phrase);
+            for (std::string_view phrase : lexicon::bound_phrases.words)
+                bound = bound || (bound_after_a_carrier(phrase) && phrase_end(text, at, phrase));
             if (!bound)
                 if (auto end = carrier_at(text, at)) {
                     if (carried && !later_carriers) later_carriers = at;
@@ -217,39 +224,22 @@ std::string choice_letters(std::string_view text) {
 namespace {
 namespace listed {
 
-// Marks of two characters first, so that "<=" is one mark and "+=" no sign.
-constexpr std::array<std::string_view, 12> paired_marks = {"<=", ">=", "=<", "=>", "!=",      "<>",
-                                                           "+=", "-=", "*=", "/=", "\u00d7=", "\u00f7="};
-
-// Comparison, approximation, "±" and arithmetic.
-constexpr std::array<std::string_view, 27> single_marks = {
-    "<",      ">",      "\u2264", "\u2265", "\u2266", "\u2267", "\u2a7d", "\u2a7e", "\u2260",
-    "\u226a", "\u226b", "~",      "\u223c", "\u2248", "\u2243", "\u2245", "\u00b1", "\u2213",
-    "+",      "-",      "\u2212", "\u2013", "*",      "\u00d7", "/",      "\u00f7", "^"};
-
-// Words that bound or estimate the number after them, longest first where one begins another.
-constexpr std::array<std::string_view, 23> mark_phrases = {
-    "no more than", "no less than", "not more than", "not less than", "at least",     "at most",
-    "more than",    "less than",    "greater than",  "fewer than",    "smaller than", "larger than",
-    "bigger than",  "higher than",  "lower than",    "up to",         "above",        "below",
-    "about",        "around",       "roughly",       "approximately", "approx"};
-
-constexpr std::array<std::string_view, 3> estimate_words = {"circa", "nearly", "almost"};
-
 // A mark written against the value, or made of words, counts only when the older rule knew a piece
 // of it: "~2" and "about 2" are marks, "—2", "to 5" and "minus 5" the value's own text for its
 // type to name.
 bool knows_piece_of(std::string_view mark) {
-    for (std::string_view known : paired_marks)
+    for (std::string_view known : lexicon::paired_marks.words)
         if (mark.find(known) != std::string_view::npos) return true;
-    for (std::string_view known : single_marks)
+    for (std::string_view known : lexicon::comparing_marks.words)
+        if (mark.find(known) != std::string_view::npos) return true;
+    for (std::string_view known : lexicon::arithmetic_marks.words)
         if (mark.find(known) != std::string_view::npos && !sign_end(known, 0)) return true;
     const std::string lower = text::to_lower(mark);
     for (size_t at = 0; at < lower.size(); ++at) {
         if (at > 0 && text::is_alphabetic(static_cast<unsigned char>(lower[at - 1]))) continue;
-        for (std::string_view phrase : mark_phrases)
+        for (std::string_view phrase : lexicon::bound_phrases.words)
             if (phrase_end(lower, at, phrase, WordRule::Letters)) return true;
-        for (std::string_view word : estimate_words)
+        for (std::string_view word : lexicon::estimate_words.words)
             if (phrase_end(lower, at, word, WordRule::Letters)) return true;
         if (lower.substr(at).starts_with("x") &&
             (at + 1 == lower.size() || !text::is_alphabetic(static_cast<unsigned char>(lower[at + 1]))))
@@ -325,33 +315,6 @@ std::optional<ValueMark> leading_refused_mark(std::string_view value_text) {
 
 namespace {
 
-// Words that bound or estimate a value of words from its start: the marks of numbers, and the
-// phrases people write before a name or a sequence.
-constexpr std::array<std::string_view, 5> text_mark_phrases = {"something like", "at around", "at about",
-                                                               "of about", "on the order of"};
-
-// Politeness, with its short forms; with the articles, "now" and "just", the words without meaning.
-constexpr std::array<std::string_view, 11> politeness = {"please", "kindly", "thanks", "thank", "pls", "plz",
-                                                         "thx",    "ty",     "cheers", "now",   "just"};
-constexpr std::array<std::string_view, 3> articles = {"the", "a", "an"};
-
-// Phrases of thanks whose later words ("you", "much", "lot") mean something elsewhere.
-constexpr std::array<std::string_view, 8> thanks_phrases = {
-    "thank you very much", "thank you so much", "thanks very much", "thanks so much",
-    "thanks a lot",        "thank you",         "many thanks",      "thanks again"};
-
-// A smile after a request ("please :)") says nothing of the value.
-constexpr std::array<std::string_view, 6> smiles = {":)", ":-)", ";)", ";-)", ":D", ":-D"};
-
-// The words of a politeness phrase to check for a slip: the long ones, where one slip still leaves
-// the word plain ("plese"); a slip in "ty" or "thx" is any word at all.
-constexpr std::array<std::string_view, 4> long_politeness = {"please", "thanks", "kindly", "cheers"};
-
-template <size_t N>
-bool listed_in(const std::array<std::string_view, N>& list, std::string_view word) {
-    return std::find(list.begin(), list.end(), word) != list.end();
-}
-
 // The pieces of a text between its blanks, with where each begins.
 struct Piece {
     size_t at;
@@ -370,12 +333,12 @@ std::vector<Piece> pieces_of(std::string_view text) {
     return pieces;
 }
 
-// A piece as a word of a sentence: lower case, without the marks that end a sentence after it
+// A piece as a word of a sentence: as written, without the marks that end a sentence after it
 // ("ty!", "please.").
-std::string sentence_word(std::string_view piece) {
+std::string_view sentence_word(std::string_view piece) {
     while (!piece.empty() && (piece.back() == '.' || piece.back() == '!' || piece.back() == '?' || piece.back() == ','))
         piece.remove_suffix(1);
-    return text::to_lower(piece);
+    return piece;
 }
 
 // One slip: a letter changed, added, left out, or two side by side swapped.
@@ -398,13 +361,11 @@ bool one_slip_apart(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool is_word_without_meaning(std::string_view lower) { return listed_in(articles, lower) || listed_in(politeness, lower); }
-
 bool is_misspelt_politeness(std::string_view word) {
-    const std::string lower = sentence_word(word);
-    if (lower.size() < 4) return false;
-    return std::any_of(long_politeness.begin(), long_politeness.end(),
-                       [&](std::string_view polite) { return one_slip_apart(lower, polite); });
+    const std::optional<std::string> lower = lexicon::as_listed(lexicon::long_politeness.rule, sentence_word(word));
+    if (!lower || lower->size() < 4) return false;
+    return std::any_of(lexicon::long_politeness.words.begin(), lexicon::long_politeness.words.end(),
+                       [&](std::string_view polite) { return one_slip_apart(*lower, polite); });
 }
 
 size_t closing_word_count(std::span<const std::string> words) {
@@ -412,24 +373,25 @@ size_t closing_word_count(std::span<const std::string> words) {
     while (end > 0) {
         // A phrase of thanks is taken whole before its last word alone: "many thanks" leaves no "many".
         bool phrase = false;
-        for (std::string_view thanks : thanks_phrases) {
+        for (std::string_view thanks : lexicon::thanks_phrases.words) {
             const std::vector<Piece> parts = pieces_of(thanks);
             if (parts.size() > end) continue;
-            bool same = true;
-            for (size_t i = 0; i < parts.size() && same; ++i) same = words[end - parts.size() + i] == parts[i].text;
-            if (!same) continue;
+            std::string written;
+            for (size_t i = 0; i < parts.size(); ++i) written += (i ? " " : "") + words[end - parts.size() + i];
+            if (lexicon::as_listed(lexicon::thanks_phrases.rule, written) != thanks) continue;
             end -= parts.size();
             phrase = true;
             break;
         }
         if (phrase) continue;
         const std::string& last = words[end - 1];
-        if (listed_in(politeness, last) || listed_in(smiles, last)) {
+        if (lexicon::holds(lexicon::politeness, last) || lexicon::holds(lexicon::thanks, last) ||
+            lexicon::holds(lexicon::fillers, last) || lexicon::holds(lexicon::smiles, last)) {
             --end;
             continue;
         }
         // A smile written as two marks (":" and ")").
-        if (end > 1 && listed_in(smiles, words[end - 2] + last)) {
+        if (end > 1 && lexicon::holds(lexicon::smiles, words[end - 2] + last)) {
             end -= 2;
             continue;
         }
@@ -442,7 +404,7 @@ size_t closing_words_at(std::string_view text) {
     const std::vector<Piece> pieces = pieces_of(text);
     std::vector<std::string> words;
     for (const Piece& piece : pieces)
-        words.push_back(listed_in(smiles, piece.text) ? std::string(piece.text) : sentence_word(piece.text));
+        words.emplace_back(lexicon::holds(lexicon::smiles, piece.text) ? piece.text : sentence_word(piece.text));
     const size_t closing = closing_word_count(words);
     return closing == 0 ? text.size() : pieces[pieces.size() - closing].at;
 }
@@ -455,19 +417,15 @@ std::optional<ValueMark> leading_text_mark(std::string_view value_text) {
     while (at < text.size()) {
         // A phrase that bounds or estimates, or a word without meaning, standing apart.
         std::optional<size_t> end;
-        for (std::string_view phrase : listed::mark_phrases)
-            if (!end) end = phrase_end(text, at, phrase);
-        for (std::string_view phrase : listed::estimate_words)
-            if (!end) end = phrase_end(text, at, phrase);
-        for (std::string_view phrase : text_mark_phrases)
-            if (!end) end = phrase_end(text, at, phrase);
+        for (const lexicon::WordList* list :
+             {&lexicon::bound_phrases, &lexicon::estimate_words, &lexicon::text_mark_phrases})
+            for (std::string_view phrase : list->words)
+                if (!end) end = phrase_end(text, at, phrase);
         if (!end) {
-            // A one-letter word may be a name ("a b c" are taxa), and a word in capitals a sequence.
+            // A one-letter word may be a name ("a b c" are taxa); the lexicon's case rule keeps a word
+            // in capitals a sequence's ("THE SITTINGS").
             const std::string_view word = word_at(text, at, WordRule::Whole);
-            const std::string lower = text::to_lower(word);
-            if (word.size() > 1 && (word == lower || word.substr(1) == lower.substr(1)) &&
-                is_word_without_meaning(lower))
-                end = at + word.size();
+            if (text::char_count(word) > 1 && lexicon::is_word_without_meaning(word)) end = at + word.size();
         }
         if (end) {
             if (!blank_at(text, *end)) break;
@@ -489,6 +447,24 @@ std::optional<ValueMark> leading_text_mark(std::string_view value_text) {
     // Nothing before the value, or nothing after the mark: the value is the type's to read whole.
     if (mark_end == start || at >= text.size()) return std::nullopt;
     return ValueMark{ValueMark::Kind::Refused, at, std::string(text.substr(start, mark_end - start)), start};
+}
+
+std::optional<std::string> comparing_mark_in(std::string_view part) {
+    // The runs of mark characters that begin and end the part.
+    size_t lead = 0;
+    while (mark_character_at(part, lead)) lead = next_at(part, lead);
+    size_t trail = part.size();
+    for (size_t at = lead; at < part.size(); at = next_at(part, at))
+        if (!mark_character_at(part, at)) trail = next_at(part, at);
+    if (lead >= part.size()) trail = part.size();
+    for (std::string_view run : {part.substr(0, lead), part.substr(trail)}) {
+        const bool compares = std::any_of(lexicon::comparing_marks.words.begin(), lexicon::comparing_marks.words.end(),
+                                          [&](std::string_view mark) { return run.find(mark) != std::string_view::npos; }) ||
+                              std::any_of(lexicon::paired_marks.words.begin(), lexicon::paired_marks.words.end(),
+                                          [&](std::string_view mark) { return run.find(mark) != std::string_view::npos; });
+        if (compares) return std::string(run);
+    }
+    return std::nullopt;
 }
 
 std::string carriers_named(Door door) {

@@ -10,6 +10,7 @@
 #include "tal/engine/value_marks.hpp"
 #include "tal/json.hpp"
 #include "tal/num.hpp"
+#include "tal/lines.hpp"
 #include "tal/text.hpp"
 #include "tal/units.hpp"
 
@@ -95,6 +96,10 @@ constexpr std::string_view numbered_lines =
 constexpr std::string_view invisible = "'{}' has an invisible character ({}) inside it: write the value without it";
 constexpr std::string_view unread_before_and_after = "'{}' before the list and '{}' after it are not read; {}";
 constexpr std::string_view unread_after_words = "{} after {} is not read: write the value of {} alone";
+constexpr std::string_view two_readings =
+    "{} {} {} may be read two ways, as {} or as a word without meaning: write the value of {} so that it says which";
+constexpr std::string_view mark_inside =
+    "'{}' inside '{}' is not read: write the value of {} itself, without a mark inside it";
 }  // namespace msg
 
 constexpr std::string_view minus_sign = "\u2212";
@@ -462,6 +467,19 @@ ValueRead number_text_value(const Model& model, const ProcedureInput& input, std
     const std::string_view written = text::trim(text);
     if (std::optional<std::string> number = number_with_comma(written))
         return refusal(RefusalKind::CommaInNumber, comma_in_number_text(*number));
+    // "2 10^3", "2 10³": a power of ten written apart from its number is no blank inside one number;
+    // the advice writes the number whole, with the whole power, never "write 210".
+    if (const std::string signed_text = with_ascii_sign(written); const size_t length = leading_number_length(signed_text)) {
+        const std::string_view after = std::string_view(signed_text).substr(length);
+        const std::optional<TenPower> ten = ten_power(after, false);
+        if (!after.empty() && text::is_white_space(text::decode_at(after, 0).code_point) && ten &&
+            text::trim(after.substr(ten->length)).empty()) {
+            const std::string_view number = std::string_view(signed_text).substr(0, length);
+            return refusal(RefusalKind::TextAfterValue,
+                           fmt::format(msg::unread_after, quote_for_message(blanks_as_one(text::trim(after))), number,
+                                       unread_advice(input, after, true, number)));
+        }
+    }
     if (std::optional<std::string> blank = blank_in_number_text(written))
         return refusal(RefusalKind::BlankInsideNumber, std::move(*blank));
     // A quantity of a kind with a unit is read, converted or refused where it is solved.
@@ -649,17 +667,18 @@ std::string_view up_to(std::string_view text, size_t at, char separator) {
 std::optional<ValueRefusal> empty_pasted_cell(std::string_view text) {
     for (size_t at = text.find('\t'); at != std::string_view::npos; at = text.find('\t', at + 1)) {
         const std::string_view cell = up_to(text, at + 1, '\t');
-        if (at + 1 + cell.size() < text.size() && cell.find('\n') == std::string_view::npos && is_blank_text(cell))
+        const bool one_line = text::lines_of(cell).size() == 1;
+        if (at + 1 + cell.size() < text.size() && one_line && is_blank_text(cell))
             return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_cell, clip_for_message(blanks_as_one(text))));
     }
-    // "45⏎⏎30⏎25", with line feeds or CR LF, and a line of no-break spaces alike: an empty line of a
-    // pasted column is an empty cell as two tabs are, and leaving it out would move every later value.
-    // The text is trimmed, so empty lines before or after the column are none of its cells.
-    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-        const std::string_view line = up_to(text, at + 1, '\n');
-        if (at + 1 + line.size() < text.size() && is_blank_text(line))
+    // "45⏎⏎30⏎25", with any line break (LF, CR LF, CR alone, VT, FF, NEL, U+2028, U+2029), and a line
+    // of no-break spaces alike: an empty line of a pasted column is an empty cell as two tabs are, and
+    // leaving it out would move every later value. The text is trimmed, so empty lines before or
+    // after the column are none of its cells.
+    const std::vector<text::Line> lines = text::lines_of(text);
+    for (size_t k = 1; k + 1 < lines.size(); ++k)
+        if (is_blank_text(lines[k].text))
             return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_line, clip_for_message(blanks_as_one(text))));
-    }
     return std::nullopt;
 }
 
@@ -668,11 +687,8 @@ std::optional<ValueRefusal> empty_pasted_cell(std::string_view text) {
 std::optional<ValueRefusal> numbered_lines_of(std::string_view text) {
     size_t lines = 0;
     std::string_view first;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text::trim(text.substr(start, end - start));
-        start = end + 1;
+    for (const text::Line& written : text::lines_of(text)) {
+        const std::string_view line = text::trim(written.text);
         if (line.empty()) continue;
         size_t digits = 0;
         while (digits < line.size() && text::is_digit(static_cast<unsigned char>(line[digits]))) ++digits;
@@ -713,33 +729,196 @@ std::optional<ValueRefusal> invisible_character(std::string_view text) {
 // infinity), refused as the same number is alone or in a list: each piece between the separators of
 // rows and items is judged whole.
 std::optional<ValueRefusal> matrix_number_out_of_range(std::string_view text) {
-    constexpr std::string_view separators = " \t\r\n,;[]()";
-    for (size_t start = text.find_first_not_of(separators); start != std::string_view::npos;) {
-        const size_t end = std::min(text.find_first_of(separators, start), text.size());
-        if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(text.substr(start, end - start))))
-            return range;
-        start = text.find_first_not_of(separators, end);
+    auto separates = [](char32_t c) {
+        return text::is_white_space(c) || c == U',' || c == U';' || text::is_opening_bracket(c) ||
+               text::is_closing_bracket(c);
+    };
+    size_t start = 0;
+    for (size_t at = 0; at <= text.size();) {
+        const text::Decoded d = at < text.size() ? text::decode_at(text, at) : text::Decoded{U' ', 1};
+        if (separates(d.code_point)) {
+            if (at > start)
+                if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(text.substr(start, at - start))))
+                    return range;
+            start = at + d.length;
+        }
+        at += d.length;
     }
     return std::nullopt;
 }
 
+// The names written for the capability's other inputs: the runs of a text between blanks and the
+// marks that part names in a tree, a pedigree or a list ("((An:1,Ty:2):3)" names An and Ty).
+std::vector<std::string_view> names_beside(const std::vector<std::string>& beside) {
+    std::vector<std::string_view> names;
+    auto parts = [](char32_t c) {
+        return text::is_white_space(c) || text::is_opening_bracket(c) || text::is_closing_bracket(c) ||
+               std::u32string_view(U",;:-\u2013\u2014\u2212='\"").find(c) != std::u32string_view::npos;
+    };
+    for (const std::string& written : beside) {
+        const std::string_view t = written;
+        size_t start = 0;
+        for (size_t at = 0; at <= t.size();) {
+            const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
+            if (parts(d.code_point)) {
+                if (at > start) names.push_back(t.substr(start, at - start));
+                start = at + d.length;
+            }
+            at += d.length;
+        }
+    }
+    return names;
+}
+
+// Whether a value can hold a word it is followed or begun by: the name of a leaf or an individual
+// written for another input, as written (held) or only in another case (two readings); letters the
+// value itself is written in ("ty" after a protein of T and Y: two readings).
+enum class Holds { No, Yes, TwoReadings };
+struct HeldWord {
+    Holds holds = Holds::No;
+    std::string as;  // what else the word may be, for the refusal
+};
+
+HeldWord value_holds(std::string_view word, std::string_view value, const std::vector<std::string_view>& names) {
+    if (word.empty()) return {};
+    const std::string lower = text::to_lower(word);
+    for (std::string_view name : names) {
+        if (name == word) return {Holds::Yes, {}};
+        if (text::to_lower(name) == lower)
+            return {Holds::TwoReadings, fmt::format("the name '{}' written for another input", name)};
+    }
+    // A run of the value's own letters: the value is letters and blanks only, and holds every letter
+    // of the word in some case.
+    bool letters = true;
+    for (char32_t c : text::code_points(value)) letters = letters && (text::is_alphabetic(c) || text::is_white_space(c));
+    const std::string value_lower = text::to_lower(value);
+    for (char32_t c : text::code_points(lower)) {
+        std::string one;
+        text::append_utf8(one, c);
+        letters = letters && text::is_alphabetic(c) && value_lower.find(one) != std::string::npos;
+    }
+    if (letters) return {Holds::TwoReadings, fmt::format("letters of {}", clip_for_message(text::trim(value)))};
+    return {};
+}
+
+ValueRefusal two_readings(const ProcedureInput& input, std::string_view word, std::string_view where,
+                          std::string_view value, const HeldWord& held) {
+    return refusal(RefusalKind::TwoReadings, fmt::format(msg::two_readings, quote_for_message(word), where,
+                                                         clip_for_message(text::trim(value)), held.as, input.symbol));
+}
+
+// The words of a text between its blanks, with where each begins and ends.
+struct WordAt {
+    std::string_view text;
+    size_t at = 0;
+    size_t end = 0;
+};
+std::vector<WordAt> words_between_blanks(std::string_view t) {
+    std::vector<WordAt> words;
+    size_t start = 0;
+    for (size_t at = 0; at <= t.size();) {
+        const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
+        if (text::is_white_space(d.code_point)) {
+            if (at > start) words.push_back(WordAt{t.substr(start, at - start), start, at});
+            start = at + d.length;
+        }
+        at += d.length;
+    }
+    return words;
+}
+
+// A word as a name is compared: without the marks that end a sentence after it ("Ty!", "please.").
+std::string_view without_closing_marks(std::string_view word) {
+    while (!word.empty() && std::string_view(".!?,").find(word.back()) != std::string_view::npos) word.remove_suffix(1);
+    return word;
+}
+
+// How a value of words ends: where the value's own text ends in `t`, and what was left out after it.
+struct WordsRead {
+    size_t end = 0;
+    std::vector<PartLeftOut> left_out;
+};
+
 // A value of words (a sequence, names, a tree, a pedigree, states, a choice) is read whole: a mark
-// or estimate before it ("about ATGC", "~kosambi", "the SITTINGS"), words without meaning after it
-// ("A B please") or a slip of one ("A B plese") make it another text than the value, and taking
-// either part alone would set a value the user did not write. A sentence keeps its own words
-// without meaning outside the span it hands here.
-std::optional<ValueRefusal> unread_around_words(const ProcedureInput& input, std::string_view t, Door door) {
-    if (std::optional<ValueMark> mark = leading_text_mark(t))
-        return refusal(RefusalKind::Mark, refused_mark_reason(input.symbol, mark->mark,
-                                                              clip_for_message(t.substr(mark->value_at)), door));
+// or estimate before it ("about ATGC", "~kosambi", "the SITTINGS") makes it another text than the
+// value, and is refused. Words without meaning after it ("A B please") are the sentence's where the
+// text stands in one, and refused in a value field; a slip of one ("A B plese") is refused at every
+// door. A word without meaning the value can hold (a leaf "Ty", "the", "Now" of the tree beside
+// taxa) is the value's, before or after it; one it may hold read otherwise (the leaf "ty" for "Ty")
+// is refused naming both readings.
+std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, std::string_view t,
+                                                   const ValueSetting& setting) {
+    const std::vector<std::string_view> names = names_beside(setting.beside);
+    if (std::optional<ValueMark> mark = leading_text_mark(t)) {
+        // Words without meaning that are names written beside ("the C" with a leaf "the") begin
+        // the value; a bound, an estimate or a symbol never does.
+        bool names_alone = true;
+        for (const WordAt& word : words_between_blanks(mark->mark)) {
+            if (!lexicon::is_word_without_meaning(word.text)) {
+                names_alone = false;
+                break;
+            }
+            const HeldWord held = value_holds(word.text, {}, names);
+            if (held.holds == Holds::TwoReadings)
+                return two_readings(input, word.text, "before", t.substr(mark->value_at), held);
+            names_alone = names_alone && held.holds == Holds::Yes;
+        }
+        if (!names_alone)
+            return refusal(RefusalKind::Mark, refused_mark_reason(input.symbol, mark->mark,
+                                                                  clip_for_message(t.substr(mark->value_at)),
+                                                                  setting.door));
+    }
     const size_t closing = closing_words_at(t);
-    size_t last = t.size();
-    while (last > 0 && std::string_view(" \t\r\n").find(t[last - 1]) == std::string_view::npos) --last;
-    const size_t unread = closing < t.size() ? closing : (last > 0 && is_misspelt_politeness(t.substr(last)) ? last : 0);
-    if (unread == 0) return std::nullopt;
-    return refusal(RefusalKind::TextAfterValue,
-                   fmt::format(msg::unread_after_words, quote_for_message(t.substr(unread)),
-                               clip_for_message(text::trim(t.substr(0, unread))), input.symbol));
+    const std::vector<WordAt> words = words_between_blanks(t);
+    size_t end = t.size();
+    if (closing > 0 && closing < t.size()) {
+        // The value holds every closing word up to the last it can hold; the rest is left out.
+        end = closing;
+        const std::string_view value = t.substr(0, closing);
+        for (const WordAt& word : words) {
+            if (word.at < closing) continue;
+            const HeldWord held = value_holds(without_closing_marks(word.text), value, names);
+            if (held.holds == Holds::TwoReadings) return two_readings(input, word.text, "after", value, held);
+            if (held.holds == Holds::Yes) end = word.end;
+        }
+    } else if (words.size() > 1 && is_misspelt_politeness(words.back().text) &&
+               value_holds(without_closing_marks(words.back().text), {}, names).holds != Holds::Yes) {
+        return refusal(RefusalKind::TextAfterValue,
+                       fmt::format(msg::unread_after_words, quote_for_message(words.back().text),
+                                   clip_for_message(text::trim(t.substr(0, words.back().at))), input.symbol));
+    }
+    if (end == t.size()) return WordsRead{end, {}};
+    const std::string_view unread = text::trim(t.substr(end));
+    if (!setting.in_sentence)
+        return refusal(RefusalKind::TextAfterValue,
+                       fmt::format(msg::unread_after_words, quote_for_message(unread),
+                                   clip_for_message(text::trim(t.substr(0, end))), input.symbol));
+    return WordsRead{end, {PartLeftOut{std::string(unread), "words without meaning after the value: the sentence's"}}};
+}
+
+// A mark that compares or estimates glued inside a value of several parts ("~P-D" and "P~-D" in a
+// pedigree, "A ~C" in taxa, "[1, ~2]"): refused naming it, as it is at the value's start, never read
+// as part of a name or dropped.
+std::optional<ValueRefusal> mark_inside(const ProcedureInput& input, std::string_view t) {
+    const bool pairs = input.type == "edges";
+    auto parts_at = [&](char32_t c) {
+        return text::is_white_space(c) || c == U',' || c == U';' || text::is_opening_bracket(c) ||
+               text::is_closing_bracket(c) ||
+               (pairs && std::u32string_view(U"-\u2013\u2014\u2212").find(c) != std::u32string_view::npos);
+    };
+    size_t start = 0;
+    for (size_t at = 0; at <= t.size();) {
+        const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
+        if (parts_at(d.code_point)) {
+            const std::string_view part = t.substr(start, at - start);
+            if (std::optional<std::string> mark = comparing_mark_in(part))
+                return refusal(RefusalKind::MarkInside,
+                               fmt::format(msg::mark_inside, *mark, clip_for_message(part), input.symbol));
+            start = at + d.length;
+        }
+        at += d.length;
+    }
+    return std::nullopt;
 }
 
 // The refusals of pasted text, before any reading: the same for every type.
@@ -753,35 +932,17 @@ std::optional<ValueRefusal> pasted_text_refusal(const ProcedureInput& input, std
 
 }  // namespace
 
-std::span<const MagnitudeWord> magnitude_words() {
-    static constexpr MagnitudeWord table[] = {
-        {"hundred", "hundreds", 2, 0, true},    {"thousand", "thousands", 3, 0, true},
-        {"k", "", 3, 0, false},                 {"lakh", "lakhs", 5, 0, true},
-        {"million", "millions", 6, 0, true},    {"crore", "crores", 7, 0, true},
-        {"billion", "billions", 9, 0, true},    {"trillion", "trillions", 12, 0, true},
-        {"dozen", "dozens", 0, 12, true},      {"tens", "", 1, 0, false},
-    };
-    return table;
-}
-
-const MagnitudeWord* magnitude_word_of(std::string_view word) {
-    const std::string lower = text::to_ascii_lower(word);
-    for (const MagnitudeWord& magnitude : magnitude_words())
-        if (lower == magnitude.word || (!magnitude.plural.empty() && lower == magnitude.plural)) return &magnitude;
-    return nullptr;
-}
-
-bool is_magnitude_word(std::string_view word) { return magnitude_word_of(word) != nullptr; }
-
 std::optional<std::string> input_unit_of(const ProcedureInput& input) {
-    static constexpr std::string_view no_unit[] = {"a", "an", "the", "each", "one", "its", "their", "this", "that"};
+    // Besides the articles and pronouns of the lexicon ("in the", "in that").
+    static constexpr std::string_view no_unit[] = {"each", "one", "its", "their"};
     const std::vector<std::string_view> words = words_of(input.meaning);
     // The unit ends the meaning ("sodium concentration in mM"): "in successive generations" names
     // none.
     if (words.size() >= 2) {
         const std::string_view in = words[words.size() - 2], unit = words.back();
         const std::string next = text::to_ascii_lower(unit);
-        const bool stop = std::find(std::begin(no_unit), std::end(no_unit), next) != std::end(no_unit);
+        const bool stop = std::find(std::begin(no_unit), std::end(no_unit), next) != std::end(no_unit) ||
+                          lexicon::holds(lexicon::articles, next) || lexicon::holds(lexicon::pronouns, next);
         if (text::to_ascii_lower(in) == "in" && !stop && text::is_alphabetic(text::decode_at(unit, 0).code_point))
             return std::string(unit);
     }
@@ -848,7 +1009,74 @@ ValueRead number_value_as_written(const Model& model, const ProcedureInput& inpu
 
 }  // namespace
 
-ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text, Door door) {
+namespace {
+
+// A list of numbers, read whole: its brackets, its separators and each of its numbers, as a number
+// alone is read.
+ValueRead list_text_value(const Model& model, const ProcedureInput& input, std::string_view t) {
+    auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+    // "{1, 2}" may be a set or a group: no list is read from it.
+    if (t.front() == '{' && text::bracketed_end(t, 0, t.size(), byte) == t.size()) {
+        const std::string_view inner = text::trim(t.substr(1, t.size() - 2));
+        return refusal(RefusalKind::CurlyBrackets,
+                       fmt::format(msg::curly_list, clip_for_message(t), clip_for_message(inner)));
+    }
+    const std::string list = square_brackets(t);
+    if (std::optional<std::string> unpaired = unpaired_bracket_text(list))
+        return refusal(RefusalKind::UnpairedBracket, std::move(*unpaired));
+    if (std::optional<ValueRefusal> around = unread_around_list(input, list)) return std::move(*around);
+    if (std::optional<ValueRefusal> nested = list_inside_list(input, list)) return std::move(*nested);
+    if (std::optional<ValueRefusal> exponent = blank_exponent_in_list(list)) return std::move(*exponent);
+    if (std::optional<std::string> empty = empty_list_item_text(list))
+        return refusal(RefusalKind::EmptyItem, std::move(*empty));
+    if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
+        return refusal(RefusalKind::MixedSeparators, std::move(*commas));
+    // "[1, 2; 3, 4]": a ";" among commas may end a row, and a list has none.
+    if (list.find(',') != std::string::npos && list.find(';') != std::string::npos)
+        return refusal(RefusalKind::MixedSeparators, fmt::format(msg::two_separators, clip_for_message(list)));
+    if (std::optional<ValueRefusal> inside = mark_inside(input, list)) return std::move(*inside);
+    // Each number of the list is read whole, as a number alone is: "3/20", "1_000" and "5 %" are
+    // refused; an item that is no number at all is the type's to name.
+    for (const std::string& item : split_list_text(list)) {
+        if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(item)))
+            return std::move(*range);
+        const std::string signed_item = with_ascii_sign(item);
+        const size_t length = leading_number_length(signed_item);
+        const bool bracketed = signed_item.find_first_of("[]()") != std::string::npos;
+        if (length == 0 || length == signed_item.size() || bracketed) continue;
+        ValueRead read = number_text_value(model, input, item);
+        if (std::holds_alternative<ValueRefusal>(read)) return read;
+        const std::string_view rest = std::string_view(signed_item).substr(length);
+        return refusal(RefusalKind::TextAfterValue,
+                       fmt::format(msg::unread_after, quote_for_message(rest), signed_item.substr(0, length),
+                                   unread_advice(input, rest, true, signed_item.substr(0, length))));
+    }
+    return InputValue::text(list);
+}
+
+// A matrix, read whole: what stands around its brackets, its empty items and numbers no double holds.
+ValueRead matrix_text_value(const ProcedureInput& input, std::string_view t) {
+    const InputValue as_written = InputValue::text(std::string(t));
+    // A matrix in brackets is the whole text, as a list is ("[[0, 2], [2, 0]] thousand"); rows in
+    // brackets of their own may follow one another.
+    if (t.front() == '[') {
+        auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+        const std::optional<size_t> close = text::bracketed_end(t, 0, t.size(), byte);
+        const std::string_view after = close ? text::trim(t.substr(*close)) : std::string_view();
+        if (!after.empty() && !text::is_opening_bracket(static_cast<unsigned char>(after.front())))
+            if (std::optional<ValueRefusal> around = unread_around_list(input, t)) return std::move(*around);
+    }
+    // Rows may be cut at ";" and at line breaks; only the numbers within a row are items.
+    if (std::optional<std::string> empty = empty_list_item_text(t, ItemSeparators::Commas))
+        return refusal(RefusalKind::EmptyItem, std::move(*empty));
+    if (std::optional<ValueRefusal> range = matrix_number_out_of_range(t)) return std::move(*range);
+    return as_written;
+}
+
+// The reader, with the parts it leaves out gathered in `left_out`.
+ValueRead read_core(const Model& model, const ProcedureInput& input, std::string_view text,
+                    const ValueSetting& setting, std::vector<PartLeftOut>& left_out) {
+    const Door door = setting.door;
     if (std::optional<ValueRefusal> refused = past_limit(model, input, text)) return std::move(*refused);
     // Blanks around a value, a pasted sequence's final line break among them, are no part of it.
     const std::string_view t = text::trim(text);
@@ -869,8 +1097,18 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
     // A choice is read as it is listed, however it was spelt ("Bias corrected" is bias_corrected).
     if (input.type == "choice")
         if (std::optional<std::string> choice = named_choice(input, t)) return InputValue::text(std::move(*choice));
-    if (input.type == "text" || input.type == "choice" || input.type == "edges")
-        if (std::optional<ValueRefusal> around = unread_around_words(input, t, door)) return std::move(*around);
+    if (input.type == "text" || input.type == "choice" || input.type == "edges") {
+        std::variant<WordsRead, ValueRefusal> around = words_around(input, t, setting);
+        if (auto* refused = std::get_if<ValueRefusal>(&around)) return std::move(*refused);
+        WordsRead& words = std::get<WordsRead>(around);
+        if (words.end < t.size()) {
+            // What is left is read as the value, by every rule a value of its own is read by.
+            left_out.insert(left_out.end(), words.left_out.begin(), words.left_out.end());
+            return read_core(model, input, t.substr(0, words.end), setting, left_out);
+        }
+        if (input.type != "choice")
+            if (std::optional<ValueRefusal> inside = mark_inside(input, t)) return std::move(*inside);
+    }
     if (input.type == "choice") {
         // "≠ haldane", "about kosambi": a mark before a choice is refused as after the input's name.
         // The text is read by one rule at every door; only the advice is the door's.
@@ -883,61 +1121,8 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
     }
     if (input.type == "vector" || input.type == "matrix" || input.type == "edges")
         if (std::optional<ValueRefusal> refused = list_limits(t)) return std::move(*refused);
-    if (input.type == "vector") {
-        auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
-        // "{1, 2}" may be a set or a group: no list is read from it.
-        if (t.front() == '{' && text::bracketed_end(t, 0, t.size(), byte) == t.size()) {
-            const std::string_view inner = text::trim(t.substr(1, t.size() - 2));
-            return refusal(RefusalKind::CurlyBrackets,
-                           fmt::format(msg::curly_list, clip_for_message(t), clip_for_message(inner)));
-        }
-        const std::string list = square_brackets(t);
-        if (std::optional<std::string> unpaired = unpaired_bracket_text(list))
-            return refusal(RefusalKind::UnpairedBracket, std::move(*unpaired));
-        if (std::optional<ValueRefusal> around = unread_around_list(input, list)) return std::move(*around);
-        if (std::optional<ValueRefusal> nested = list_inside_list(input, list)) return std::move(*nested);
-        if (std::optional<ValueRefusal> exponent = blank_exponent_in_list(list)) return std::move(*exponent);
-        if (std::optional<std::string> empty = empty_list_item_text(list))
-            return refusal(RefusalKind::EmptyItem, std::move(*empty));
-        if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
-            return refusal(RefusalKind::MixedSeparators, std::move(*commas));
-        // "[1, 2; 3, 4]": a ";" among commas may end a row, and a list has none.
-        if (list.find(',') != std::string::npos && list.find(';') != std::string::npos)
-            return refusal(RefusalKind::MixedSeparators, fmt::format(msg::two_separators, clip_for_message(list)));
-        // Each number of the list is read whole, as a number alone is: "3/20", "1_000" and "5 %" are
-        // refused; an item that is no number at all is the type's to name.
-        for (const std::string& item : split_list_text(list)) {
-            if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(item)))
-                return std::move(*range);
-            const std::string signed_item = with_ascii_sign(item);
-            const size_t length = leading_number_length(signed_item);
-            const bool bracketed = signed_item.find_first_of("[]()") != std::string::npos;
-            if (length == 0 || length == signed_item.size() || bracketed) continue;
-            ValueRead read = number_text_value(model, input, item);
-            if (std::holds_alternative<ValueRefusal>(read)) return read;
-            const std::string_view rest = std::string_view(signed_item).substr(length);
-            return refusal(RefusalKind::TextAfterValue,
-                           fmt::format(msg::unread_after, quote_for_message(rest), signed_item.substr(0, length),
-                                       unread_advice(input, rest, true, signed_item.substr(0, length))));
-        }
-        return InputValue::text(list);
-    }
-    if (input.type == "matrix") {
-        // A matrix in brackets is the whole text, as a list is ("[[0, 2], [2, 0]] thousand"); rows in
-        // brackets of their own may follow one another.
-        if (t.front() == '[') {
-            auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
-            const std::optional<size_t> close = text::bracketed_end(t, 0, t.size(), byte);
-            const std::string_view after = close ? text::trim(t.substr(*close)) : std::string_view();
-            if (!after.empty() && !text::is_opening_bracket(static_cast<unsigned char>(after.front())))
-                if (std::optional<ValueRefusal> around = unread_around_list(input, t)) return std::move(*around);
-        }
-        // Rows may be cut at ";" and at line breaks; only the numbers within a row are items.
-        if (std::optional<std::string> empty = empty_list_item_text(t, ItemSeparators::Commas))
-            return refusal(RefusalKind::EmptyItem, std::move(*empty));
-        if (std::optional<ValueRefusal> range = matrix_number_out_of_range(t)) return std::move(*range);
-        return as_written;
-    }
+    if (input.type == "vector") return list_text_value(model, input, t);
+    if (input.type == "matrix") return matrix_text_value(input, t);
     if (input.type == "edges") {
         // An empty pair is a missing pair, refused as an empty item of a list is.
         if (empty_list_item_text(t))
@@ -945,6 +1130,19 @@ ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::
         return as_written;
     }
     return as_written;
+}
+
+}  // namespace
+
+ValueReading read_value(const Model& model, const ProcedureInput& input, std::string_view text,
+                        const ValueSetting& setting) {
+    ValueReading reading;
+    reading.read = read_core(model, input, text, setting, reading.left_out);
+    return reading;
+}
+
+ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text, Door door) {
+    return read_value(model, input, text, ValueSetting{door, false, {}}).read;
 }
 
 namespace {
@@ -1030,15 +1228,10 @@ bool is_number_list_item(const json::Value& item, size_t depth) {
 size_t numbered_lines_length(std::string_view text) {
     size_t lines = 0;
     size_t end = 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t line_end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, line_end - start);
+    for (const text::Line& written : text::lines_of(text)) {
+        const std::string_view line = written.text;
         const size_t first = line.size() - text::trim_start(line).size();
-        if (first == line.size()) {
-            start = line_end + 1;
-            continue;
-        }
+        if (first == line.size()) continue;
         size_t digits = first;
         while (digits < line.size() && text::is_digit(static_cast<unsigned char>(line[digits]))) ++digits;
         const bool numbered = digits > first && digits + 1 < line.size() &&
@@ -1048,9 +1241,8 @@ size_t numbered_lines_length(std::string_view text) {
         ++lines;
         // The last line's value ends where a separator follows it, before the next input's text.
         const size_t separator = line.find_first_of(",;", digits + 1);
-        end = start + (separator == std::string_view::npos ? line.size() : separator);
+        end = written.at + (separator == std::string_view::npos ? line.size() : separator);
         if (separator != std::string_view::npos) break;
-        start = line_end + 1;
     }
     return lines >= 2 ? end : 0;
 }

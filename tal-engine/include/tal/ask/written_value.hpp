@@ -30,8 +30,14 @@ namespace tal::ask {
 // The end (exclusive) of the value written from tokens[start]; `start` itself when nothing is
 // written there (the question ends, or the next value's name or its separator follows at once).
 // `own_symbols` are the capability's input symbols, whose ":" also names a value.
+// With `WrittenSpan::Whole` the span runs on over the words after the value that no value part is
+// made of (words without meaning, stop words), to the end of the sentence, or over words without
+// meaning alone to the next value's name: the reader says which of them the value holds and
+// which it leaves to the sentence. `WrittenSpan::Value` ends before them, where a documented
+// question's form is aligned.
+enum class WrittenSpan { Value, Whole };
 size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
-                         const std::vector<std::string>& own_symbols);
+                         const std::vector<std::string>& own_symbols, WrittenSpan span = WrittenSpan::Value);
 
 // Where a bracket that does not pair stands inside the value written after a "word =" or "word :":
 // the reason the one reader of a value's text gives for that value's text, which it quotes alone

@@ -13,60 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "tal/lexicon.hpp"
 #include "tal/pack.hpp"
 
 namespace tal {
-
-// The doors that read a value after a name, each with the carriers its sentences use.
-enum class Door : uint8_t { Question = 1, Planner = 2 };
-
-// One carrier: a mark or words, whole words in any case, and the doors that read it.
-struct Carrier {
-    std::string_view text;
-    uint8_t doors;
-};
-
-inline constexpr uint8_t both_doors = static_cast<uint8_t>(Door::Question) | static_cast<uint8_t>(Door::Planner);
-inline constexpr uint8_t planner_door = static_cast<uint8_t>(Door::Planner);
-
-// The one table of what may stand between a name and its value. A door reads a word as a carrier
-// only where its own sentences use the word so, and the same word is read the same way by every
-// door that reads it:
-// - "=", ":", "is", "of", "to" and "equals" link a name to its value in a question as in a set
-//   sentence ("Km is 2", "the value of Km to 2"): both doors.
-// - "at", "as", "be", "equal", "should", "becomes", "into", "with" and "on" are the connectors of a
-//   set sentence only ("set Km at 3", "R1 with 5", "turn log on", "Km should be 3"), where the verb
-//   says a value follows. In a question the same words join a value to its context ("growth at 37
-//   degrees", "rate as a fraction", "tree with 5 taxa"), so a question never passes over them to a
-//   number: the planner's alone.
-// - "is equal to", "to be", "equal to", "should be" and "should equal" are the connector phrases of a
-//   set sentence ("Km should be 3"), read whole, so a mark after one is quoted alone ("to be about
-//   3" quotes "about"): the planner's alone, as their words are.
-// - A phrase no door's sentences give ("must be") is in neither: what stands there is a mark,
-//   refused as typed.
-// Longer phrases come before the words they begin with, so the first carrier found is the longest.
-inline constexpr std::array<Carrier, 20> value_carriers = {{
-    {"=", both_doors},
-    {":", both_doors},
-    {"is equal to", planner_door},
-    {"is", both_doors},
-    {"of", both_doors},
-    {"to be", planner_door},
-    {"to", both_doors},
-    {"equals", both_doors},
-    {"at", planner_door},
-    {"as", planner_door},
-    {"be", planner_door},
-    {"equal to", planner_door},
-    {"equal", planner_door},
-    {"should be", planner_door},
-    {"should equal", planner_door},
-    {"should", planner_door},
-    {"becomes", planner_door},
-    {"into", planner_door},
-    {"with", planner_door},
-    {"on", planner_door},
-}};
 
 struct ValueMark {
     enum class Kind {
@@ -114,24 +64,25 @@ std::optional<ValueMark> leading_refused_mark(std::string_view value_text);
 // follows the mark.
 std::optional<ValueMark> leading_text_mark(std::string_view value_text);
 
-// The one list of words without meaning, which a sentence may hold anywhere and a value never: the
-// articles, politeness and its short forms ("please", "pls", "thx", "ty", "cheers"), "now" and
-// "just". `lower` is one word in lower case. The question reader and the planner take them from here.
-bool is_word_without_meaning(std::string_view lower);
-
 // Where the words that close a text begin: a run of words without meaning at its end, articles
 // aside ("A B please", "S thank you very much", "AAAA thx", "S please :)"), standing apart from what
-// comes before. In a sentence they are the sentence's; in a value field they are no part of the
-// value. The text's size when it ends with none.
+// comes before, as the lexicon's lists and case rule read them ("TY" in capitals is a value's
+// word). In a sentence they are the sentence's; in a value field they are no part of the value.
+// The text's size when it ends with none.
 size_t closing_words_at(std::string_view text);
 
-// How many of a sentence's words, at its end, close it as above: each word in lower case, marks
-// as words of their own (":" and ")" of a smile may be two).
+// How many of a sentence's words, at its end, close it as above: each word as written, marks as
+// words of their own (":" and ")" of a smile may be two).
 size_t closing_word_count(std::span<const std::string> words);
 
 // A word one slip away from a word of politeness ("plese", "pleas", "thansk"): a misspelling, never
 // a word of a value, at every door.
 bool is_misspelt_politeness(std::string_view word);
+
+// A mark that compares or estimates ("~", "≈", "<", "≥", "±", "<=") at the start or the end of one
+// part of a value ("~P", "P~", "≈R"): the run of marks there as typed. Nothing for a part without
+// one: a sign, a dash or arithmetic may be a part's own ("-1", "MKT*").
+std::optional<std::string> comparing_mark_in(std::string_view part);
 
 // The carriers a door reads, as its advice names them: "\"=\", \":\", \"is\", \"of\", \"to\" or
 // \"equals\"". A phrase of the table ("should be") is made of words the advice names, so the advice

@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "tal/engine/outcome.hpp"
 #include "tal/engine/value_marks.hpp"
 #include "tal/json.hpp"
+#include "tal/lexicon.hpp"
 #include "tal/pack.hpp"
 #include "tal/units.hpp"
 
@@ -39,6 +41,8 @@ enum class RefusalKind {
     TwoUnits,             // a unit beside the symbol and another after the number
     NoSuchChoice,         // a text that names none of the input's choices
     InvisibleCharacter,   // a soft hyphen or zero-width space inside a value
+    TwoReadings,          // a word that may be the value's own or the sentence's ("Ty" after taxa)
+    MarkInside,           // a mark glued inside a value of several parts ("~P-D" in a pedigree)
 };
 
 // Why a text is not read, as the end of a message that names the input: "'5 6' has a blank inside
@@ -69,8 +73,40 @@ using ValueRead = std::variant<InputValue, ValueRefusal>;
 // naming the choices. The text is read by the same rule whatever door it came through; `door` says
 // only which carriers a refused mark's advice names: the door's own (solve and the form, which have
 // none, give the question's).
+// The same as read_value for a value field: nothing beside it, nothing left out.
 ValueRead read_value_text(const Model& model, const ProcedureInput& input, std::string_view text,
                           Door door = Door::Question);
+
+// What a door knows around the text it hands the reader.
+struct ValueSetting {
+    Door door = Door::Question;
+    // The text stands in a sentence (a question, a planner's clause), whose words without meaning
+    // after the value ("please", "thank you") are the sentence's; a value field (solve, the form)
+    // holds the value alone and refuses them.
+    bool in_sentence = false;
+    // The texts written for the capability's other inputs, as typed: a tree whose leaves taxa name,
+    // a pedigree whose individuals an individual names. A word without meaning that is also a name
+    // written there ("Ty", "Now", "the") is the value's, never left out.
+    std::vector<std::string> beside;
+};
+
+// A part of the text the reader left out of the value, and why.
+struct PartLeftOut {
+    std::string text;
+    std::string reason;
+    bool operator==(const PartLeftOut&) const = default;
+};
+
+// What the reader read, and every part of the text it left out. Only a word the value cannot hold
+// is ever left out: a word without meaning after a value of words, in a sentence. A word the value
+// can hold (a name written for another input, letters of the value's own) is read as the value's,
+// or the text is refused naming both readings.
+struct ValueReading {
+    ValueRead read;
+    std::vector<PartLeftOut> left_out;
+};
+ValueReading read_value(const Model& model, const ProcedureInput& input, std::string_view text,
+                        const ValueSetting& setting);
 
 // A number input of a kind with a unit, as the number and the unit written with it: a number is in
 // `own_unit`; a text the reader handed on for the solve to convert ("2.5 km", "−5 mM") is read
@@ -130,22 +166,6 @@ std::optional<NumberListShape> number_list_shape(std::string_view text);
 // in rows (number_rows_of), tried in that order; false when either is none of them. A door matches a
 // documented form's fixed items with it.
 bool write_same_numbers(std::string_view a, std::string_view b, double tolerance);
-
-// The words that multiply the number before them ("2 thousand", "5 in millions", "10k", "3 dozen"):
-// one table for every door, the advice and the planner's numbers in words, since a magnitude after a
-// number or a list is never read as part of a value: each door refuses it, and a word missing from
-// one door's list would pass there unseen.
-struct MagnitudeWord {
-    std::string_view word;    // "thousand", "k"
-    std::string_view plural;  // "thousands" ("in thousands"); empty for a word that has none
-    int power = 0;            // the power of ten it multiplies by
-    unsigned factor = 0;      // the factor of a word that is no power of ten ("dozen" 12); 0 otherwise
-    bool spelt = false;       // a word English numbers are spelt with ("two billion", "a dozen"), not "k"
-};
-std::span<const MagnitudeWord> magnitude_words();
-// The entry a word is a form of (the word or its plural), in any case; nothing for another word.
-const MagnitudeWord* magnitude_word_of(std::string_view word);
-bool is_magnitude_word(std::string_view word);
 
 // The kind of quantity a unit measures, when a text names one written after a number ("min",
 // "mmol/L", "°C"): where a value written with its unit ends, and what it measures. Nothing for a

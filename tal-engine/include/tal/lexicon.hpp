@@ -1,0 +1,147 @@
+#pragma once
+// lexicon: every list of words the doors read a person's text with: the words without meaning
+// (politeness, "now", "just", the thanks phrases, the smiles), the articles, the marks that bound
+// or estimate a value, the pronouns that take a value set before, the carriers between a name and
+// its value, and the magnitude words. Each list says once how it is matched (its case rule), so a
+// word is the same word at every door: the question reader, the reader of a value's text, the
+// planner. A list kept apart would let a word pass one door and stop at another.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tal {
+
+namespace lexicon {
+
+// How a list's words are matched with a written word.
+enum class CaseRule : uint8_t {
+    // In any case: "ABOUT 3" is "about 3".
+    AnyCase,
+    // In lower case, or with the first letter alone a capital, as a sentence begins ("Please",
+    // "Thanks"). A word in capitals ("TY", "THE") is a value's own: a sequence, a name.
+    LowerOrCapitalised,
+};
+
+struct WordList {
+    std::string_view name;          // as the user docs name the list
+    CaseRule rule;
+    std::span<const std::string_view> words;  // a phrase is its words parted by one blank
+};
+
+// Politeness that asks ("please") and its short forms.
+extern const WordList politeness;
+// Politeness that thanks ("thanks", "ty") and its short forms.
+extern const WordList thanks;
+// "now" and "just": words that say nothing of what is asked.
+extern const WordList fillers;
+// "the", "a", "an".
+extern const WordList articles;
+// Phrases of thanks whose later words ("you", "much", "lot") mean something elsewhere.
+extern const WordList thanks_phrases;
+// A smile after a request ("please :)").
+extern const WordList smiles;
+// Long words of politeness, where one slip still leaves the word plain ("plese").
+extern const WordList long_politeness;
+// Words that bound or estimate the value after them ("about", "at least", "more than").
+extern const WordList bound_phrases;
+// Words that estimate ("circa", "nearly").
+extern const WordList estimate_words;
+// Phrases people write before a name or a sequence they are not sure of ("something like").
+extern const WordList text_mark_phrases;
+// Marks of two characters ("<=", "+="), then marks of one: comparison, approximation and "±",
+// then arithmetic (signs among it).
+extern const WordList paired_marks;
+extern const WordList comparing_marks;
+extern const WordList arithmetic_marks;
+// Words that take the value (number or text) a sentence set last.
+extern const WordList pronouns;
+
+// Every list above, for the user docs and their test.
+std::span<const WordList* const> word_lists();
+
+// Whether the word (one word, or a phrase with single blanks) is in the list, by the list's case rule.
+bool holds(const WordList& list, std::string_view word);
+
+// The words without meaning, which a sentence may hold anywhere and a value never: politeness,
+// thanks, the fillers and the articles, by their case rule.
+bool is_word_without_meaning(std::string_view word);
+
+// The written word as the list's case rule compares it: lower case, or nothing when the rule
+// keeps the word out (a word in capitals for LowerOrCapitalised).
+std::optional<std::string> as_listed(CaseRule rule, std::string_view word);
+
+}  // namespace lexicon
+
+// One carrier between a name and its value: a mark or words, whole words in any case, and the
+// doors that read it.
+struct Carrier {
+    std::string_view text;
+    uint8_t doors;
+};
+
+// The doors that read a value after a name, each with the carriers its sentences use.
+enum class Door : uint8_t { Question = 1, Planner = 2 };
+
+inline constexpr uint8_t both_doors = static_cast<uint8_t>(Door::Question) | static_cast<uint8_t>(Door::Planner);
+inline constexpr uint8_t planner_door = static_cast<uint8_t>(Door::Planner);
+
+// The one table of what may stand between a name and its value. A door reads a word as a carrier
+// only where its own sentences use the word so, and the same word is read the same way by every
+// door that reads it:
+// - "=", ":", "is", "of", "to" and "equals" link a name to its value in a question as in a set
+//   sentence ("Km is 2", "the value of Km to 2"): both doors.
+// - "at", "as", "be", "equal", "should", "becomes", "into", "with" and "on" are the connectors of a
+//   set sentence only ("set Km at 3", "R1 with 5", "turn log on", "Km should be 3"), where the verb
+//   says a value follows. In a question the same words join a value to its context ("growth at 37
+//   degrees", "rate as a fraction", "tree with 5 taxa"), so a question never passes over them to a
+//   number: the planner's alone.
+// - "is equal to", "to be", "equal to", "should be" and "should equal" are the connector phrases of a
+//   set sentence ("Km should be 3"), read whole, so a mark after one is quoted alone ("to be about
+//   3" quotes "about"): the planner's alone, as their words are.
+// - A phrase no door's sentences give ("must be") is in neither: what stands there is a mark,
+//   refused as typed.
+// Longer phrases come before the words they begin with, so the first carrier found is the longest.
+// Matched in any case.
+inline constexpr std::array<Carrier, 20> value_carriers = {{
+    {"=", both_doors},
+    {":", both_doors},
+    {"is equal to", planner_door},
+    {"is", both_doors},
+    {"of", both_doors},
+    {"to be", planner_door},
+    {"to", both_doors},
+    {"equals", both_doors},
+    {"at", planner_door},
+    {"as", planner_door},
+    {"be", planner_door},
+    {"equal to", planner_door},
+    {"equal", planner_door},
+    {"should be", planner_door},
+    {"should equal", planner_door},
+    {"should", planner_door},
+    {"becomes", planner_door},
+    {"into", planner_door},
+    {"with", planner_door},
+    {"on", planner_door},
+}};
+
+// The words that multiply the number before them ("2 thousand", "5 in millions", "10k", "3 dozen"):
+// one table for every door, the advice and the planner's numbers in words, since a magnitude after a
+// number or a list is never read as part of a value: each door refuses it, and a word missing from
+// one door's list would pass there unseen. Matched in any case.
+struct MagnitudeWord {
+    std::string_view word;    // "thousand", "k"
+    std::string_view plural;  // "thousands" ("in thousands"); empty for a word that has none
+    int power = 0;            // the power of ten it multiplies by
+    unsigned factor = 0;      // the factor of a word that is no power of ten ("dozen" 12); 0 otherwise
+    bool spelt = false;       // a word English numbers are spelt with ("two billion", "a dozen"), not "k"
+};
+std::span<const MagnitudeWord> magnitude_words();
+// The entry a word is a form of (the word or its plural), in any case; nothing for another word.
+const MagnitudeWord* magnitude_word_of(std::string_view word);
+bool is_magnitude_word(std::string_view word);
+
+}  // namespace tal

@@ -1,0 +1,113 @@
+#include "tal/lexicon.hpp"
+
+#include <algorithm>
+
+#include "tal/text.hpp"
+
+namespace tal {
+
+namespace lexicon {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> politeness_words = {"please", "kindly", "pls", "plz"};
+constexpr std::array<std::string_view, 5> thanks_words = {"thanks", "thank", "thx", "ty", "cheers"};
+constexpr std::array<std::string_view, 2> filler_words = {"now", "just"};
+constexpr std::array<std::string_view, 3> article_words = {"the", "a", "an"};
+constexpr std::array<std::string_view, 8> thanks_phrase_words = {
+    "thank you very much", "thank you so much", "thanks very much", "thanks so much",
+    "thanks a lot",        "thank you",         "many thanks",      "thanks again"};
+constexpr std::array<std::string_view, 6> smile_words = {":)", ":-)", ";)", ";-)", ":D", ":-D"};
+constexpr std::array<std::string_view, 4> long_politeness_words = {"please", "thanks", "kindly", "cheers"};
+// Longest first where one begins another.
+constexpr std::array<std::string_view, 23> bound_phrase_words = {
+    "no more than", "no less than", "not more than", "not less than", "at least",     "at most",
+    "more than",    "less than",    "greater than",  "fewer than",    "smaller than", "larger than",
+    "bigger than",  "higher than",  "lower than",    "up to",         "above",        "below",
+    "about",        "around",       "roughly",       "approximately", "approx"};
+constexpr std::array<std::string_view, 3> estimate_word_list = {"circa", "nearly", "almost"};
+constexpr std::array<std::string_view, 5> text_mark_phrase_words = {"something like", "at around", "at about",
+                                                                    "of about", "on the order of"};
+// Marks of two characters first, so that "<=" is one mark and "+=" no sign.
+constexpr std::array<std::string_view, 12> paired_mark_list = {"<=", ">=", "=<", "=>", "!=",      "<>",
+                                                               "+=", "-=", "*=", "/=", "\u00d7=", "\u00f7="};
+// Comparison, approximation and "±".
+constexpr std::array<std::string_view, 18> comparing_mark_list = {
+    "<",      ">",      "\u2264", "\u2265", "\u2266", "\u2267", "\u2a7d", "\u2a7e", "\u2260",
+    "\u226a", "\u226b", "~",      "\u223c", "\u2248", "\u2243", "\u2245", "\u00b1", "\u2213"};
+// Arithmetic, signs among it.
+constexpr std::array<std::string_view, 9> arithmetic_mark_list = {"+", "-",      "\u2212", "\u2013", "*",
+                                                                  "\u00d7", "/", "\u00f7", "^"};
+constexpr std::array<std::string_view, 3> pronoun_words = {"it", "that", "this"};
+
+}  // namespace
+
+const WordList politeness{"politeness", CaseRule::LowerOrCapitalised, politeness_words};
+const WordList thanks{"thanks", CaseRule::LowerOrCapitalised, thanks_words};
+const WordList fillers{"fillers", CaseRule::LowerOrCapitalised, filler_words};
+const WordList articles{"articles", CaseRule::LowerOrCapitalised, article_words};
+const WordList thanks_phrases{"thanks phrases", CaseRule::LowerOrCapitalised, thanks_phrase_words};
+const WordList smiles{"smiles", CaseRule::AnyCase, smile_words};
+const WordList long_politeness{"long politeness", CaseRule::LowerOrCapitalised, long_politeness_words};
+const WordList bound_phrases{"bounds and estimates", CaseRule::AnyCase, bound_phrase_words};
+const WordList estimate_words{"estimate words", CaseRule::AnyCase, estimate_word_list};
+const WordList text_mark_phrases{"phrases before a value of words", CaseRule::AnyCase, text_mark_phrase_words};
+const WordList paired_marks{"marks of two characters", CaseRule::AnyCase, paired_mark_list};
+const WordList comparing_marks{"marks that compare or estimate", CaseRule::AnyCase, comparing_mark_list};
+const WordList arithmetic_marks{"arithmetic marks", CaseRule::AnyCase, arithmetic_mark_list};
+const WordList pronouns{"pronouns", CaseRule::AnyCase, pronoun_words};
+
+std::span<const WordList* const> word_lists() {
+    static constexpr const WordList* all[] = {&politeness,   &thanks,  &fillers,        &articles,          &thanks_phrases,
+                                              &smiles,       &long_politeness, &bound_phrases,    &estimate_words,
+                                              &text_mark_phrases, &paired_marks, &comparing_marks, &arithmetic_marks, &pronouns};
+    return all;
+}
+
+std::optional<std::string> as_listed(CaseRule rule, std::string_view word) {
+    const std::string lower = text::to_lower(word);
+    if (rule == CaseRule::AnyCase) return lower;
+    // Lower case, or a capital first letter alone ("Please", "Thank you"): every word of a phrase
+    // after its first letter is in lower case as written. "TY" and "THE" are a value's words.
+    bool first = true;
+    for (char32_t c : text::code_points(word)) {
+        if (!first && text::is_uppercase(c)) return std::nullopt;
+        first = false;
+    }
+    return lower;
+}
+
+bool holds(const WordList& list, std::string_view word) {
+    const std::optional<std::string> listed = as_listed(list.rule, word);
+    // A listed word is compared as the rule writes it too (":D" in any case is ":d").
+    return listed && std::any_of(list.words.begin(), list.words.end(),
+                                 [&](std::string_view w) { return *listed == text::to_lower(w); });
+}
+
+bool is_word_without_meaning(std::string_view word) {
+    return holds(politeness, word) || holds(thanks, word) || holds(fillers, word) || holds(articles, word);
+}
+
+}  // namespace lexicon
+
+std::span<const MagnitudeWord> magnitude_words() {
+    static constexpr MagnitudeWord table[] = {
+        {"hundred", "hundreds", 2, 0, true},    {"thousand", "thousands", 3, 0, true},
+        {"k", "", 3, 0, false},                 {"lakh", "lakhs", 5, 0, true},
+        {"million", "millions", 6, 0, true},    {"crore", "crores", 7, 0, true},
+        {"billion", "billions", 9, 0, true},    {"trillion", "trillions", 12, 0, true},
+        {"dozen", "dozens", 0, 12, true},       {"tens", "", 1, 0, false},
+    };
+    return table;
+}
+
+const MagnitudeWord* magnitude_word_of(std::string_view word) {
+    const std::string lower = text::to_ascii_lower(word);
+    for (const MagnitudeWord& magnitude : magnitude_words())
+        if (lower == magnitude.word || (!magnitude.plural.empty() && lower == magnitude.plural)) return &magnitude;
+    return nullptr;
+}
+
+bool is_magnitude_word(std::string_view word) { return magnitude_word_of(word) != nullptr; }
+
+}  // namespace tal

@@ -1,0 +1,64 @@
+// The one lexicon of the doors' word lists: each list matched by its one case rule, and the marks
+// and closing words read by it alike at the start and at the end of a value.
+#include "tal/lexicon.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "tal/engine/value_marks.hpp"
+
+namespace {
+
+using tal::lexicon::CaseRule;
+
+TEST(Lexicon, EachListHasItsCaseRule) {
+    // Words without meaning: lower case, or a capital first letter alone; a word in capitals is a
+    // value's own word (a sequence "TY", a name "THE").
+    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::politeness, "please"));
+    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::politeness, "Please"));
+    EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::politeness, "PLEASE"));
+    EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::thanks, "TY"));
+    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::thanks, "Ty"));
+    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::articles, "The"));
+    EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::articles, "THE"));
+    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::thanks_phrases, "Thank you"));
+    EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::thanks_phrases, "thank YOU"));
+    // Bounds, marks and pronouns: any case.
+    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::bound_phrases, "ABOUT"));
+    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::bound_phrases, "At Least"));
+    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::pronouns, "That"));
+    EXPECT_TRUE(tal::is_magnitude_word("THOUSANDS"));
+    // "one" is a number, never a word without meaning or an article.
+    EXPECT_FALSE(tal::lexicon::is_word_without_meaning("one"));
+}
+
+TEST(Lexicon, ListsAreWholeAndApart) {
+    std::set<std::string> names;
+    for (const tal::lexicon::WordList* list : tal::lexicon::word_lists()) {
+        EXPECT_FALSE(list->words.empty()) << list->name;
+        EXPECT_TRUE(names.insert(std::string(list->name)).second) << list->name;
+        for (std::string_view word : list->words) {
+            EXPECT_FALSE(word.empty()) << list->name;
+            // A word of a list is written as the list's rule matches it.
+            EXPECT_TRUE(tal::lexicon::holds(*list, word)) << list->name << ": " << word;
+        }
+    }
+}
+
+// The case rule is one for the start and the end of a value: a word in capitals is a sequence's,
+// never a mark before it nor a closing word after it.
+TEST(Lexicon, OneCaseRuleAtTheStartAndTheEnd) {
+    EXPECT_TRUE(tal::leading_text_mark("the SITTINGS"));
+    EXPECT_TRUE(tal::leading_text_mark("The SITTINGS"));
+    EXPECT_FALSE(tal::leading_text_mark("THE SITTINGS"));
+    EXPECT_FALSE(tal::leading_text_mark("AN ATG"));
+    EXPECT_EQ(tal::closing_words_at("ATGC ty"), 5u);
+    EXPECT_EQ(tal::closing_words_at("ATGC Ty"), 5u);
+    EXPECT_EQ(tal::closing_words_at("ATGC TY"), 7u);
+    EXPECT_EQ(tal::closing_words_at("ATGC PLEASE"), 11u);
+    EXPECT_EQ(tal::closing_words_at("A B Thank you very much"), 4u);
+}
+
+}  // namespace
