@@ -1,6 +1,8 @@
 #include "numerics/fitter.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "numerics/range.hpp"
 #include "framework/function_value.hpp"
@@ -75,16 +77,37 @@ tal::PyResult<std::pair<PyValue, PyValue>> pair_of(const PyValue& tuple) {
     return std::pair<PyValue, PyValue>{items[0], items[1]};
 }
 
+// The items of two lists side by side, as zip(a, b) pairs them; none when either is no list.
+struct ListPairs {
+    const ValueVector* a = nullptr;
+    const ValueVector* b = nullptr;
+    size_t size() const { return std::min(a->size(), b->size()); }
+};
+std::optional<ListPairs> list_pairs(const PyValue& a, const PyValue& b) {
+    if (!a.is(Kind::List) || !b.is(Kind::List)) return std::nullopt;
+    return ListPairs{&a.as<tal::py::PyList>().items, &b.as<tal::py::PyList>().items};
+}
+
 // cost(q) = fsum((y_k - f_k) ** 2 for y_k, f_k in zip(y, values))
 ValueResult cost_of(const PyValue& model, const PyValue& y, const PyValue& q) {
     auto [values, jacobian] = TRY(evaluate(model, q));
     ValueVector terms;
-    for (const PyValue& pair : TRY(zip_pairs(y, values))) {
-        auto [yk, fk] = TRY(pair_of(pair));
+    auto term = [&](const PyValue& yk, const PyValue& fk) -> tal::PyResult<bool> {
         PyValue r = TRY(tal::py::sub_values(yk, fk));
         terms.push_back(TRY(tal::py::pow_values(r, make_int(2))));
+        return true;
+    };
+    // Two lists are walked in place; zip builds the same pairs for anything else.
+    if (std::optional<ListPairs> lists = list_pairs(y, values)) {
+        terms.reserve(lists->size());
+        for (size_t k = 0; k < lists->size(); ++k) TRY(term((*lists->a)[k], (*lists->b)[k]));
+    } else {
+        for (const PyValue& pair : TRY(zip_pairs(y, values))) {
+            auto [yk, fk] = TRY(pair_of(pair));
+            TRY(term(yk, fk));
+        }
     }
-    return tal::py::math_fsum(make_list(std::move(terms)));
+    return tal::py::math_fsum_items(terms);
 }
 
 struct Linearisation {
@@ -96,36 +119,57 @@ struct Linearisation {
 tal::PyResult<Linearisation> linearise(const PyValue& model, const PyValue& y, const PyValue& p) {
     auto [values, jacobian] = TRY(evaluate(model, p));
     ValueVector residuals;
-    for (const PyValue& pair : TRY(zip_pairs(y, values))) {
-        auto [yk, fk] = TRY(pair_of(pair));
-        residuals.push_back(TRY(tal::py::sub_values(yk, fk)));
+    if (std::optional<ListPairs> lists = list_pairs(y, values)) {
+        residuals.reserve(lists->size());
+        for (size_t k = 0; k < lists->size(); ++k)
+            residuals.push_back(TRY(tal::py::sub_values((*lists->a)[k], (*lists->b)[k])));
+    } else {
+        for (const PyValue& pair : TRY(zip_pairs(y, values))) {
+            auto [yk, fk] = TRY(pair_of(pair));
+            residuals.push_back(TRY(tal::py::sub_values(yk, fk)));
+        }
     }
     PyValue r = make_list(std::move(residuals));
     ValueVector rows = TRY(tal::py::collect_items(jacobian));
+    // One buffer serves every sum of products below.
+    ValueVector products;
+    products.reserve(rows.size());
     ValueVector A;
     for (int i = 0; i < k_parameters; ++i) {
         ValueVector a_row;
         for (int j = 0; j < k_parameters; ++j) {
-            ValueVector products;
+            products.clear();
             for (const PyValue& row : rows) {
                 PyValue ri = TRY(item(row, i));
                 PyValue rj = TRY(item(row, j));
                 products.push_back(TRY(tal::py::mul_values(ri, rj)));
             }
-            a_row.push_back(TRY(tal::py::math_fsum(make_list(std::move(products)))));
+            a_row.push_back(TRY(tal::py::math_fsum_items(products)));
         }
         A.push_back(make_list(std::move(a_row)));
     }
     ValueVector g;
-    ValueVector pairs = TRY(zip_pairs(jacobian, r));
+    ValueVector pairs;
+    if (std::optional<ListPairs> lists = list_pairs(jacobian, r)) {
+        for (int i = 0; i < k_parameters; ++i) {
+            products.clear();
+            for (size_t k = 0; k < lists->size(); ++k) {
+                PyValue ri = TRY(item((*lists->a)[k], i));
+                products.push_back(TRY(tal::py::mul_values(ri, (*lists->b)[k])));
+            }
+            g.push_back(TRY(tal::py::math_fsum_items(products)));
+        }
+        return Linearisation{make_list(std::move(A)), make_list(std::move(g))};
+    }
+    pairs = TRY(zip_pairs(jacobian, r));
     for (int i = 0; i < k_parameters; ++i) {
-        ValueVector products;
+        products.clear();
         for (const PyValue& pair : pairs) {
             auto [row, rk] = TRY(pair_of(pair));
             PyValue ri = TRY(item(row, i));
             products.push_back(TRY(tal::py::mul_values(ri, rk)));
         }
-        g.push_back(TRY(tal::py::math_fsum(make_list(std::move(products)))));
+        g.push_back(TRY(tal::py::math_fsum_items(products)));
     }
     return Linearisation{make_list(std::move(A)), make_list(std::move(g))};
 }

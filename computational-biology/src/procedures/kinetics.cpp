@@ -178,6 +178,8 @@ ValueResult profile_vmax(const PyValue& S_list, const PyValue& v_list, const PyV
     const ValueVector& S = list_items(S_list);
     const ValueVector& v = list_items(v_list);
     ValueVector x, dx;
+    x.reserve(S.size());
+    dx.reserve(S.size());
     for (const PyValue& s : S) {
         PyValue sum = TRY(py::add_values(Km, s));
         push_value(x, TRY(py::truediv_values(s, sum)));
@@ -190,6 +192,7 @@ ValueResult profile_vmax(const PyValue& S_list, const PyValue& v_list, const PyV
     }
     auto products = [](const ValueVector& a, const ValueVector& b) -> tal::PyResult<ValueVector> {
         ValueVector out;
+        out.reserve(std::min(a.size(), b.size()));
         for (size_t i = 0; i < a.size() && i < b.size(); ++i) push_value(out, TRY(py::mul_values(a[i], b[i])));
         return out;
     };
