@@ -33,7 +33,15 @@ constexpr int k_parameters = 3;
 
 PyValue idx(int64_t i) { return make_int(i); }
 
-ValueResult item(const PyValue& container, int64_t i) { return tal::py::get_item(container, idx(i)); }
+// container[i]; an index inside a list or tuple is read directly, as get_item would read it.
+ValueResult item(const PyValue& container, int64_t i) {
+    if (i >= 0 && (container.is(Kind::List) || container.is(Kind::Tuple))) {
+        const ValueVector& items = container.is(Kind::List) ? container.as<tal::py::PyList>().items
+                                                            : container.as<tal::py::PyTuple>().items;
+        if (static_cast<size_t>(i) < items.size()) return items[static_cast<size_t>(i)];
+    }
+    return tal::py::get_item(container, idx(i));
+}
 
 ValueResult item2(const PyValue& matrix, int64_t i, int64_t j) {
     PyValue row = TRY(item(matrix, i));

@@ -1,6 +1,9 @@
 #include "procedures/kinetics.hpp"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +18,7 @@
 #include "numerics/range.hpp"
 #include "numerics/root.hpp"
 #include "procedures/line_fit.hpp"
+#include "tal/pymath.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/py/compare.hpp"
@@ -174,9 +178,58 @@ ValueResult compute_bio_hill_plot(PyValue S, PyValue Y) {
 // ---------------------------------------------------------------------------------------------
 // The Michaelis-Menten fit
 
+namespace {
+
+// profile_vmax when Km and every S and v are floats: the same operations in the same order on their
+// doubles, each charged and failing as its value operation would. The fits call it hundreds of
+// times a solve.
+std::optional<ValueResult> profile_vmax_of_floats(const ValueVector& S, const ValueVector& v, const PyValue& Km) {
+    auto all_floats = [](const ValueVector& items) {
+        return std::all_of(items.begin(), items.end(), [](const PyValue& x) { return x.is(Kind::Float); });
+    };
+    if (!Km.is(Kind::Float) || !all_floats(S) || !all_floats(v)) return std::nullopt;
+    auto run = [&]() -> ValueResult {
+        const double km = Km.as_float();
+        std::vector<double> x, dx;
+        x.reserve(S.size());
+        dx.reserve(S.size());
+        for (const PyValue& s : S) {
+            double sum = TRY(py::add_floats(km, s.as_float()));
+            x.push_back(TRY(py::div_floats(s.as_float(), sum)));
+        }
+        for (const PyValue& s : S) {
+            double minus_s = -s.as_float();
+            double sum = TRY(py::add_floats(km, s.as_float()));
+            // A float to the power 2 is a float (or an overflow error, passed on).
+            PyValue square = TRY(py::float_pow(sum, 2.0));
+            dx.push_back(TRY(py::div_floats(minus_s, square.as_float())));
+        }
+        auto sum_of_products = [](auto a, auto b, size_t n) -> tal::PyResult<double> {
+            tal::pymath::ExactSum sum;
+            for (size_t i = 0; i < n; ++i) sum.add(TRY(py::mul_floats(a(i), b(i))));
+            return sum.result();
+        };
+        auto rate = [&](size_t i) { return v[i].as_float(); };
+        auto xs = [&](size_t i) { return x[i]; };
+        auto dxs = [&](size_t i) { return dx[i]; };
+        double A = TRY(sum_of_products(rate, xs, std::min(v.size(), x.size())));
+        double B = TRY(sum_of_products(xs, xs, x.size()));
+        double C = TRY(sum_of_products(rate, dxs, std::min(v.size(), dx.size())));
+        double D = TRY(sum_of_products(xs, dxs, std::min(x.size(), dx.size())));
+        double CB = TRY(py::mul_floats(C, B));
+        double AD = TRY(py::mul_floats(A, D));
+        double G = TRY(py::sub_floats(CB, AD));
+        return py::make_tuple(ValueVector{py::make_float(A), py::make_float(B), py::make_float(G)});
+    };
+    return run();
+}
+
+}  // namespace
+
 ValueResult profile_vmax(const PyValue& S_list, const PyValue& v_list, const PyValue& Km) {
     const ValueVector& S = list_items(S_list);
     const ValueVector& v = list_items(v_list);
+    if (std::optional<ValueResult> floats = profile_vmax_of_floats(S, v, Km)) return std::move(*floats);
     ValueVector x, dx;
     x.reserve(S.size());
     dx.reserve(S.size());
