@@ -682,6 +682,46 @@ tal::PyResult<bool> gradient_is_flat(const PyValue& model, const PyValue& p, con
 
 }  // namespace
 
+namespace {
+
+// The Hill model's values and rows when its parameters and concentrations are floats and every
+// s / K is above 0 (so that (s / K) ** n is a float): the same operations in the same order on their
+// doubles, each charged and failing as its value operation would. Nothing when they are not.
+std::optional<ValueResult> hill_model_of_floats(const ValueVector& S, const PyValue& vmax_value, const PyValue& K_value,
+                                                const PyValue& n_value) {
+    if (!vmax_value.is(Kind::Float) || !K_value.is(Kind::Float) || !n_value.is(Kind::Float)) return std::nullopt;
+    const double vmax = vmax_value.as_float(), K = K_value.as_float(), n = n_value.as_float();
+    for (const PyValue& s : S)
+        if (!s.is(Kind::Float) || K == 0.0 || !(s.as_float() / K > 0.0)) return std::nullopt;
+    auto run = [&]() -> ValueResult {
+        ValueVector values, rows;
+        values.reserve(S.size());
+        rows.reserve(S.size());
+        for (const PyValue& s_value : S) {
+            const double s = s_value.as_float();
+            double u = TRY(py::div_floats(s, K));
+            double w = TRY(py::float_pow(u, n)).as_float();
+            double one_w = TRY(py::add_floats(1.0, w));
+            double frac = TRY(py::div_floats(w, one_w));
+            values.push_back(py::make_float(TRY(py::mul_floats(vmax, frac))));
+            double rest = TRY(py::sub_floats(1.0, frac));
+            double q = TRY(py::mul_floats(frac, rest));
+            double dk = TRY(py::mul_floats(-vmax, q));
+            dk = TRY(py::mul_floats(dk, n));
+            dk = TRY(py::div_floats(dk, K));
+            double vq = TRY(py::mul_floats(vmax, q));
+            double ratio = TRY(py::div_floats(s, K));
+            PyValue log_ratio = TRY(py::math_call("log", py::make_float(ratio)));
+            double dn = TRY(py::mul_floats(vq, log_ratio.as_float()));
+            rows.push_back(py::make_list(ValueVector{py::make_float(frac), py::make_float(dk), py::make_float(dn)}));
+        }
+        return py::make_tuple(ValueVector{py::make_list(std::move(values)), py::make_list(std::move(rows))});
+    };
+    return run();
+}
+
+}  // namespace
+
 PyValue make_hill_model(const PyValue& S) {
     return make_function([S](std::span<const PyValue> args) -> ValueResult {
         if (args.size() != 1) return wrong_arguments();
@@ -690,6 +730,8 @@ PyValue make_hill_model(const PyValue& S) {
         const PyValue& vmax = p[0];
         const PyValue& K = p[1];
         const PyValue& n = p[2];
+        if (std::optional<ValueResult> floats = hill_model_of_floats(list_items(S), vmax, K, n))
+            return std::move(*floats);
         ValueVector values, rows;
         for (const PyValue& s : list_items(S)) {
             PyValue u = TRY(py::truediv_values(s, K));
