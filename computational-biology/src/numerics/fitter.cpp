@@ -1,6 +1,8 @@
 #include "numerics/fitter.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -14,6 +16,7 @@
 #include "tal/py/iter.hpp"
 #include "tal/py/objects.hpp"
 #include "tal/py/ops.hpp"
+#include "tal/pymath.hpp"
 
 namespace bio {
 
@@ -207,9 +210,70 @@ ValueResult relative_step(const PyValue& delta, const PyValue& scale) {
     return max3(s[0], s[1], s[2]);
 }
 
+// The 3 x 3 system of floats, as rows of doubles with g as a fourth column; nothing for any other shape.
+std::optional<std::array<std::array<double, 4>, 3>> float_system(const PyValue& M, const PyValue& g) {
+    auto floats_of = [](const PyValue& list, size_t n) -> const ValueVector* {
+        if (!list.is(Kind::List)) return nullptr;
+        const ValueVector& items = list.as<tal::py::PyList>().items;
+        if (items.size() != n) return nullptr;
+        for (const PyValue& x : items)
+            if (!x.is(Kind::Float)) return nullptr;
+        return &items;
+    };
+    const ValueVector* g_items = floats_of(g, k_parameters);
+    if (!M.is(Kind::List) || M.as<tal::py::PyList>().items.size() != k_parameters || !g_items) return std::nullopt;
+    std::array<std::array<double, 4>, 3> a{};
+    for (size_t i = 0; i < k_parameters; ++i) {
+        const ValueVector* row = floats_of(M.as<tal::py::PyList>().items[i], k_parameters);
+        if (!row) return std::nullopt;
+        for (size_t j = 0; j < k_parameters; ++j) a[i][j] = (*row)[j].as_float();
+        a[i][3] = (*g_items)[i].as_float();
+    }
+    return a;
+}
+
+// solve_normal_equations on a system of floats: the same elimination, comparisons and sums in the
+// same order on doubles, each charged and failing as its value operation would.
+ValueResult solve_float_system(std::array<std::array<double, 4>, 3> a) {
+    for (size_t col = 0; col < k_parameters; ++col) {
+        // max(range(col, 3), key=abs(a[r][col])): the first of equal keys wins.
+        size_t pivot = col;
+        double best_key = std::fabs(a[col][col]);
+        for (size_t r = col + 1; r < k_parameters; ++r) {
+            double this_key = std::fabs(a[r][col]);
+            if (!tal::py::charge_unit()) return tal::py::work_limit_error();
+            if (best_key < this_key) {
+                pivot = r;
+                best_key = this_key;
+            }
+        }
+        if (!tal::py::charge_unit()) return tal::py::work_limit_error();
+        if (std::fabs(a[pivot][col]) < 1e-300) return PyError{ErrorKind::Value, std::string(msg::singular_normal_equations)};
+        std::swap(a[col], a[pivot]);
+        for (size_t r = col + 1; r < k_parameters; ++r) {
+            double f = TRY(tal::py::div_floats(a[r][col], a[col][col]));
+            for (size_t c = col; c <= k_parameters; ++c) {
+                double product = TRY(tal::py::mul_floats(f, a[col][c]));
+                a[r][c] = TRY(tal::py::sub_floats(a[r][c], product));
+            }
+        }
+    }
+    std::array<double, 3> x{0.0, 0.0, 0.0};
+    for (size_t i = k_parameters; i-- > 0;) {
+        // sum() of no products is the integer 0, which the subtraction reads as 0.0.
+        tal::pymath::CompensatedSum sum(0.0);
+        for (size_t j = i + 1; j < k_parameters; ++j) sum.add(TRY(tal::py::mul_floats(a[i][j], x[j])));
+        double products = i + 1 < k_parameters ? sum.result() : 0.0;
+        double numerator = TRY(tal::py::sub_floats(a[i][k_parameters], products));
+        x[i] = TRY(tal::py::div_floats(numerator, a[i][i]));
+    }
+    return make_list({make_float(x[0]), make_float(x[1]), make_float(x[2])});
+}
+
 }  // namespace
 
 ValueResult solve_normal_equations(const PyValue& M, const PyValue& g) {
+    if (auto system = float_system(M, g)) return solve_float_system(*system);
     ValueVector rows;
     for (int i = 0; i < k_parameters; ++i) {
         PyValue m_row = TRY(item(M, i));
