@@ -162,8 +162,7 @@ BENCHMARK(BM_FiguresOfAnAnswer)
 const std::vector<std::string>& worked_requests() {
     static const std::vector<std::string> requests = [] {
         std::vector<std::string> texts;
-        const talvio::IndexModel* row =
-            talvio::find_index_model(talvio::load_model_index(), "computational_biology");
+        const talvio::IndexModel* row = talvio::find_index_model(talvio::load_model_index(), "computational_biology");
         for (const auto& topic : row->topics)
             for (const auto& cap : topic.caps)
                 if (auto data = talvio::load_capability(cap.id))
@@ -189,8 +188,8 @@ constexpr double clock_budget_ms = tal::figure_clock_limit_us / 1000.0;
 // Counters, medians over the iterations: "clocked_ms" what the figure clock counts (the engine's
 // figures, from the restart to the end), "all_ms" the whole request, "model_ms" the model's own
 // figures before the restart, "cpu_ms" the thread's CPU time of the whole request, "share" clocked_ms
-// over the 250 ms, "figures" how many were drawn, "solve_ms" the CPU time of one solve of the example. The label says "over a quarter" where the goal is
-// missed.
+// over the 250 ms, "figures" how many were drawn, "solve_ms" the CPU time of one solve of the example.
+// The label says "over a quarter" where the goal is missed.
 void BM_EveryCapabilityAgainstTheClock(benchmark::State& state) {
     const std::string& text = worked_requests().at(static_cast<size_t>(state.range(0)));
     auto parsed = tal::json::parse(text);

@@ -45,8 +45,8 @@ const std::vector<Record>& worked_figures() {
             auto parsed = tal::json::parse(tal::figures_for_request(model, tal::json::write(request)));
             if (!parsed.ok() || !parsed.value->is_array()) continue;
             for (const Value& r : parsed.value->items())
-                out.push_back(Record{p.key, *request.find("inputs"), r.find("title")->text(),
-                                     r.find("caption")->text(), r.find("svg")->text()});
+                out.push_back(Record{p.key, *request.find("inputs"), r.find("title")->text(), r.find("caption")->text(),
+                                     r.find("svg")->text()});
         }
         return out;
     }();
@@ -74,7 +74,9 @@ size_t count_of(const std::string& text, const std::string& piece) {
 // The legend's series: each swatch (a short line or a small box) with the label written after it.
 std::vector<std::pair<std::string, std::string>> legend_series(const std::string& svg) {
     static const std::regex swatch(
-        R"re(<(?:path class="(talp-[a-z]+\d?)" d="M[\d.]+,([\d.]+) L[\d.]+,\2"|rect class="(talp-[a-z]+\d?)" x="[\d.]+" y="[\d.]+" width="12" height="10")/><text class="talp-lt"[^>]*>([^<]*)</text>)re");
+        R"re(<(?:path class="(talp-[a-z]+\d?)" d="M[\d.]+,([\d.]+) L[\d.]+,\2")re"
+        R"re(|rect class="(talp-[a-z]+\d?)" x="[\d.]+" y="[\d.]+" width="12" height="10")re"
+        R"re()/><text class="talp-lt"[^>]*>([^<]*)</text>)re");
     std::vector<std::pair<std::string, std::string>> series;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), swatch); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
@@ -164,8 +166,11 @@ TEST(FiguresTrueToInputs, ValuesSideBySideShareOneUnit) {
 TEST(FiguresTrueToInputs, LegendsStandClearOfBars) {
     size_t boxes = 0;
     for (const Record& r : worked_figures()) {
-        static const std::regex legend(R"re(<rect class="talp-ka" x="([\d.]+)" y="([\d.]+)" width="([\d.]+)" height="([\d.]+)" data-legend="1"/>)re");
-        static const std::regex bar(R"re(<rect class="talp-b\d?" x="([\d.]+)" y="([\d.]+)" width="([\d.]+)" height="([\d.]+)"/>)re");
+        static const std::regex legend(
+            R"re(<rect class="talp-ka" x="([\d.]+)" y="([\d.]+)" width="([\d.]+)" height="([\d.]+)")re"
+            R"re( data-legend="1"/>)re");
+        static const std::regex bar(
+            R"re(<rect class="talp-b\d?" x="([\d.]+)" y="([\d.]+)" width="([\d.]+)" height="([\d.]+)"/>)re");
         std::smatch box;
         if (!std::regex_search(r.svg, box, legend)) continue;
         ++boxes;

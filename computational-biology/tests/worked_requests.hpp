@@ -43,4 +43,3 @@ inline tal::json::Value example_request(const std::string& e) {
     request.add("inputs", std::move(inputs));
     return request;
 }
-

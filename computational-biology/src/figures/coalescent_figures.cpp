@@ -116,18 +116,19 @@ Figure coalescent_genealogy_figure(tal::FigureContext& context) {
     if (copies == drawn)
         for (int64_t k = 0; k < drawn; ++k)
             body += fmt::format("<circle class=\"talp-kd\" cx=\"{}\" cy=\"290\" r=\"3\"/>", fixed1(tip_x(k, drawn)));
-    body += fmt::format("<text class=\"talp-lt\" x=\"280\" y=\"312\" text-anchor=\"middle\">{} gene copies sampled "
-                        "now</text>",
-                        n_text);
+    body += fmt::format(
+        "<text class=\"talp-lt\" x=\"280\" y=\"312\" text-anchor=\"middle\">{} gene copies sampled "
+        "now</text>",
+        n_text);
     body += "<text class=\"talp-lt\" x=\"16\" y=\"40\">generations back</text>";
-    body += figs::draw_value_rows(
-                {{"given:", fmt::format("n = {}, t_mrca = {} generations", figs::format_number(6, n_value),
-                                        sig4(*t_given))}},
-                334)
+    body += figs::draw_value_rows({{"given:", fmt::format("n = {}, t_mrca = {} generations",
+                                                          figs::format_number(6, n_value), sig4(*t_given))}},
+                                  334)
                 .body;
     std::string band = copies > drawn
-                           ? fmt::format(" The first {} coalescences, until {} lineages remain, lie in the shaded band.",
-                                         copies - drawn, drawn)
+                           ? fmt::format(
+                                 " The first {} coalescences, until {} lineages remain, lie in the shaded band.",
+                                 copies - drawn, drawn)
                            : std::string();
     std::string caption = fmt::format(
         "Expected genealogy of {0} gene copies in a population of effective size Ne = {1}: the dashed levels are the "

@@ -248,7 +248,8 @@ ValueResult solve_float_system(std::array<std::array<double, 4>, 3> a) {
             }
         }
         if (!tal::py::charge_unit()) return tal::py::work_limit_error();
-        if (std::fabs(a[pivot][col]) < 1e-300) return PyError{ErrorKind::Value, std::string(msg::singular_normal_equations)};
+        if (std::fabs(a[pivot][col]) < 1e-300)
+            return PyError{ErrorKind::Value, std::string(msg::singular_normal_equations)};
         std::swap(a[col], a[pivot]);
         for (size_t r = col + 1; r < k_parameters; ++r) {
             double f = TRY(tal::py::div_floats(a[r][col], a[col][col]));
