@@ -2,16 +2,27 @@
 // must add at most 5 %), and how long an evaluation loop on a costly capability runs before the
 // budget stops it: within 250 ms plus one solve with the clock on, and within about 1.1 × 450 ms when
 // the request gives the solve time and switches the clock off.
+//
+// And every capability's figures on its worked example against the figure clock's 250 ms
+// (BM_EveryCapabilityAgainstTheClock): the part the clock counts should take at most a quarter of it,
+// so that a machine four times slower than a quiet core still draws the whole list. Run it on one
+// core, quiet and beside busy ones, e.g.
+//   taskset -c 2 build/bench/figures_bench --benchmark_filter=EveryCapability
 #include "bio/lib.hpp"
+#include "compute.hpp"
+#include "data/capability.hpp"
+#include "data/index.hpp"
 #include "tal/engine.hpp"
 #include "tal/engine/solve_json.hpp"
 #include "tal/figures.hpp"
 #include "tal/py/value.hpp"
+#include "thread_time.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -147,6 +158,98 @@ BENCHMARK(BM_FiguresOfAnAnswer)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+// The worked example of every capability in the index, as the desktop's form sends it.
+const std::vector<std::string>& worked_requests() {
+    static const std::vector<std::string> requests = [] {
+        std::vector<std::string> texts;
+        const talvio::IndexModel* row = talvio::find_index_model(talvio::load_model_index(), "computational_biology");
+        for (const auto& topic : row->topics)
+            for (const auto& cap : topic.caps)
+                if (auto data = talvio::load_capability(cap.id))
+                    texts.push_back(talvio::build_solve_request({data->key, data->inputs, data->target}).text);
+        return texts;
+    }();
+    return requests;
+}
+
+// To the budget, time stands still, so the clock never cuts and the list drawn is the whole one;
+// the real time of every read is kept. With a cached baseline the second read is the restart after
+// the model's figures, from which the clock counts.
+struct StandingClock final : tal::MonotonicClock {
+    uint64_t now_us() const override {
+        reads.push_back(std::chrono::steady_clock::now());
+        return 0;
+    }
+    mutable std::vector<std::chrono::steady_clock::time_point> reads;
+};
+
+constexpr double clock_budget_ms = tal::figure_clock_limit_us / 1000.0;
+
+// Counters, medians over the iterations: "clocked_ms" what the figure clock counts (the engine's
+// figures, from the restart to the end), "all_ms" the whole request, "model_ms" the model's own
+// figures before the restart, "cpu_ms" the thread's CPU time of the whole request, "share" clocked_ms
+// over the 250 ms, "figures" how many were drawn, "solve_ms" the CPU time of one solve of the example.
+// The label says "over a quarter" where the goal is missed.
+void BM_EveryCapabilityAgainstTheClock(benchmark::State& state) {
+    const std::string& text = worked_requests().at(static_cast<size_t>(state.range(0)));
+    auto parsed = tal::json::parse(text);
+    tal::FigureRequest read = tal::read_figure_request(*parsed.value);
+    tal::FigureBuildRequest build;
+    build.key = read.key;
+    build.inputs = tal::clone_inputs(read.inputs);
+    build.target = read.target;
+    // The baseline as the desktop's solve leaves it in the answer cache: the outcome and its steps.
+    uint64_t before = tal::py::work_limit().counter;
+    build.baseline = tal::solve(model(), build.key, build.inputs, build.target);
+    build.baseline_steps = tal::py::work_limit().counter - before;
+    std::vector<double> clocked, all, model_part, cpu;
+    size_t figures = 0;
+    for (auto _ : state) {
+        StandingClock clock;
+        double cpu_start = bench::cpu_ms();
+        auto start = std::chrono::steady_clock::now();
+        tal::FigureList list = tal::build_figure_list(model(), build, tal::engine_figure_kinds(), clock);
+        auto end = std::chrono::steady_clock::now();
+        cpu.push_back(bench::cpu_ms() - cpu_start);
+        figures = list.records.size();
+        auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+        all.push_back(ms(start, end));
+        if (clock.reads.size() >= 2) {
+            clocked.push_back(ms(clock.reads[1], end));
+            model_part.push_back(ms(start, clock.reads[1]));
+        } else {
+            clocked.push_back(0);
+            model_part.push_back(ms(start, end));
+        }
+    }
+    std::vector<double> solves;
+    for (int i = 0; i < 7; ++i) {
+        double start = bench::cpu_ms();
+        benchmark::DoNotOptimize(tal::solve(model(), build.key, build.inputs, build.target));
+        solves.push_back(bench::cpu_ms() - start);
+    }
+    double clocked_ms = bench::median_of(clocked);
+    state.SetLabel(build.key + (clocked_ms > clock_budget_ms / 4 ? "  over a quarter" : ""));
+    state.counters["clocked_ms"] = clocked_ms;
+    state.counters["share"] = clocked_ms / clock_budget_ms;
+    state.counters["all_ms"] = bench::median_of(all);
+    state.counters["model_ms"] = bench::median_of(model_part);
+    state.counters["cpu_ms"] = bench::median_of(cpu);
+    state.counters["figures"] = static_cast<double>(figures);
+    state.counters["solve_ms"] = bench::median_of(solves);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The worked examples are read from the model's data once main runs, not at static start.
+    benchmark::RegisterBenchmark("BM_EveryCapabilityAgainstTheClock", BM_EveryCapabilityAgainstTheClock)
+        ->DenseRange(0, static_cast<int>(worked_requests().size()) - 1)
+        ->Iterations(7)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -70,14 +70,13 @@ TEST(EngineFiguresOfBiology, WorkedAnswers) {
     const std::vector<Case> cases = {
         {"bio_gc_content", R"({"seq": "ATGCGCGA"})",
          [](const std::vector<Figure>& f) {
-             ASSERT_EQ(f.size(), 2u);
+             // A fraction and a count have no unit in common: they are not drawn side by side.
+             ASSERT_EQ(f.size(), 1u);
              EXPECT_EQ(f[0].kind, "series");
              EXPECT_EQ(f[0].title, "Fraction of G + C for growing prefixes of seq");
              EXPECT_EQ(f[0].caption,
                        "Fraction of G + C for the first 1, 2, ... letters of seq; the last point is your "
                        "full input (gc_fraction = 0.625). Your inputs: seq = ATGCGCGA.");
-             EXPECT_EQ(f[1].kind, "bars");
-             EXPECT_EQ(f[1].title, "The computed values side by side");
          }},
         {"bio_protein_net_charge", R"({"seq": "INGAR", "pH": "7"})",
          [](const std::vector<Figure>& f) {
@@ -111,11 +110,10 @@ TEST(EngineFiguresOfBiology, WorkedAnswers) {
          }},
         {"bio_hamming_distance", R"({"seq1": "GAGCCTACTAACGGGAT", "seq2": "CATCGTAATGACGGCCT"})",
          [](const std::vector<Figure>& f) {
-             ASSERT_EQ(f.size(), 2u);
+             ASSERT_EQ(f.size(), 1u);
              EXPECT_EQ(f[0].kind, "series");
              EXPECT_EQ(count_of(f[0].svg, "<rect class=\"talp-hp\""), 10u);  // the diagonal of 10 x 10
              EXPECT_EQ(count_of(f[0].svg, "<rect class=\"talp-f\""), 90u);
-             EXPECT_EQ(f[1].title, "The computed values side by side");
          }},
         {"bio_reverse_complement", R"({"seq": "ATGCCGTA"})",
          [](const std::vector<Figure>& f) {
@@ -177,9 +175,10 @@ TEST(EngineFiguresOfBiology, BudgetOfTheRequest) {
     std::string plain = figures_text("bio_gc_content", inputs);
     // "budget" is a whole number; 1e3 is not one and counts as absent.
     EXPECT_EQ(figures_text("bio_gc_content", inputs, R"(, "budget": 1e3)"), plain);
+    // The baseline is the one evaluation: no prefix can be solved, and the fraction and the count
+    // have no unit to share an axis.
     std::vector<Figure> one = engine_figures(figures_text("bio_gc_content", inputs, R"(, "budget": 1)"));
-    ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0].title, "The computed values side by side");
+    EXPECT_TRUE(one.empty());
 }
 
 }  // namespace

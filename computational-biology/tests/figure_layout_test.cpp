@@ -20,6 +20,7 @@
 #include "tal/figures/drawing.hpp"
 #include "tal/json.hpp"
 #include "tal/text.hpp"
+#include "worked_requests.hpp"
 
 namespace {
 
@@ -45,44 +46,6 @@ std::vector<Drawn> figures_of(const std::string& label, Value request) {
         out.push_back(Drawn{fmt::format("{} figure {} ({})", label, ++n, record.find("slug")->text()),
                             record.find("title")->text(), record.find("caption")->text(), record.find("svg")->text()});
     return out;
-}
-
-// A structured example, solve('key', a=1, s='x', c=[1, 2]), as a request; the values as JSON.
-Value example_request(const std::string& e) {
-    Value request = Value::object();
-    const size_t quote = e.find('\'');
-    request.add("key", Value::string(
-                           quote == std::string::npos ? "" : e.substr(quote + 1, e.find('\'', quote + 1) - quote - 1)));
-    Value inputs = Value::object();
-    const size_t start = e.find(',', e.find('\''));
-    if (start != std::string::npos) {
-        const std::string args = e.substr(start + 1, e.size() - start - 2);
-        int depth = 0;
-        char quote = 0;
-        size_t from = 0;
-        for (size_t i = 0; i <= args.size(); ++i) {
-            const char c = i < args.size() ? args[i] : ',';
-            if (quote) {
-                if (c == quote) quote = 0;
-                continue;
-            }
-            if (c == '\'' || c == '"') quote = c;
-            else if (c == '[' || c == '(') ++depth;
-            else if (c == ']' || c == ')') --depth;
-            else if (c == ',' && depth == 0) {
-                std::string arg = args.substr(from, i - from);
-                from = i + 1;
-                const size_t eq = arg.find('=');
-                if (eq == std::string::npos) continue;
-                std::string name(tal::text::trim(arg.substr(0, eq))), value(tal::text::trim(arg.substr(eq + 1)));
-                if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"'))
-                    value = value.substr(1, value.size() - 2);
-                inputs.add(name, Value::string(value));
-            }
-        }
-    }
-    request.add("inputs", std::move(inputs));
-    return request;
 }
 
 // Inputs nobody documented, as a user might give them: long sequences, many classes or reactions,

@@ -263,6 +263,7 @@ TEST(FiguresKin, HillPlotHasOneMark) {
     EXPECT_EQ(elements_of(figure->svg, "circle", "talp-d2").size(), 2u);  // Y = 0 and Y = 1 are dropped
 }
 
+// Each measurement's line has its own colour, four of them before they repeat, none the guides' grey.
 TEST(FiguresKin, DirectLinearClassesCycle) {
     tal::FigureContext context = solved_context("bio_michaelis_menten_fit", typed({s4, v4}));
     bio::Figure figure = bio::direct_linear_plot_figure(context);
@@ -270,7 +271,7 @@ TEST(FiguresKin, DirectLinearClassesCycle) {
     std::vector<std::string> lines;
     for (const auto& p : elements_of(figure->svg, "path"))
         if (p.at("class").starts_with("talp-c") && p.at("class") != "talp-c4") lines.push_back(p.at("class"));
-    EXPECT_EQ(lines, (std::vector<std::string>{"talp-c", "talp-c2", "talp-c3", "talp-c"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"talp-c", "talp-c2", "talp-c3", "talp-c5"}));
 }
 
 bool segments_cross(const tal::DrawnSegment& a, const tal::DrawnSegment& b) {

@@ -257,16 +257,17 @@ INSTANTIATE_TEST_SUITE_P(
         BuilderCase{
             "coalescent_worked",
             bio::coalescent_genealogy_figure,
-            solved("bio_coalescent_times", {{"n", "2"}, {"Ne", "1000"}}),
+            solved("bio_coalescent_times", {{"n", "8"}, {"Ne", "1000"}}),
             true,
             7,
-            {"in a population of effective size Ne = 1000: the dashed levels", "The given n has t_mrca = 2000."},
-            {">Ne = 1000: T(8) = 3500 generations<", ">n = 2, t_mrca = 2000 generations<", ">MRCA<",
+            {"Expected genealogy of 8 gene copies in a population of effective size Ne = 1000: the dashed levels",
+             "The given n has t_mrca = 3500."},
+            {">Ne = 1000: T(8) = 3500 generations<", ">n = 8, t_mrca = 3500 generations<", ">MRCA<",
              ">8 gene copies sampled now<", ">generations back<", "height=\"344\""}},
         // Five runs left: the sixth is refused, so the figure goes entirely, after the five it spent.
         BuilderCase{"coalescent_one_run_refused",
                     bio::coalescent_genealogy_figure,
-                    solved("bio_coalescent_times", {{"n", "2"}, {"Ne", "1000"}}, 395),
+                    solved("bio_coalescent_times", {{"n", "8"}, {"Ne", "1000"}}, 395),
                     false,
                     5,
                     {},
@@ -455,7 +456,7 @@ TEST(FiguresSamples, FluctuatingLabelsEveryFifthGeneration) {
 
 // The expected genealogy against the closed form T(k) = 4 Ne (1 - 1/k), with Ne 1000 and T(8) 3500.
 TEST(FiguresSamples, CoalescentLevelsFromTheClosedForm) {
-    auto context = solved_context("bio_coalescent_times", typed({{"n", "2"}, {"Ne", "1000"}}));
+    auto context = solved_context("bio_coalescent_times", typed({{"n", "8"}, {"Ne", "1000"}}));
     bio::Figure figure = bio::coalescent_genealogy_figure(context);
     ASSERT_TRUE(figure);
     const double ne = 1000;
@@ -506,24 +507,35 @@ TEST(FiguresSamples, CoalescentLevelsFromTheClosedForm) {
     EXPECT_NEAR(ancestor[0].number("cx"), (joins[6].first + joins[6].second) / 2, 0.051);
 }
 
-// Only the value row and the caption's last sentence depend on the given n.
-TEST(FiguresSamples, CoalescentSameForEveryN) {
-    auto drawing = [](const char* n) {
-        auto context = solved_context("bio_coalescent_times", typed({{"n", n}, {"Ne", "1000"}}));
-        bio::Figure figure = bio::coalescent_genealogy_figure(context);
-        EXPECT_TRUE(figure);
-        if (!figure) return std::make_pair(std::string(), std::string());
-        const std::string& svg = figure->svg;
-        size_t from = svg.find("<text class=\"talp-mt\" x=\"16\"");
-        size_t to = svg.find("<text class=\"talp-lt\" x=\"16\" y=\"334.0\">given:</text>");
-        EXPECT_NE(to, std::string::npos);
-        return std::make_pair(svg.substr(from, to - from), svg.substr(to));
+// The genealogy is of the n copies given: n tips and n - 1 levels, the ancestor at T(n), the answer.
+// A sample beyond 16 copies draws its first coalescences as one band, then the last 16 lineages.
+TEST(FiguresSamples, CoalescentDrawsTheCopiesGiven) {
+    struct Case {
+        const char* n;
+        size_t tips;
+        size_t levels;
+        const char* heading;
+        bool band;
     };
-    auto [two, two_row] = drawing("2");
-    auto [five, five_row] = drawing("5");
-    EXPECT_EQ(two, five);
-    EXPECT_NE(two_row.find(">n = 2, t_mrca = 2000 generations<"), std::string::npos);
-    EXPECT_NE(five_row.find(">n = 5, t_mrca = 3200 generations<"), std::string::npos);
+    for (const Case& c : {Case{"2", 2, 1, ">Ne = 1000: T(2) = 2000 generations<", false},
+                          Case{"10", 10, 9, ">Ne = 1000: T(10) = 3600 generations<", false},
+                          Case{"16", 16, 15, ">Ne = 1000: T(16) = 3750 generations<", false},
+                          Case{"40", 0, 15, ">Ne = 1000: T(40) = 3900 generations<", true}}) {
+        SCOPED_TRACE(c.n);
+        auto context = solved_context("bio_coalescent_times", typed({{"n", c.n}, {"Ne", "1000"}}));
+        bio::Figure figure = bio::coalescent_genealogy_figure(context);
+        ASSERT_TRUE(figure);
+        const std::string& svg = figure->svg;
+        EXPECT_EQ(elements_of(svg, "circle", "talp-kd").size(), c.tips);
+        EXPECT_EQ(elements_of(svg, "path", "talp-c4").size(), c.levels);
+        EXPECT_NE(svg.find(c.heading), std::string::npos);
+        EXPECT_NE(svg.find(std::string(">") + c.n + " gene copies sampled now<"), std::string::npos);
+        EXPECT_EQ(figure->title, std::string("Expected coalescent genealogy of ") + c.n + " gene copies");
+        EXPECT_EQ(elements_of(svg, "rect", "talp-ka").size(), c.band ? 1u : 0u);
+        auto ancestor = elements_of(svg, "circle", "talp-m");
+        ASSERT_EQ(ancestor.size(), 1u);
+        EXPECT_EQ(ancestor[0].at("cy"), "50.0");
+    }
 }
 
 }  // namespace

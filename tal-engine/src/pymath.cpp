@@ -585,35 +585,44 @@ double CompensatedSum::result() const {
 void ExactSum::add(double x) {
     // NOTE: an infinity meeting any partial makes hi - a = inf - inf, a NaN lo that is kept, so
     // the sum comes out NaN; that is the intended result, not a case to steer around.
+    double* p = partials();
     size_t kept = 0;
-    for (double y : m_partials) {
-        double a = x, b = y;
+    for (size_t i = 0; i < m_count; ++i) {
+        double a = x, b = p[i];
         if (std::fabs(a) < std::fabs(b)) std::swap(a, b);
         double hi = a + b;
         double lo = b - (hi - a);
         // A NaN lo (after an overflow) compares unequal to zero and is kept.
-        if (lo != 0.0) m_partials[kept++] = lo;
+        if (lo != 0.0) p[kept++] = lo;
         x = hi;
     }
-    m_partials.resize(kept);
-    m_partials.push_back(x);
+    m_count = kept;
+    if (m_more.empty() && m_count < held_partials) {
+        m_held[m_count++] = x;
+        return;
+    }
+    if (m_more.empty()) m_more.assign(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(m_count));
+    m_more.resize(m_count);
+    m_more.push_back(x);
+    ++m_count;
 }
 
 double ExactSum::result() const {
-    if (m_partials.empty()) return 0.0;
-    size_t n = m_partials.size();
-    double hi = m_partials[--n];
+    if (m_count == 0) return 0.0;
+    const double* p = partials();
+    size_t n = m_count;
+    double hi = p[--n];
     double lo = 0.0;
     while (n > 0) {
         double x = hi;
-        double y = m_partials[--n];
+        double y = p[--n];
         hi = x + y;
         lo = y - (hi - x);
         if (lo != 0.0) break;
     }
     // hi + lo may look like a tie that rounds to even; when the partial below has lo's sign, the
     // exact sum lies past the half-way point and must round away from hi.
-    if (n > 0 && ((lo < 0.0 && m_partials[n - 1] < 0.0) || (lo > 0.0 && m_partials[n - 1] > 0.0))) {
+    if (n > 0 && ((lo < 0.0 && p[n - 1] < 0.0) || (lo > 0.0 && p[n - 1] > 0.0))) {
         double y = lo * 2.0;
         double x = hi + y;
         if (y == x - hi) hi = x;

@@ -21,11 +21,12 @@ Rational rational_from_ints(int64_t numerator, uint64_t denominator) {
     return Rational(BigInt(static_cast<long>(numerator)), BigInt(static_cast<unsigned long>(denominator)));
 }
 
-Rational rational_add(const Rational& a, const Rational& b) { return Rational(mpq_class(a.q() + b.q())); }
-Rational rational_sub(const Rational& a, const Rational& b) { return Rational(mpq_class(a.q() - b.q())); }
-Rational rational_mul(const Rational& a, const Rational& b) { return Rational(mpq_class(a.q() * b.q())); }
-Rational rational_div(const Rational& a, const Rational& b) { return Rational(mpq_class(a.q() / b.q())); }
-Rational rational_neg(const Rational& a) { return Rational(mpq_class(-a.q())); }
+// mpq arithmetic on values in lowest terms gives values in lowest terms.
+Rational rational_add(const Rational& a, const Rational& b) { return Rational::canonical(mpq_class(a.q() + b.q())); }
+Rational rational_sub(const Rational& a, const Rational& b) { return Rational::canonical(mpq_class(a.q() - b.q())); }
+Rational rational_mul(const Rational& a, const Rational& b) { return Rational::canonical(mpq_class(a.q() * b.q())); }
+Rational rational_div(const Rational& a, const Rational& b) { return Rational::canonical(mpq_class(a.q() / b.q())); }
+Rational rational_neg(const Rational& a) { return Rational::canonical(mpq_class(-a.q())); }
 
 Rational rational_reciprocal(const Rational& a) {
     mpq_class r;

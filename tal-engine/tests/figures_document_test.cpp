@@ -21,16 +21,19 @@ TEST(FigureStyleSheet, IsItsRulesExactly) {
         {".talp-t", "fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px"},
         {".talp-l", "fill:#7f7c8a;font-size:15px;font-weight:600"},
         {".talp-c", "fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round"},
-        {".talp-c2,.talp-c3,.talp-c4", "fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round"},
+        {".talp-c2,.talp-c3,.talp-c4,.talp-c5", "fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round"},
         {".talp-c2", "stroke:#18a874"},
         {".talp-c3", "stroke:#7a5cf0"},
         {".talp-c4", "stroke:#8a8794;stroke-width:1.8"},
+        // A fifth series colour, for the figures that draw five curves.
+        {".talp-c5", "stroke:#c2670f"},
         {".talp-m", "fill:#18a874;stroke:#8a8794;stroke-width:1"},
         {".talp-mt", "fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600"},
         {".talp-d", "fill:#e0306f"},
         {".talp-d2", "fill:#18a874"},
         {".talp-d3", "fill:#7a5cf0"},
         {".talp-d4", "fill:#8a8794"},
+        {".talp-d5", "fill:#c2670f"},
         {".talp-b", "fill:#e0306f99"},
         {".talp-b2", "fill:#18a87499"},
         {".talp-b3", "fill:#7a5cf099"},
@@ -54,7 +57,7 @@ TEST(FigureStyleSheet, IsItsRulesExactly) {
     std::string expected;
     for (const auto& [selector, declarations] : rules) expected += std::string(selector) + "{" + declarations + "}";
     EXPECT_EQ(tal::figure_style_sheet(), expected);
-    EXPECT_EQ(tal::figure_style_sheet().size(), 1441u);
+    EXPECT_EQ(tal::figure_style_sheet().size(), 1496u);
 }
 
 TEST(EscapeMarkup, EntitiesAndForbiddenCharacters) {

@@ -365,6 +365,24 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 Val(Kind::Float, "1.0"), "1.0", false},
         SumCase{"empty", [] { return math_fsum(L({})); }, Val(Kind::Float, "0.0"), "0.0", false},
+        // Powers of two that never overlap keep 39 partials, more than the sum holds in place.
+        SumCase{"many_partials",
+                [] {
+                    ValueVector xs;
+                    for (int k = -500; k < 600; k += 53) xs.push_back(F(std::ldexp(1.0, k)));
+                    for (int k = -480; k < 560; k += 61) xs.push_back(F(-std::ldexp(1.0, k)));
+                    return math_fsum(make_list(std::move(xs)));
+                },
+                Val(Kind::Float, "3.302217121718849e+168"), "3.302217121718849e+168", false},
+        // The same items handed over in place, and a tuple of them, sum alike.
+        SumCase{"items_in_place",
+                [] {
+                    PyValue items[] = {F(1e100), F(1.0), F(-1e100)};
+                    return math_fsum_items(items);
+                },
+                Val(Kind::Float, "1.0"), "1.0", false},
+        SumCase{"tuple", [] { return math_fsum(make_tuple(ValueVector{F(0.1), F(0.2), F(0.3)})); },
+                Val(Kind::Float, "0.6"), "0.6", false},
         // The plain partials would meet inf - inf here; the infinity is kept apart.
         SumCase{"infinity_among_finite",
                 [] {

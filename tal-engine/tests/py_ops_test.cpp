@@ -76,6 +76,26 @@ TEST(Arithmetic, FractionWithFloatChargesTwoUnits) {
     EXPECT_EQ(work_limit().counter - before, 2u);
 }
 
+// The operators on doubles agree with the value operators on Floats: the same results, a unit each,
+// a zero divisor and the work limit refused alike.
+TEST(Arithmetic, FloatsHeldAsDoublesAsTheValueOperators) {
+    const double pairs[][2] = {{0.1, 0.2}, {1e308, 1e308}, {-3.5, 2.0}, {5e-324, 0.5}, {2.0, -0.0}};
+    for (const auto& [a, b] : pairs) {
+        uint64_t before = work_limit().counter;
+        EXPECT_EQ(add_floats(a, b).value(), add_values(F(a), F(b)).value().as_float());
+        EXPECT_EQ(sub_floats(a, b).value(), sub_values(F(a), F(b)).value().as_float());
+        EXPECT_EQ(mul_floats(a, b).value(), mul_values(F(a), F(b)).value().as_float());
+        EXPECT_EQ(work_limit().counter - before, 6u);
+    }
+    EXPECT_EQ(div_floats(1.0, 3.0).value(), truediv_values(F(1.0), F(3.0)).value().as_float());
+    EXPECT_EQ(div_floats(1.0, -0.0).error(), truediv_values(F(1.0), F(-0.0)).error());
+    work_limit().limit = work_limit().counter;
+    EXPECT_EQ(add_floats(1.0, 2.0).error(), work_limit_error());
+    EXPECT_TRUE(work_limit().hit);
+    work_limit().limit = UINT64_MAX;
+    work_limit().hit = false;
+}
+
 TEST(Arithmetic, ListSumHoldsSharedElements) {
     PyValue inner = L({});
     PyValue sum = add_values(L({inner}), L({I(1)})).value();

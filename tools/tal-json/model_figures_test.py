@@ -51,7 +51,7 @@ TITLES = [
      ["Tajima's D for rare and intermediate-frequency variants",
       "Tajima's D: pairwise differences against segregating sites"]),
     ("bio_ne_fluctuating_size", {"sizes": "[1000, 10, 1000]"}, ["Effective size of a fluctuating population"]),
-    ("bio_coalescent_times", {"n": "2", "Ne": "1000"}, ["Expected coalescent genealogy of eight gene copies"]),
+    ("bio_coalescent_times", {"n": "2", "Ne": "1000"}, ["Expected coalescent genealogy of 2 gene copies"]),
     ("bio_edit_distance", {"seq1": "KITTEN", "seq2": "SITTING"},
      ["Edit distance table with one cheapest series of edits"]),
     ("bio_global_alignment_score",

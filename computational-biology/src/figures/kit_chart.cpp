@@ -245,6 +245,8 @@ std::string finish_plot(const Plot& plot) {
         size_t n = 0;
         for (const tal::DrawnSegment& s : drawn.strokes) n += s.css_class != "talp-f" && tal::box_meets_segment(box, s);
         for (const tal::DrawnText& t : drawn.texts) n += t.bounds().meets(box);
+        // A bar counts wherever the box would stand on it, not only where its points lie.
+        for (const tal::DrawnBox& bar : plot.filled) n += bar.meets(box);
         return n;
     };
     size_t chosen = 0;

@@ -31,10 +31,8 @@ inline bool overflowed(const tal::py::PyValue& v) { return v.is(tal::py::Kind::F
 // The items of a value the caller has tested to be a list.
 inline const tal::py::ValueVector& list_items(const tal::py::PyValue& v) { return v.as<tal::py::PyList>().items; }
 
-// math.fsum of the items, as a new list.
-inline tal::py::ValueResult fsum_of(tal::py::ValueVector items) {
-    return tal::py::math_fsum(tal::py::make_list(std::move(items)));
-}
+// math.fsum of the items, as of a new list of them.
+inline tal::py::ValueResult fsum_of(const tal::py::ValueVector& items) { return tal::py::math_fsum_items(items); }
 
 // Fraction(numerator, denominator), exact.
 inline tal::py::ValueResult fraction(const tal::py::PyValue& numerator, const tal::py::PyValue& denominator) {

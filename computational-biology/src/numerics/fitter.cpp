@@ -1,6 +1,10 @@
 #include "numerics/fitter.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 #include "numerics/range.hpp"
 #include "framework/function_value.hpp"
@@ -12,6 +16,7 @@
 #include "tal/py/iter.hpp"
 #include "tal/py/objects.hpp"
 #include "tal/py/ops.hpp"
+#include "tal/pymath.hpp"
 
 namespace bio {
 
@@ -31,7 +36,15 @@ constexpr int k_parameters = 3;
 
 PyValue idx(int64_t i) { return make_int(i); }
 
-ValueResult item(const PyValue& container, int64_t i) { return tal::py::get_item(container, idx(i)); }
+// container[i]; an index inside a list or tuple is read directly, as get_item would read it.
+ValueResult item(const PyValue& container, int64_t i) {
+    if (i >= 0 && (container.is(Kind::List) || container.is(Kind::Tuple))) {
+        const ValueVector& items = container.is(Kind::List) ? container.as<tal::py::PyList>().items
+                                                            : container.as<tal::py::PyTuple>().items;
+        if (static_cast<size_t>(i) < items.size()) return items[static_cast<size_t>(i)];
+    }
+    return tal::py::get_item(container, idx(i));
+}
 
 ValueResult item2(const PyValue& matrix, int64_t i, int64_t j) {
     PyValue row = TRY(item(matrix, i));
@@ -75,16 +88,37 @@ tal::PyResult<std::pair<PyValue, PyValue>> pair_of(const PyValue& tuple) {
     return std::pair<PyValue, PyValue>{items[0], items[1]};
 }
 
+// The items of two lists side by side, as zip(a, b) pairs them; none when either is no list.
+struct ListPairs {
+    const ValueVector* a = nullptr;
+    const ValueVector* b = nullptr;
+    size_t size() const { return std::min(a->size(), b->size()); }
+};
+std::optional<ListPairs> list_pairs(const PyValue& a, const PyValue& b) {
+    if (!a.is(Kind::List) || !b.is(Kind::List)) return std::nullopt;
+    return ListPairs{&a.as<tal::py::PyList>().items, &b.as<tal::py::PyList>().items};
+}
+
 // cost(q) = fsum((y_k - f_k) ** 2 for y_k, f_k in zip(y, values))
 ValueResult cost_of(const PyValue& model, const PyValue& y, const PyValue& q) {
     auto [values, jacobian] = TRY(evaluate(model, q));
     ValueVector terms;
-    for (const PyValue& pair : TRY(zip_pairs(y, values))) {
-        auto [yk, fk] = TRY(pair_of(pair));
+    auto term = [&](const PyValue& yk, const PyValue& fk) -> tal::PyResult<bool> {
         PyValue r = TRY(tal::py::sub_values(yk, fk));
         terms.push_back(TRY(tal::py::pow_values(r, make_int(2))));
+        return true;
+    };
+    // Two lists are walked in place; zip builds the same pairs for anything else.
+    if (std::optional<ListPairs> lists = list_pairs(y, values)) {
+        terms.reserve(lists->size());
+        for (size_t k = 0; k < lists->size(); ++k) TRY(term((*lists->a)[k], (*lists->b)[k]));
+    } else {
+        for (const PyValue& pair : TRY(zip_pairs(y, values))) {
+            auto [yk, fk] = TRY(pair_of(pair));
+            TRY(term(yk, fk));
+        }
     }
-    return tal::py::math_fsum(make_list(std::move(terms)));
+    return tal::py::math_fsum_items(terms);
 }
 
 struct Linearisation {
@@ -96,36 +130,57 @@ struct Linearisation {
 tal::PyResult<Linearisation> linearise(const PyValue& model, const PyValue& y, const PyValue& p) {
     auto [values, jacobian] = TRY(evaluate(model, p));
     ValueVector residuals;
-    for (const PyValue& pair : TRY(zip_pairs(y, values))) {
-        auto [yk, fk] = TRY(pair_of(pair));
-        residuals.push_back(TRY(tal::py::sub_values(yk, fk)));
+    if (std::optional<ListPairs> lists = list_pairs(y, values)) {
+        residuals.reserve(lists->size());
+        for (size_t k = 0; k < lists->size(); ++k)
+            residuals.push_back(TRY(tal::py::sub_values((*lists->a)[k], (*lists->b)[k])));
+    } else {
+        for (const PyValue& pair : TRY(zip_pairs(y, values))) {
+            auto [yk, fk] = TRY(pair_of(pair));
+            residuals.push_back(TRY(tal::py::sub_values(yk, fk)));
+        }
     }
     PyValue r = make_list(std::move(residuals));
     ValueVector rows = TRY(tal::py::collect_items(jacobian));
+    // One buffer serves every sum of products below.
+    ValueVector products;
+    products.reserve(rows.size());
     ValueVector A;
     for (int i = 0; i < k_parameters; ++i) {
         ValueVector a_row;
         for (int j = 0; j < k_parameters; ++j) {
-            ValueVector products;
+            products.clear();
             for (const PyValue& row : rows) {
                 PyValue ri = TRY(item(row, i));
                 PyValue rj = TRY(item(row, j));
                 products.push_back(TRY(tal::py::mul_values(ri, rj)));
             }
-            a_row.push_back(TRY(tal::py::math_fsum(make_list(std::move(products)))));
+            a_row.push_back(TRY(tal::py::math_fsum_items(products)));
         }
         A.push_back(make_list(std::move(a_row)));
     }
     ValueVector g;
-    ValueVector pairs = TRY(zip_pairs(jacobian, r));
+    ValueVector pairs;
+    if (std::optional<ListPairs> lists = list_pairs(jacobian, r)) {
+        for (int i = 0; i < k_parameters; ++i) {
+            products.clear();
+            for (size_t k = 0; k < lists->size(); ++k) {
+                PyValue ri = TRY(item((*lists->a)[k], i));
+                products.push_back(TRY(tal::py::mul_values(ri, (*lists->b)[k])));
+            }
+            g.push_back(TRY(tal::py::math_fsum_items(products)));
+        }
+        return Linearisation{make_list(std::move(A)), make_list(std::move(g))};
+    }
+    pairs = TRY(zip_pairs(jacobian, r));
     for (int i = 0; i < k_parameters; ++i) {
-        ValueVector products;
+        products.clear();
         for (const PyValue& pair : pairs) {
             auto [row, rk] = TRY(pair_of(pair));
             PyValue ri = TRY(item(row, i));
             products.push_back(TRY(tal::py::mul_values(ri, rk)));
         }
-        g.push_back(TRY(tal::py::math_fsum(make_list(std::move(products)))));
+        g.push_back(TRY(tal::py::math_fsum_items(products)));
     }
     return Linearisation{make_list(std::move(A)), make_list(std::move(g))};
 }
@@ -155,9 +210,71 @@ ValueResult relative_step(const PyValue& delta, const PyValue& scale) {
     return max3(s[0], s[1], s[2]);
 }
 
+// The 3 x 3 system of floats, as rows of doubles with g as a fourth column; nothing for any other shape.
+std::optional<std::array<std::array<double, 4>, 3>> float_system(const PyValue& M, const PyValue& g) {
+    auto floats_of = [](const PyValue& list, size_t n) -> const ValueVector* {
+        if (!list.is(Kind::List)) return nullptr;
+        const ValueVector& items = list.as<tal::py::PyList>().items;
+        if (items.size() != n) return nullptr;
+        for (const PyValue& x : items)
+            if (!x.is(Kind::Float)) return nullptr;
+        return &items;
+    };
+    const ValueVector* g_items = floats_of(g, k_parameters);
+    if (!M.is(Kind::List) || M.as<tal::py::PyList>().items.size() != k_parameters || !g_items) return std::nullopt;
+    std::array<std::array<double, 4>, 3> a{};
+    for (size_t i = 0; i < k_parameters; ++i) {
+        const ValueVector* row = floats_of(M.as<tal::py::PyList>().items[i], k_parameters);
+        if (!row) return std::nullopt;
+        for (size_t j = 0; j < k_parameters; ++j) a[i][j] = (*row)[j].as_float();
+        a[i][3] = (*g_items)[i].as_float();
+    }
+    return a;
+}
+
+// solve_normal_equations on a system of floats: the same elimination, comparisons and sums in the
+// same order on doubles, each charged and failing as its value operation would.
+ValueResult solve_float_system(std::array<std::array<double, 4>, 3> a) {
+    for (size_t col = 0; col < k_parameters; ++col) {
+        // max(range(col, 3), key=abs(a[r][col])): the first of equal keys wins.
+        size_t pivot = col;
+        double best_key = std::fabs(a[col][col]);
+        for (size_t r = col + 1; r < k_parameters; ++r) {
+            double this_key = std::fabs(a[r][col]);
+            if (!tal::py::charge_unit()) return tal::py::work_limit_error();
+            if (best_key < this_key) {
+                pivot = r;
+                best_key = this_key;
+            }
+        }
+        if (!tal::py::charge_unit()) return tal::py::work_limit_error();
+        if (std::fabs(a[pivot][col]) < 1e-300)
+            return PyError{ErrorKind::Value, std::string(msg::singular_normal_equations)};
+        std::swap(a[col], a[pivot]);
+        for (size_t r = col + 1; r < k_parameters; ++r) {
+            double f = TRY(tal::py::div_floats(a[r][col], a[col][col]));
+            for (size_t c = col; c <= k_parameters; ++c) {
+                double product = TRY(tal::py::mul_floats(f, a[col][c]));
+                a[r][c] = TRY(tal::py::sub_floats(a[r][c], product));
+            }
+        }
+    }
+    std::array<double, 3> x{0.0, 0.0, 0.0};
+    for (size_t i = k_parameters; i-- > 0;) {
+        // sum() of no products is the integer 0, which the subtraction reads as 0.0.
+        tal::pymath::CompensatedSum sum(0.0);
+        for (size_t j = i + 1; j < k_parameters; ++j) sum.add(TRY(tal::py::mul_floats(a[i][j], x[j])));
+        double products = i + 1 < k_parameters ? sum.result() : 0.0;
+        double numerator = TRY(tal::py::sub_floats(a[i][k_parameters], products));
+        x[i] = TRY(tal::py::div_floats(numerator, a[i][i]));
+    }
+    return make_list({make_float(x[0]), make_float(x[1]), make_float(x[2])});
+}
+
 }  // namespace
 
 ValueResult solve_normal_equations(const PyValue& M, const PyValue& g) {
+    if (auto system = float_system(M, g)) return solve_float_system(*system);
     ValueVector rows;
     for (int i = 0; i < k_parameters; ++i) {
         PyValue m_row = TRY(item(M, i));

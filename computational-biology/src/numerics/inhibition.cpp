@@ -1,5 +1,7 @@
 #include "numerics/inhibition.hpp"
 
+#include <algorithm>
+
 #include "framework/function_value.hpp"
 #include "framework/messages.hpp"
 #include "tal/py/builtins.hpp"
@@ -35,8 +37,39 @@ tal::PyResult<Parameters> unpack_parameters(std::span<const PyValue> args) {
 
 using RatePoint = ValueResult (*)(const Parameters&, const PyValue& s, const PyValue& i, ValueVector& row);
 
+// competitive_point when the parameters and the measurement are floats: the same operations in the
+// same order on their doubles, each charged and failing as its value operation would.
+ValueResult competitive_point_of_floats(double vmax, double km, double ki, double s, double i, ValueVector& row) {
+    double ratio = TRY(div_floats(i, ki));
+    double a = TRY(add_floats(1.0, ratio));
+    double km_a = TRY(mul_floats(km, a));
+    double D = TRY(add_floats(km_a, s));
+    double vmax_s = TRY(mul_floats(vmax, s));
+    double rate = TRY(div_floats(vmax_s, D));
+    row.push_back(make_float(TRY(div_floats(s, D))));
+    double t1 = TRY(mul_floats(-vmax, s));
+    double ratio2 = TRY(div_floats(i, ki));
+    double a2 = TRY(add_floats(1.0, ratio2));
+    double t2 = TRY(mul_floats(t1, a2));
+    // A float squared is a float (or an overflow error, passed on).
+    double D2 = TRY(float_pow(D, 2.0)).as_float();
+    row.push_back(make_float(TRY(div_floats(t2, D2))));
+    double u1 = TRY(mul_floats(vmax, s));
+    double u2 = TRY(mul_floats(u1, km));
+    double u3 = TRY(mul_floats(u2, i));
+    double ki2 = TRY(mul_floats(ki, ki));
+    double u4 = TRY(div_floats(u3, ki2));
+    double D2b = TRY(float_pow(D, 2.0)).as_float();
+    row.push_back(make_float(TRY(div_floats(u4, D2b))));
+    return make_float(rate);
+}
+
 // The competitive law at one measurement: the rate, with its derivative row filled.
 ValueResult competitive_point(const Parameters& p, const PyValue& s, const PyValue& i, ValueVector& row) {
+    if (p.vmax.is(Kind::Float) && p.km.is(Kind::Float) && p.ki.is(Kind::Float) && s.is(Kind::Float) &&
+        i.is(Kind::Float))
+        return competitive_point_of_floats(p.vmax.as_float(), p.km.as_float(), p.ki.as_float(), s.as_float(),
+                                           i.as_float(), row);
     const PyValue one = make_int(1);
     PyValue ratio = TRY(truediv_values(i, p.ki));
     PyValue a = TRY(add_values(one, ratio));
@@ -96,13 +129,28 @@ PyValue make_rate_model(const PyValue& S, const PyValue& I, RatePoint point) {
         Parameters p = TRY(unpack_parameters(args));
         ValueVector values;
         ValueVector jacobian;
-        PyValue lists[] = {S, I};
-        PyValue pairs = TRY(builtin_zip(lists));
-        for (const PyValue& pair : TRY(collect_items(pairs))) {
-            const ValueVector& si = pair.as<PyTuple>().items;
+        auto add_point = [&](const PyValue& s, const PyValue& i) -> tal::PyResult<bool> {
             ValueVector row;
-            values.push_back(TRY(point(p, si[0], si[1], row)));
+            row.reserve(3);
+            values.push_back(TRY(point(p, s, i, row)));
             jacobian.push_back(make_list(std::move(row)));
+            return true;
+        };
+        // Two lists are walked side by side in place, as zip pairs them.
+        if (S.is(Kind::List) && I.is(Kind::List)) {
+            const ValueVector& s_items = S.as<PyList>().items;
+            const ValueVector& i_items = I.as<PyList>().items;
+            const size_t n = std::min(s_items.size(), i_items.size());
+            values.reserve(n);
+            jacobian.reserve(n);
+            for (size_t k = 0; k < n; ++k) TRY(add_point(s_items[k], i_items[k]));
+        } else {
+            PyValue lists[] = {S, I};
+            PyValue pairs = TRY(builtin_zip(lists));
+            for (const PyValue& pair : TRY(collect_items(pairs))) {
+                const ValueVector& si = pair.as<PyTuple>().items;
+                TRY(add_point(si[0], si[1]));
+            }
         }
         return make_tuple({make_list(std::move(values)), make_list(std::move(jacobian))});
     });

@@ -1,6 +1,9 @@
 #include "procedures/kinetics.hpp"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +18,7 @@
 #include "numerics/range.hpp"
 #include "numerics/root.hpp"
 #include "procedures/line_fit.hpp"
+#include "tal/pymath.hpp"
 #include "tal/py/builtins.hpp"
 #include "tal/py/builtins_numeric.hpp"
 #include "tal/py/compare.hpp"
@@ -174,10 +178,61 @@ ValueResult compute_bio_hill_plot(PyValue S, PyValue Y) {
 // ---------------------------------------------------------------------------------------------
 // The Michaelis-Menten fit
 
+namespace {
+
+// profile_vmax when Km and every S and v are floats: the same operations in the same order on their
+// doubles, each charged and failing as its value operation would. The fits call it hundreds of
+// times a solve.
+std::optional<ValueResult> profile_vmax_of_floats(const ValueVector& S, const ValueVector& v, const PyValue& Km) {
+    auto all_floats = [](const ValueVector& items) {
+        return std::all_of(items.begin(), items.end(), [](const PyValue& x) { return x.is(Kind::Float); });
+    };
+    if (!Km.is(Kind::Float) || !all_floats(S) || !all_floats(v)) return std::nullopt;
+    auto run = [&]() -> ValueResult {
+        const double km = Km.as_float();
+        std::vector<double> x, dx;
+        x.reserve(S.size());
+        dx.reserve(S.size());
+        for (const PyValue& s : S) {
+            double sum = TRY(py::add_floats(km, s.as_float()));
+            x.push_back(TRY(py::div_floats(s.as_float(), sum)));
+        }
+        for (const PyValue& s : S) {
+            double minus_s = -s.as_float();
+            double sum = TRY(py::add_floats(km, s.as_float()));
+            // A float to the power 2 is a float (or an overflow error, passed on).
+            PyValue square = TRY(py::float_pow(sum, 2.0));
+            dx.push_back(TRY(py::div_floats(minus_s, square.as_float())));
+        }
+        auto sum_of_products = [](auto a, auto b, size_t n) -> tal::PyResult<double> {
+            tal::pymath::ExactSum sum;
+            for (size_t i = 0; i < n; ++i) sum.add(TRY(py::mul_floats(a(i), b(i))));
+            return sum.result();
+        };
+        auto rate = [&](size_t i) { return v[i].as_float(); };
+        auto xs = [&](size_t i) { return x[i]; };
+        auto dxs = [&](size_t i) { return dx[i]; };
+        double A = TRY(sum_of_products(rate, xs, std::min(v.size(), x.size())));
+        double B = TRY(sum_of_products(xs, xs, x.size()));
+        double C = TRY(sum_of_products(rate, dxs, std::min(v.size(), dx.size())));
+        double D = TRY(sum_of_products(xs, dxs, std::min(x.size(), dx.size())));
+        double CB = TRY(py::mul_floats(C, B));
+        double AD = TRY(py::mul_floats(A, D));
+        double G = TRY(py::sub_floats(CB, AD));
+        return py::make_tuple(ValueVector{py::make_float(A), py::make_float(B), py::make_float(G)});
+    };
+    return run();
+}
+
+}  // namespace
+
 ValueResult profile_vmax(const PyValue& S_list, const PyValue& v_list, const PyValue& Km) {
     const ValueVector& S = list_items(S_list);
     const ValueVector& v = list_items(v_list);
+    if (std::optional<ValueResult> floats = profile_vmax_of_floats(S, v, Km)) return std::move(*floats);
     ValueVector x, dx;
+    x.reserve(S.size());
+    dx.reserve(S.size());
     for (const PyValue& s : S) {
         PyValue sum = TRY(py::add_values(Km, s));
         push_value(x, TRY(py::truediv_values(s, sum)));
@@ -190,6 +245,7 @@ ValueResult profile_vmax(const PyValue& S_list, const PyValue& v_list, const PyV
     }
     auto products = [](const ValueVector& a, const ValueVector& b) -> tal::PyResult<ValueVector> {
         ValueVector out;
+        out.reserve(std::min(a.size(), b.size()));
         for (size_t i = 0; i < a.size() && i < b.size(); ++i) push_value(out, TRY(py::mul_values(a[i], b[i])));
         return out;
     };
@@ -626,6 +682,46 @@ tal::PyResult<bool> gradient_is_flat(const PyValue& model, const PyValue& p, con
 
 }  // namespace
 
+namespace {
+
+// The Hill model's values and rows when its parameters and concentrations are floats and every
+// s / K is above 0 (so that (s / K) ** n is a float): the same operations in the same order on their
+// doubles, each charged and failing as its value operation would. Nothing when they are not.
+std::optional<ValueResult> hill_model_of_floats(const ValueVector& S, const PyValue& vmax_value, const PyValue& K_value,
+                                                const PyValue& n_value) {
+    if (!vmax_value.is(Kind::Float) || !K_value.is(Kind::Float) || !n_value.is(Kind::Float)) return std::nullopt;
+    const double vmax = vmax_value.as_float(), K = K_value.as_float(), n = n_value.as_float();
+    for (const PyValue& s : S)
+        if (!s.is(Kind::Float) || K == 0.0 || !(s.as_float() / K > 0.0)) return std::nullopt;
+    auto run = [&]() -> ValueResult {
+        ValueVector values, rows;
+        values.reserve(S.size());
+        rows.reserve(S.size());
+        for (const PyValue& s_value : S) {
+            const double s = s_value.as_float();
+            double u = TRY(py::div_floats(s, K));
+            double w = TRY(py::float_pow(u, n)).as_float();
+            double one_w = TRY(py::add_floats(1.0, w));
+            double frac = TRY(py::div_floats(w, one_w));
+            values.push_back(py::make_float(TRY(py::mul_floats(vmax, frac))));
+            double rest = TRY(py::sub_floats(1.0, frac));
+            double q = TRY(py::mul_floats(frac, rest));
+            double dk = TRY(py::mul_floats(-vmax, q));
+            dk = TRY(py::mul_floats(dk, n));
+            dk = TRY(py::div_floats(dk, K));
+            double vq = TRY(py::mul_floats(vmax, q));
+            double ratio = TRY(py::div_floats(s, K));
+            PyValue log_ratio = TRY(py::math_call("log", py::make_float(ratio)));
+            double dn = TRY(py::mul_floats(vq, log_ratio.as_float()));
+            rows.push_back(py::make_list(ValueVector{py::make_float(frac), py::make_float(dk), py::make_float(dn)}));
+        }
+        return py::make_tuple(ValueVector{py::make_list(std::move(values)), py::make_list(std::move(rows))});
+    };
+    return run();
+}
+
+}  // namespace
+
 PyValue make_hill_model(const PyValue& S) {
     return make_function([S](std::span<const PyValue> args) -> ValueResult {
         if (args.size() != 1) return wrong_arguments();
@@ -634,6 +730,8 @@ PyValue make_hill_model(const PyValue& S) {
         const PyValue& vmax = p[0];
         const PyValue& K = p[1];
         const PyValue& n = p[2];
+        if (std::optional<ValueResult> floats = hill_model_of_floats(list_items(S), vmax, K, n))
+            return std::move(*floats);
         ValueVector values, rows;
         for (const PyValue& s : list_items(S)) {
             PyValue u = TRY(py::truediv_values(s, K));

@@ -9,6 +9,8 @@
 // entry points (math_call, builtin_abs, builtin_int, builtin_float, builtin_sum, math_fsum,
 // math_gcd, math_comb) choose by kind and call these. Failures carry Python's kinds and texts;
 // Overflow and ZeroDivision carry no text. All functions are pure.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -147,7 +149,14 @@ public:
     double result() const;
 
 private:
-    std::vector<double> m_partials;  // non-overlapping, increasing magnitude
+    // The partials (non-overlapping, increasing magnitude) stay in the object while they are few,
+    // as they nearly always are: a sum is taken in the innermost loops of the fits.
+    static constexpr size_t held_partials = 16;
+    double* partials() { return m_more.empty() ? m_held.data() : m_more.data(); }
+    const double* partials() const { return m_more.empty() ? m_held.data() : m_more.data(); }
+    std::array<double, held_partials> m_held{};
+    std::vector<double> m_more;  // all of them, once they no longer fit in m_held
+    size_t m_count = 0;
 };
 
 // math.gcd: the non-negative greatest common divisor; gcd(0, 0) is 0.

@@ -19,6 +19,12 @@ public:
     Rational() = default;  // 0/1
     explicit Rational(const BigInt& whole) : m_q(whole) {}
     explicit Rational(mpq_class q) : m_q(std::move(q)) { m_q.canonicalize(); }
+    // A value GMP's own arithmetic made, which is in lowest terms already.
+    static Rational canonical(mpq_class q) {
+        Rational r;
+        r.m_q = std::move(q);
+        return r;
+    }
     Rational(const BigInt& numerator, const BigInt& denominator);  // denominator != 0
 
     const BigInt& numerator() const { return m_q.get_num(); }

@@ -28,7 +28,56 @@ constexpr size_t max_shift_letters = 400;
 
 using text::is_ascii_letter;
 
-std::string prefix_of(std::string_view s, size_t k) { return std::string(text::char_slice(s, 0, k)); }
+// The blank-separated words of a text.
+std::vector<std::u32string> words_of(std::string_view s) {
+    std::vector<std::u32string> words(1);
+    for (char32_t c : text::code_points(s)) {
+        if (c != U' ') words.back().push_back(c);
+        else if (!words.back().empty()) words.emplace_back();
+    }
+    if (words.back().empty()) words.pop_back();
+    return words;
+}
+
+// Whether the text is several sequences of one length side by side (an alignment): its prefixes
+// then take the first letters of every one of them.
+bool is_aligned_words(std::string_view s) {
+    std::vector<std::u32string> words = words_of(s);
+    if (words.size() < 2) return false;
+    for (const std::u32string& w : words)
+        if (w.size() != words.front().size()) return false;
+    return true;
+}
+
+// How many letters a prefix can hold: the length of each sequence of an alignment, else the letters
+// of the text; blanks are never counted.
+size_t prefix_room(std::string_view s) {
+    std::vector<std::u32string> words = words_of(s);
+    if (is_aligned_words(s)) return words.front().size();
+    size_t letters = 0;
+    for (const std::u32string& w : words) letters += w.size();
+    return letters;
+}
+
+// The prefix of k letters: the first k letters of every sequence of an alignment, else the text up
+// to its k-th letter, the blanks between its words kept as written.
+std::string prefix_of(std::string_view s, size_t k) {
+    std::string out;
+    if (is_aligned_words(s)) {
+        for (const std::u32string& word : words_of(s)) {
+            if (!out.empty()) out += ' ';
+            for (size_t i = 0; i < k && i < word.size(); ++i) text::append_utf8(out, word[i]);
+        }
+        return out;
+    }
+    size_t taken = 0;
+    for (char32_t c : text::code_points(s)) {
+        if (taken >= k) break;
+        if (c != U' ') ++taken;
+        text::append_utf8(out, c);
+    }
+    return out;
+}
 
 // The plotted quantity at these texts; the baseline answer when every text is whole.
 std::optional<double> value_at(const EngineFigureContext& context, FigureBudget& budget,
@@ -45,7 +94,7 @@ std::optional<double> value_at(const EngineFigureContext& context, FigureBudget&
 std::optional<DrawnFigure> prefix_line(const EngineFigureContext& context, FigureBudget& budget,
                                        const std::pair<std::string, std::string>& input, const std::string& label) {
     const auto& [name, s] = input;
-    size_t a = text::char_count(s);
+    size_t a = prefix_room(s);
     std::vector<size_t> lengths = prefix_lengths(a, std::min(evaluations_left(budget), max_line_points));
     PlotSeries series{"", {}};
     double lo = INFINITY, hi = -INFINITY;
@@ -64,7 +113,8 @@ std::optional<DrawnFigure> prefix_line(const EngineFigureContext& context, Figur
     plot.x_low = 1;
     plot.x_high = static_cast<double>(a);
     plot.series = {std::move(series)};
-    plot.x_title = fmt::format("Length of the prefix of {}", name);
+    plot.x_title = is_aligned_words(s) ? fmt::format("Letters of each sequence in {}", name)
+                                       : fmt::format("Length of the prefix of {}", name);
     plot.y_title = quantity_axis_label(context.outputs, context.tracked.front());
     plot.marker = std::pair{static_cast<double>(a), *b0};
     plot.marker_label = "your full input";
@@ -75,8 +125,9 @@ std::optional<DrawnFigure> prefix_line(const EngineFigureContext& context, Figur
     figure.body = line_plot_svg(plot);
     figure.title = fmt::format("{} for growing prefixes of {}", shorten_title(plain, title_length), name);
     figure.caption = fmt::format(
-        "{} for the first 1, 2, ... letters of {}; the last point is your full input ({} = {}).",
-        capitalize_first(plain), name, quantity_ref_text(context.tracked.front()), format_significant(4, *b0));
+        "{} for the first 1, 2, ... letters of {}{}; the last point is your full input ({} = {}).",
+        capitalize_first(plain), is_aligned_words(s) ? "each sequence in " : "", name,
+        quantity_ref_text(context.tracked.front()), format_significant(4, *b0));
     return figure;
 }
 
@@ -86,7 +137,7 @@ std::optional<DrawnFigure> prefix_grid(const EngineFigureContext& context, Figur
     auto m = static_cast<uint64_t>(std::floor(std::sqrt(static_cast<double>(evaluations_left(budget)))));
     if (m < 3) return std::nullopt;
     size_t n = std::min(m, max_grid_side);
-    size_t a = text::char_count(first.second), b = text::char_count(second.second);
+    size_t a = prefix_room(first.second), b = prefix_room(second.second);
     std::vector<size_t> rows = prefix_lengths(a, n), columns = prefix_lengths(b, n);
     std::vector<std::vector<double>> grid(
         rows.size(), std::vector<double>(columns.size(), std::numeric_limits<double>::quiet_NaN()));

@@ -140,15 +140,24 @@ ValueResult builtin_sum(const PyValue& iterable, const std::optional<PyValue>& s
 }
 
 ValueResult math_fsum(const PyValue& iterable) {
+    // A list or tuple is read in place: reading a float cannot change it.
+    if (iterable.is(Kind::List)) {
+        auto& list = iterable.as<PyList>();
+        SharedBorrow borrow(list.borrow);
+        return math_fsum_items(list.items);
+    }
+    if (iterable.is(Kind::Tuple)) return math_fsum_items(iterable.as<PyTuple>().items);
     ValueVector items = TRY(collect_items(iterable));
-    std::vector<double> values;
-    values.reserve(items.size());
+    return math_fsum_items(items);
+}
+
+ValueResult math_fsum_items(std::span<const PyValue> items) {
+    // A failed conversion leaves nothing behind, so each item can be summed as it is read.
+    pymath::ExactSum sum;
     for (const PyValue& item : items) {
         double x = TRY(to_float(item));
-        values.push_back(x);
+        sum.add(x);
     }
-    pymath::ExactSum sum;
-    for (double x : values) sum.add(x);
     return make_float(sum.result());
 }
 

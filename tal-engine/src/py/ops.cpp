@@ -109,8 +109,13 @@ ValueResult arith_slow(const PyValue& a, const PyValue& b, Arith op) {
             }
         }
     }
-    if ((a.is(Kind::Fraction) || b.is(Kind::Fraction)) && is_exact(a) && is_exact(b))
-        return fraction_result(*to_exact_rational(a), *to_exact_rational(b), op);
+    if ((a.is(Kind::Fraction) || b.is(Kind::Fraction)) && is_exact(a) && is_exact(b)) {
+        // A Fraction is read where it is held; only an integer is made a rational first.
+        std::optional<Rational> held_a, held_b;
+        const Rational& x = a.is(Kind::Fraction) ? a.as<PyFraction>().value : *(held_a = to_exact_rational(a));
+        const Rational& y = b.is(Kind::Fraction) ? b.as<PyFraction>().value : *(held_b = to_exact_rational(b));
+        return fraction_result(x, y, op);
+    }
     if ((a.is(Kind::Fraction) && b.is(Kind::Float)) || (a.is(Kind::Float) && b.is(Kind::Fraction))) {
         double x = TRY(to_float(a));
         double y = TRY(to_float(b));
@@ -206,6 +211,27 @@ ValueResult truediv_values(const PyValue& a, const PyValue& b) {
         return make_float(a.as_float() / b.as_float());
     }
     return arith_slow(a, b, Arith::Div);
+}
+
+PyResult<double> add_floats(double a, double b) {
+    if (!charge_unit()) return work_limit_error();
+    return a + b;
+}
+
+PyResult<double> sub_floats(double a, double b) {
+    if (!charge_unit()) return work_limit_error();
+    return a - b;
+}
+
+PyResult<double> mul_floats(double a, double b) {
+    if (!charge_unit()) return work_limit_error();
+    return a * b;
+}
+
+PyResult<double> div_floats(double a, double b) {
+    if (!charge_unit()) return work_limit_error();
+    if (b == 0.0) return zero_division();
+    return a / b;
 }
 
 ValueResult neg_value(const PyValue& a) {

@@ -5,6 +5,7 @@
 #include "tal/py/value.hpp"
 
 #include <optional>
+#include <span>
 
 namespace tal::py {
 
@@ -22,6 +23,8 @@ ValueResult denominator_of(const PyValue& x);
 ValueResult builtin_sum(const PyValue& iterable, const std::optional<PyValue>& start = std::nullopt);
 // math.fsum: the exactly rounded float sum. An infinity beside any other item gives NaN.
 ValueResult math_fsum(const PyValue& iterable);
+// math.fsum of items already at hand, as math_fsum of a list of them.
+ValueResult math_fsum_items(std::span<const PyValue> items);
 ValueResult math_gcd(const PyValue& a, const PyValue& b);
 ValueResult math_comb(const PyValue& n, const PyValue& k);
 // A finite float truncated toward zero; Unsupported "an integer beyond 64 bits" when not finite.

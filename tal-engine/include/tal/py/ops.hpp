@@ -23,6 +23,13 @@ ValueResult xor_values(const PyValue& a, const PyValue& b);
 // target += value: a list target is extended in place; anything else is a +.
 ValueResult iadd_values(const PyValue& target, const PyValue& value);
 
+// The same operators on two Floats held as doubles, for code whose values are all floats: each
+// charges its unit and fails as the value operator does (a zero divisor, the work limit).
+PyResult<double> add_floats(double a, double b);
+PyResult<double> sub_floats(double a, double b);
+PyResult<double> mul_floats(double a, double b);
+PyResult<double> div_floats(double a, double b);
+
 // The kinds' own rules, which the operators above dispatch to.
 // int.cpp: m ** d for two small ints (an Int, a BigInt within the limit, or a Float for d < 0).
 ValueResult int_pow(int64_t m, int64_t d);
