@@ -158,12 +158,13 @@ void show_page_heading(App& app, const Palette& p, const CapabilityPage& page, f
     const IndexModel* model = find_index_model(load_model_index(), page.data.model);
     small_heading(p.text_faint, fmt::format("{} \u00b7 {}", model ? model->display : page.data.model, page.topic),
                   width);
-    label_one_line(page.name, p.text, "bold", 23, width);
+    const bool name_cut = label_at_word(page.name, p.text, "bold", 23, width);
     record_item_region(app.frame_notes, "capability_name");
+    if (name_cut) wrapped_tooltip(page.name);
     float lines = ImGui::GetCursorScreenPos().y - top;
     const bool has_purpose = page.description && !page.description->purpose.empty();
     if (purpose_shown(has_purpose, body_height, reading)) {
-        label_one_line(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
+        label_at_word(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
         wrapped_tooltip(page.description->purpose);
     }
     const float space_top = ImGui::GetCursorScreenPos().y;
