@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                   10,
                   10,
                   CutAt::words,
-                  {"\u2026match\u2026", "\u2026mismatch\u2026"},
+                  {"as match\u2026", "\u2026mismatch\u2026"},
                   true},
         ApartCase{"same_labels_are_one", {"rate of a", "rate of a"}, 5, 5, CutAt::words, {"rate\u2026", "rate\u2026"},
                   true}),

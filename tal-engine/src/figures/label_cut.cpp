@@ -38,25 +38,28 @@ struct CutPoints {
     std::vector<size_t> head_ends, tail_starts;
 };
 
-CutPoints cut_points(std::string_view text, CutAt at) {
+bool has_blank(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    return first != std::string_view::npos && text.find(' ', first) != std::string_view::npos &&
+           text.find_first_not_of(' ', text.find(' ', first)) != std::string_view::npos;
+}
+
+// A label of several words is cut only at its blanks; a label of one word (a sequence, a genotype,
+// a name) between any two of its characters.
+CutPoints cut_points(std::string_view text) {
     CutPoints points;
+    const bool words = has_blank(text);
     for (size_t i = 0; i < text.size();) {
         const size_t next = i + text::decode_at(text, i).length;
         if (next >= text.size()) break;
-        if (at == CutAt::characters) {
-            if (text[next - 1] != ' ' && text[next] != ' ') {
-                points.head_ends.push_back(next);
-                points.tail_starts.push_back(next);
-            } else if (text[next] == ' ') {
-                points.head_ends.push_back(next);
-            } else {
-                points.tail_starts.push_back(next);
-            }
-        } else if (text[next] == ' ' && text[next - 1] != ' ') {
+        const bool before_blank = text[next] == ' ' && text[next - 1] != ' ';
+        const bool after_blank = text[next - 1] == ' ' && text[next] != ' ';
+        if (!words && text[next - 1] != ' ' && text[next] != ' ') {
             points.head_ends.push_back(next);
-        } else if (text[next - 1] == ' ' && text[next] != ' ') {
             points.tail_starts.push_back(next);
         }
+        if (before_blank) points.head_ends.push_back(next);
+        if (after_blank) points.tail_starts.push_back(next);
         i = next;
     }
     return points;
@@ -103,7 +106,7 @@ class LabelCutter {
 public:
     LabelCutter(const std::vector<std::string>& labels, size_t i, double room, const TextMeasure& measure, CutAt at)
         : labels_(labels), i_(i), me_(labels[i]), room_(room), measure_(measure), at_(at),
-          points_(cut_points(me_, at)) {}
+          points_(cut_points(me_)) {}
 
     // The cut that tells the label apart, or the longest start that fits when none does.
     std::pair<std::string, bool> cut() const {
@@ -118,7 +121,7 @@ public:
             if (std::optional<Kept> both = head_and_tail()) return {both->shown, true};
         if (std::optional<Kept> inside = from_parting(); inside && apart(*inside)) return {inside->shown, true};
         if (head) return {head->shown, false};
-        return {at_ == CutAt::words ? cut_at_word(me_, room_, measure_) : cut_to_width(me_, room_, measure_), false};
+        return {cut_at_word(me_, room_, measure_), false};
     }
 
 private:
@@ -197,12 +200,12 @@ private:
             if (j != i_ && labels_[j] != me_) parts = std::max(parts, shared_start(me_, labels_[j]));
         size_t from = parts;
         while (from > 0 && me_[from - 1] != ' ') --from;
-        if (from == 0 && at_ == CutAt::characters) from = parts;
+        if (from == 0 && !has_blank(me_)) from = parts;
         if (from == 0 || from >= me_.size()) return std::nullopt;
         const std::string_view rest = me_.substr(from);
         const double room = room_ - measure_(ellipsis);
-        std::string kept_rest = at_ == CutAt::words ? words_fitting(rest, ellipsis, room, measure_)
-                                                    : cut_to_width(rest, room, measure_);
+        std::string kept_rest = has_blank(me_) ? words_fitting(rest, ellipsis, room, measure_)
+                                               : cut_to_width(rest, room, measure_);
         if (kept_rest.empty() || kept_rest == ellipsis) return std::nullopt;
         Kept kept;
         kept.shown = std::string(ellipsis) + kept_rest;

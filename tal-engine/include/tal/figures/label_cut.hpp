@@ -25,15 +25,17 @@ std::string words_fitting(std::string_view text, std::string_view tail, double m
 // first word fits beside "…") cut between characters as cut_to_width does.
 std::string cut_at_word(std::string_view text, double max_px, const TextMeasure& measure);
 
-// Where a label may be cut: anywhere between characters (sequences, genotypes, names of a figure's
-// cells), or only between words (titles, captions, headers).
+// How a cut label is written: with "…" close to what it keeps, as a figure's labels are
+// ("AC…GA", "…TTCA"), or apart from words, as a title is ("Optimal global … a match varies").
 enum class CutAt { characters, words };
 
 // Labels that stand together (a chart's categories, a grid's rows or columns, the titles of one
 // answer's figures), each whole when `measure` gives it at most `whole_px`, else cut to `cut_px`. A
+// label of several words is cut only at its blanks, a label of one word between its characters. A
 // cut label keeps the part that tells it from every other label of the set: its start ("protein…"),
-// else its end ("…t2 AA"), else its start and its end ("Optimal global … a match varies"), else "…"
-// and what follows from where it parts from the others ("…a at 5…"). A drawn label never reads as if
+// else its end ("…AA" beside "…Aa"), else its start and its end ("Optimal global … a match
+// varies"; a title tries these two before its end alone), else "…" and what follows from where it
+// parts from the others ("…a at 5…"). A drawn label never reads as if
 // it were another: "…C" beside "AC" would, since "AC" ends in C. `apart` is false when no cut in
 // the room tells some label apart; its texts are then the longest starts that fit.
 struct ToldApart {
