@@ -242,6 +242,8 @@ std::string clean_figure_svg(std::string_view svg, bool dark) {
         // ones leave it above 6.
         replace_all(out, ".talp-hp{fill:#e0306f}", ".talp-hp{fill:#c42a61}");
         replace_all(out, ".talp-hn{fill:#7a5cf0}", ".talp-hn{fill:#6a4ad8}");
+        // The violet of curves reaches 2.9 to 1 on a legend's box and a band; this lighter one 3.9.
+        replace_all(out, "stroke:#7a5cf0", "stroke:#8e75f5");
     }
     return out;
 }
