@@ -234,6 +234,7 @@ struct DialogPlan {
     HeaderPlan header;                   // stacked
     std::vector<HeaderButton> buttons;   // beside
     std::string position;                // beside
+    bool position_beside_close = false;  // beside: on the row of "Close"
     float column = 0;                    // beside: the column's width
     std::vector<std::string> title_lines;  // beside: the title as the column holds it
     float title_h = 0;                   // the header's height, or the title's in the column
@@ -301,18 +302,25 @@ std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view
         buttons_height += size.y + style.ItemSpacing.y;
     }
     if (!plan.position.empty()) {
+        // The position stands beside "Close" where the column holds both, else under the buttons.
         const ImVec2 size = text_size(plan.position, "proportional", 12.5f);
-        column = std::max(column, size.x);
-        buttons_height += size.y + style.ItemSpacing.y;
+        plan.position_beside_close = button_size("Close").x + style.ItemSpacing.x + size.x <= column;
+        if (!plan.position_beside_close) {
+            column = std::max(column, size.x);
+            buttons_height += size.y + style.ItemSpacing.y;
+        }
     }
     const float title_line = text_size("A", "bold", 17).y + style.ItemSpacing.y;
     const float w = view.natural_width * z, h = view.natural_height * z;
     if (buttons_height + title_line > budget || !(w > 0 && h > 0)) return std::nullopt;
-    const float s = std::min((widest - column - style.ItemSpacing.x) / w, budget / h);
-    if (!(s >= least_scale)) return std::nullopt;
+    const float width_room = widest - column - style.ItemSpacing.x;
+    float s = std::min(width_room / w, budget / h);
+    if (!(s >= 0)) return std::nullopt;
+    // Below the least scale the figure stands at it, in a view that scrolls.
+    s = std::max(s, least_scale);
     plan.figure = ImVec2(std::floor(s * w), std::floor(s * h));
-    plan.view = plan.figure;
-    plan.column = std::floor(widest - plan.figure.x - style.ItemSpacing.x);
+    plan.view = ImVec2(std::min(plan.figure.x, std::floor(width_room)), std::min(plan.figure.y, std::floor(budget)));
+    plan.column = std::floor(widest - plan.view.x - style.ItemSpacing.x);
     // The title takes the lines it needs, up to what the column holds beside one caption line.
     const float caption_line = view.entry.caption.empty() ? 0.0f : caption_least_points() * z + 4 * z;
     const float title_room = budget - buttons_height - caption_line;
@@ -362,8 +370,17 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
         ImGui::PopID();
         record_visible_region(app.frame_notes, plan.buttons[k].region, to_points(r.min, r.max), clip_rect_points());
         if (r.clicked) action = plan.buttons[k].action;
+        if (k == 0 && plan.position_beside_close) {
+            const ImVec2 size = text_size(plan.position, "proportional", 12.5f);
+            const ImVec2 next = ImGui::GetCursorScreenPos();
+            ImGui::SetCursorScreenPos(
+                ImVec2(r.max.x + style.ItemSpacing.x, r.min.y + (r.max.y - r.min.y - size.y) / 2));
+            plain_text(plan.position, p.text_faint, "proportional", 12.5f);
+            ImGui::SetCursorScreenPos(next);
+        }
     }
-    if (!plan.position.empty()) plain_text(plan.position, p.text_faint, "proportional", 12.5f);
+    if (!plan.position.empty() && !plan.position_beside_close)
+        plain_text(plan.position, p.text_faint, "proportional", 12.5f);
     ImGui::BeginGroup();
     for (const std::string& line : plan.title_lines) plain_text(line, p.text, "bold", 17);
     ImGui::EndGroup();
@@ -391,6 +408,16 @@ void show_stacked(App& app, const Palette& p, size_t index, const FigureView& vi
     }
 }
 
+bool whole(const DialogPlan& plan) { return plan.view.x >= plan.figure.x && plan.view.y >= plan.figure.y; }
+
+// Whether one plan shows the figure better than another: whole before in a view that scrolls; of
+// two whole, the larger; of two that scroll, the larger view.
+bool shows_more(const DialogPlan& a, const DialogPlan& b) {
+    if (whole(a) != whole(b)) return whole(a);
+    if (whole(a)) return a.figure.x > b.figure.x + 1;
+    return a.view.x * a.view.y > b.view.x * b.view.y + 1;
+}
+
 }  // namespace
 
 float enlarged_dialog_margin(float window_height) { return low(window_height) ? 12.0f : 20.0f; }
@@ -409,7 +436,7 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     // leaves width the figure cannot use under a header).
     const DialogPlan stacked = plan_stacked(index, n, view, widest, budget, low(window_height));
     const std::optional<DialogPlan> beside = plan_beside(index, n, view, widest, budget);
-    if (beside && beside->figure.x > stacked.view.x + 1) show_beside(app, p, index, view, *beside, action);
+    if (beside && shows_more(*beside, stacked)) show_beside(app, p, index, view, *beside, action);
     else show_stacked(app, p, index, view, stacked, action);
 }
 
