@@ -77,11 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Secondary-structure propensities of four peptides",
                   {"EMALKNPGSD\u2026", "VIVYTFWE", "AELKKLLEEA", "NPGDGSPN"}},
         // "[2, 3, 4, 2, ...]" left out a fifth value that took no more room than "...".
-        LabelCase{"neighbour_joining_branches",
-                  "bio_neighbor_joining",
-                  R"({"D": "[[0, 5, 9, 9, 8], [5, 0, 10, 10, 9], [9, 10, 0, 8, 7], [9, 10, 8, 0, 3], [8, 9, 7, 3, 0]]"})",
-                  "The computed terminal branch length of each taxon, in input order",
-                  {"total_length = 17;  branch = [2, 3, 4, 2, 1]"}}),
+        LabelCase{
+            "neighbour_joining_branches",
+            "bio_neighbor_joining",
+            R"({"D": "[[0, 5, 9, 9, 8], [5, 0, 10, 10, 9], [9, 10, 0, 8, 7], [9, 10, 8, 0, 3], [8, 9, 7, 3, 0]]"})",
+            "The computed terminal branch length of each taxon, in input order",
+            {"total_length = 17;  branch = [2, 3, 4, 2, 1]"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -261,7 +261,8 @@ std::vector<LineElement> lines_of(const std::string& svg, std::string& without_l
         const bool unfilled = tag == "line" || (fill && *fill == "none");
         const std::optional<Colour> stroke = element_paint(a, strokes, "stroke");
         if (!unfilled || !stroke || attribute(a, "stroke-width") == 0.0) continue;
-        std::vector<std::vector<Point2>> runs = cls == "talp-g" ? std::vector<std::vector<Point2>>{} : line_runs(tag, a);
+        std::vector<std::vector<Point2>> runs = cls == "talp-g" ? std::vector<std::vector<Point2>>{}
+                                                                : line_runs(tag, a);
         if (runs.empty() && cls != "talp-g") continue;
         // The grid stays out of the backdrop too: a curve along a grid line is drawn on the plot.
         without_lines.append(last, (*it)[0].first);
@@ -290,8 +291,8 @@ TEST(FigureTextContrast, EveryLineStandsOutFromWhatLiesUnderItInBothThemes) {
             // The lines' inks from the document as the theme draws it; the backdrop from the document
             // as written, which the rasteriser themes itself.
             std::string themed_without, backdrop_svg;
-            const std::vector<LineElement> lines =
-                lines_of(without_texts(clean_figure_svg(figure.entry.svg, dark)), themed_without);
+            const std::vector<LineElement> lines = lines_of(without_texts(clean_figure_svg(figure.entry.svg, dark)),
+                                                            themed_without);
             const std::vector<LineElement> as_written = lines_of(without_texts(figure.entry.svg), backdrop_svg);
             ASSERT_EQ(lines.size(), as_written.size()) << figure.label;
             if (lines.empty()) continue;
@@ -310,9 +311,9 @@ TEST(FigureTextContrast, EveryLineStandsOutFromWhatLiesUnderItInBothThemes) {
                         if (tint_of(line.stroke, under, background)) continue;
                         ++judged;
                         const double c = contrast(over(line.stroke, under), under);
-                        const std::string where =
-                            fmt::format("{}#{} ({} theme): {} at {:.2f}:1 on #{:06x}", figure.label, figure.entry.slug,
-                                        dark ? "dark" : "light", line.what, c, rgb);
+                        const std::string where = fmt::format("{}#{} ({} theme): {} at {:.2f}:1 on #{:06x}",
+                                                              figure.label, figure.entry.slug, dark ? "dark" : "light",
+                                                              line.what, c, rgb);
                         if (!line.curve) {
                             others_below += c < least_line_contrast;
                             continue;
@@ -325,9 +326,10 @@ TEST(FigureTextContrast, EveryLineStandsOutFromWhatLiesUnderItInBothThemes) {
                     }
             }
         }
-    std::cout << fmt::format("{} lines judged, {} curves below {}:1, the worst curve: {}; {} frames, rings, "
-                             "reference lines and branches below it (not yet held to it)\n",
-                             judged, faults.size(), least_line_contrast, worst_where, others_below);
+    std::cout << fmt::format(
+        "{} lines judged, {} curves below {}:1, the worst curve: {}; {} frames, rings, "
+        "reference lines and branches below it (not yet held to it)\n",
+        judged, faults.size(), least_line_contrast, worst_where, others_below);
     EXPECT_GT(judged, 1000u);
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }

@@ -174,8 +174,8 @@ SideFaults judge_side_labels(const std::string& where, const std::string& svg) {
             // word: a cut that keeps a start of four characters or more may leave room for a word of five
             // wide letters; any other cut, for two characters at most.
             const bool at_a_word = l.text.ends_with("\u2026") && tal::text::char_count(l.text) >= 5;
-            const double allowed =
-                (at_a_word ? 5 : 2) * tal::figure_text_width("M", l.font_px, tal::FigureFace::sans_bold);
+            const double allowed = (at_a_word ? 5 : 2) *
+                                   tal::figure_text_width("M", l.font_px, tal::FigureFace::sans_bold);
             if (spare > allowed)
                 out.faults.push_back(fmt::format("{}: \"{}\" is cut with {:.0f} px of room to spare", where, l.text,
                                                  spare));

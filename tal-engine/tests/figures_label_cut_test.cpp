@@ -23,7 +23,9 @@ struct WordCase {
 
 class CutAtWord : public ::testing::TestWithParam<WordCase> {};
 
-TEST_P(CutAtWord, EndsAtAWholeWord) { EXPECT_EQ(tal::cut_at_word(GetParam().text, GetParam().room, chars), GetParam().shown); }
+TEST_P(CutAtWord, EndsAtAWholeWord) {
+    EXPECT_EQ(tal::cut_at_word(GetParam().text, GetParam().room, chars), GetParam().shown);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CutAtWord,
@@ -94,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                   CutAt::words,
                   {"as match\u2026", "\u2026mismatch\u2026"},
                   true},
-        ApartCase{"same_labels_are_one", {"rate of a", "rate of a"}, 5, 5, CutAt::words, {"rate\u2026", "rate\u2026"},
-                  true}),
+        ApartCase{
+            "same_labels_are_one", {"rate of a", "rate of a"}, 5, 5, CutAt::words, {"rate\u2026", "rate\u2026"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -156,8 +156,8 @@ void show_page_heading(App& app, const Palette& p, const CapabilityPage& page, f
     // scale), the heading gives way to the figure too: the top bar still names the page.
     const bool figure_room = page.tab != PageTab::Figures || page.figures.empty() ||
                              body_height - app.panels.heading_lines_height >= least_figure_view;
-    const bool heading =
-        figure_room && (!reading || body_height >= app.panels.heading_lines_height + app.panels.reading_height);
+    const bool heading = figure_room &&
+                         (!reading || body_height >= app.panels.heading_lines_height + app.panels.reading_height);
     app.panels.heading_given_way = heading ? 0 : app.panels.heading_lines_height;
     if (!heading) return;
     // The points the topic line, the name and the space below them take (the purpose line gives

@@ -237,7 +237,7 @@ struct DialogPlan {
     bool position_beside_close = false;  // beside: on the row of "Close"
     float column = 0;                    // beside: the column's width
     std::vector<std::string> title_lines;  // beside: the title as the column holds it
-    float title_h = 0;                   // the header's height, or the title's in the column
+    float title_h = 0;                     // the header's height, or the title's in the column
     ImVec2 figure;                       // the whole figure as shown
     ImVec2 view;                         // the part in view: the figure, or less where it scrolls
     float caption_width = 0, caption_most = 0;

@@ -122,8 +122,9 @@ void show_top_bar(const TopBarInput& in, std::vector<Action>& pending, FrameNote
         std::string name;
         {
             FontScope font("proportional", 14);
-            name = fit_at_word(*in.capability_name, name_room,
-                               [z](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z; });
+            name = fit_at_word(*in.capability_name, name_room, [z](std::string_view t) {
+                return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z;
+            });
         }
         paint_text_line(painter, name, p.text, false, ImVec2(name_x, y), 14, name_room);
         painter->PopClipRect();

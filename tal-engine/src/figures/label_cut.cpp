@@ -105,8 +105,7 @@ size_t shared_start(std::string_view a, std::string_view b) {
 class LabelCutter {
 public:
     LabelCutter(const std::vector<std::string>& labels, size_t i, double room, const TextMeasure& measure, CutAt at)
-        : labels_(labels), i_(i), me_(labels[i]), room_(room), measure_(measure), at_(at),
-          points_(cut_points(me_)) {}
+        : labels_(labels), i_(i), me_(labels[i]), room_(room), measure_(measure), at_(at), points_(cut_points(me_)) {}
 
     // The cut that tells the label apart, or the longest start that fits when none does.
     std::pair<std::string, bool> cut() const {
@@ -233,8 +232,8 @@ std::string cut_to_width(std::string_view text, double max_px, const TextMeasure
     const double room = max_px - measure(ellipsis);
     std::vector<size_t> ends;
     for (size_t at = 0; at < text.size();) ends.push_back(at += text::decode_at(text, at).length);
-    const std::optional<size_t> k =
-        longest_fitting(ends, room, [&](size_t end) { return measure(text.substr(0, end)); });
+    const std::optional<size_t> k = longest_fitting(ends, room,
+                                                    [&](size_t end) { return measure(text.substr(0, end)); });
     std::string_view kept = text.substr(0, k ? ends[*k] : 0);
     while (kept.ends_with(' ')) kept.remove_suffix(1);
     return std::string(kept) + std::string(ellipsis);
@@ -264,8 +263,8 @@ std::string cut_at_word(std::string_view text, double max_px, const TextMeasure&
     return kept.empty() ? cut_to_width(text, max_px, measure) : kept;
 }
 
-ToldApart tell_apart(const std::vector<std::string>& labels, double whole_px, double cut_px,
-                     const TextMeasure& measure, CutAt at) {
+ToldApart tell_apart(const std::vector<std::string>& labels, double whole_px, double cut_px, const TextMeasure& measure,
+                     CutAt at) {
     ToldApart told;
     for (size_t i = 0; i < labels.size(); ++i) {
         if (measure(labels[i]) <= whole_px) {

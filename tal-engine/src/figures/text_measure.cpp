@@ -235,7 +235,8 @@ SideLabels fit_side_labels(const std::vector<std::string>& labels, double room_p
     ToldApart told = tell_apart(labels, room_px, room_px, face_measure(cut_px, face), CutAt::characters);
     if (told.apart || marks.size() != labels.size()) return {std::move(told.texts), cut_px};
     SideLabels fitted{{}, font_px};
-    for (const std::string& mark : marks) fitted.texts.push_back(cut_to_width(mark, room_px, face_measure(font_px, face)));
+    for (const std::string& mark : marks)
+        fitted.texts.push_back(cut_to_width(mark, room_px, face_measure(font_px, face)));
     return fitted;
 }
 

@@ -42,7 +42,7 @@ struct ToldApart {
     std::vector<std::string> texts;
     bool apart = true;
 };
-ToldApart tell_apart(const std::vector<std::string>& labels, double whole_px, double cut_px,
-                     const TextMeasure& measure, CutAt at);
+ToldApart tell_apart(const std::vector<std::string>& labels, double whole_px, double cut_px, const TextMeasure& measure,
+                     CutAt at);
 
 }  // namespace tal
