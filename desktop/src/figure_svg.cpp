@@ -224,6 +224,11 @@ std::string clean_figure_svg(std::string_view svg, bool dark) {
         replace_all(out, "#85828f", "#6a6872");
         replace_all(out, "#7f7c8a", "#65636e");
         replace_all(out, "fill:#18a874;font-family", "fill:#107551;font-family");
+        // The green of curves, their markers and dots reaches 2.6 to 3 to 1 on the light card and a
+        // legend's box; this darker one reaches 3.7. Bars and bands, filled in a thinner green, stay.
+        replace_all(out, "stroke:#18a874", "stroke:#138a5e");
+        replace_all(out, "fill:#18a874;", "fill:#138a5e;");
+        replace_all(out, "fill:#18a874}", "fill:#138a5e}");
     }
     if (dark) {
         replace_all(out, "#85828f", "#b4b1bf");
@@ -232,6 +237,13 @@ std::string clean_figure_svg(std::string_view svg, bool dark) {
         // The ink of numbers and labels on coloured cells: near black on the light card, near white
         // on the dark one, so that it stands out from every cell as drawn.
         replace_all(out, "#0c0b10", "#fbfaff");
+        // The cells under that ink: at their fullest the usual magenta and violet leave it at 4.6 to
+        // 4.8 to 1 in theory, which antialiased digits of 8 to 11 pixels do not reach; these deeper
+        // ones leave it above 6.
+        replace_all(out, ".talp-hp{fill:#e0306f}", ".talp-hp{fill:#c42a61}");
+        replace_all(out, ".talp-hn{fill:#7a5cf0}", ".talp-hn{fill:#6a4ad8}");
+        // The violet of curves reaches 2.9 to 1 on a legend's box and a band; this lighter one 3.9.
+        replace_all(out, "stroke:#7a5cf0", "stroke:#8e75f5");
     }
     return out;
 }

@@ -745,6 +745,39 @@ TEST(DrivenScale, TheEnlargedFigureFillsItsDialog) {
     }
 }
 
+// At a projector's scale the figure takes the dialog's room before its chrome: it stands as high as
+// the dialog's content may be, or as wide as the dialog less the column of its buttons, with its
+// title and buttons beside it. At 1366x768 with scale 2.5 the figures once stood under a header
+// row, 40 to 50 % of the dialog's width unused, table digits 8 to 11 pixels high.
+TEST(DrivenScale, TheEnlargedFigureTakesTheRoomBeforeItsChromeAtAProjectorsScale) {
+    const TourSize size{"w1366_h768_scale25", 1366, 768, 2.5f};
+    for (const auto& [open, number] : {std::pair{"open computational_biology/bio_semiglobal_alignment_score", 1},
+                                       std::pair{"open computational_biology/bio_michaelis_menten_progress", 1},
+                                       std::pair{"open computational_biology/bio_hamming_distance", 2}}) {
+        const std::string where = fmt::format("{} figure {}", open, number);
+        DrivenWindow w(size.width, size.height, size.zoom);
+        w.send(open);
+        w.send(fmt::format("enlarge {}", number));
+        w.frames_until_lines(2);
+        ASSERT_EQ(w.lines.size(), 2u) << where << ::testing::PrintToString(w.lines);
+        const Value state = w.state_of(1);
+        const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure"),
+                                  close = rect_of(state, "close_button");
+        ASSERT_EQ(shown.size(), 4u) << where << ": " << w.lines[1];
+        ASSERT_EQ(close.size(), 4u) << where << ": " << w.lines[1];
+        const double z = size.zoom, points_high = size.height / z;
+        const double margin = enlarged_dialog_margin(float(points_high));
+        // The dialog's content may be the window less its margins and a strip above and below.
+        const double content_high = (points_high - 2 * margin - 16) * z;
+        const double beside_width = close[0] - (dialog[0] + margin * z) - ImGui::GetStyle().ItemSpacing.x;
+        EXPECT_GE(close[0], shown[0] + shown[2]) << where << ": the buttons stand above the figure";
+        EXPECT_TRUE(shown[3] >= content_high - 3 || shown[2] >= beside_width - 3)
+            << where << ": " << shown[2] << "x" << shown[3] << " in " << beside_width << "x" << content_high;
+        // Its smallest text is larger than the 8 to 11 pixels of a table's digits under a header.
+        EXPECT_GE(w.app.last_frame_notes.enlarged_text_points * z, 12) << where;
+    }
+}
+
 // An answer of a few rows stands whole in its card where the page has room: at the usual size
 // Shannon's assumptions once stood cut in half at the card's foot, the card's height being an
 // estimate short of what it held.
@@ -1234,34 +1267,20 @@ INSTANTIATE_TEST_SUITE_P(DrivenFigures, EnlargedWhole,
                                            TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Where the dialog cannot hold a figure even at a fifth of its size, the figure stands at that size
-// in a view that scrolls, and a driven step scrolls it to its foot: a 720x540 window at scale 2.5
-// holds the top of the semi-global alignment table.
-TEST(DrivenFigures, TheEnlargedFigureScrollsWhereItCannotStandWhole) {
-    const TourSize size{"w720_h540_scale25", 720, 540, 2.5f};
-    DrivenWindow w(size.width, size.height, size.zoom);
-    for (const char* line :
-         {"open computational_biology/bio_semiglobal_alignment_score", "enlarge 1", "scroll enlarged_figure bottom"})
-        w.send(line);
-    w.frames_until_lines(3);
-    ASSERT_EQ(w.lines.size(), 3u) << ::testing::PrintToString(w.lines);
-    ASSERT_TRUE(reported_ok(w.lines[1])) << head_of(w.lines[1]);
-    const Value opened = w.state_of(1);
-    ASSERT_TRUE(reported_ok(w.lines[2])) << head_of(w.lines[2]);
-    w.send("state");
-    w.frames_until_lines(4);
-    const Value scrolled = w.state_of(3);
-    const std::vector<double> top = rect_of(opened, "enlarged_figure"), foot = rect_of(scrolled, "enlarged_figure");
-    ASSERT_EQ(top.size(), 4u);
-    ASSERT_EQ(foot.size(), 4u);
-    const std::optional<Rect>& whole = w.app.last_frame_notes.enlarged_whole;
-    ASSERT_TRUE(whole.has_value());
-    EXPECT_LT(foot[3] + 2, whole->height() * size.zoom) << "the figure stands whole: the case shows no scroll";
-    // Scrolled to its foot, the view shows the figure's bottom edge.
-    EXPECT_NEAR(foot[1] + foot[3], whole->y1 * size.zoom, 1.5);
-    EXPECT_LT(whole->y0 * size.zoom, foot[1] - 10) << "the view did not move";
-    EXPECT_NEAR(top[3], foot[3], 1.5);
-    EXPECT_GE(foot[3] + 0.5, least_scroll_room * size.zoom) << "too little shows";
+// The tallest worked figure, the semi-global alignment table (520x646), stands whole beside its
+// buttons in the smallest window at the largest scale that draws it: a 720x540 window at scale 2.5
+// once showed its top in a view that scrolled under a header, and 640x480 at 2.5 a strip of 58 points
+// in a dialog wider than the window. A view that scrolls is kept for a figure taller than the dialog
+// holds at a fifth of its size; no worked figure is.
+TEST(DrivenFigures, TheEnlargedFigureStandsWholeInTheSmallestWindowThatDrawsIt) {
+    for (const TourSize& size :
+         {TourSize{"w720_h540_scale25", 720, 540, 2.5f}, TourSize{"w640_h480_scale25", 640, 480, 2.5f}}) {
+        DrivenWindow w(size.width, size.height, size.zoom);
+        w.send("open computational_biology/bio_semiglobal_alignment_score");
+        w.frames_until_lines(1);
+        ASSERT_EQ(w.lines.size(), 1u) << size.name << ::testing::PrintToString(w.lines);
+        expect_whole_enlarged(w, size, 1, size.name);
+    }
     // Where the figure stands whole there is nothing to scroll.
     DrivenWindow large(1920, 1080, 1.5f);
     for (const char* line : {"open computational_biology/bio_semiglobal_alignment_score", "enlarge 1",

@@ -129,45 +129,52 @@ std::optional<Colour> hex_colour(std::string_view hex) {
     return Colour{channel(0), channel(2), channel(4), hex.size() == 8 ? channel(6) / 255 : 1.0};
 }
 
-std::map<std::string, std::string> class_fills(const std::string& svg) {
+std::map<std::string, std::string> class_paints(const std::string& svg, const char* property) {
     static const std::regex rule("([^{}]+)\\{([^}]*)\\}");
-    static const std::regex fill("(^|;)fill:([^;]+)");
-    std::map<std::string, std::string> fills;
+    const std::regex paint(std::string("(^|;)") + property + ":([^;]+)");
+    std::map<std::string, std::string> paints;
     const size_t begin = svg.find("<style>"), end = svg.find("</style>");
-    if (begin == std::string::npos || end == std::string::npos) return fills;
+    if (begin == std::string::npos || end == std::string::npos) return paints;
     const std::string sheet = svg.substr(begin + 7, end - begin - 7);
     for (std::sregex_iterator it(sheet.begin(), sheet.end(), rule), stop; it != stop; ++it) {
         std::smatch f;
         const std::string declarations = (*it)[2].str();
-        if (!std::regex_search(declarations, f, fill)) continue;
+        if (!std::regex_search(declarations, f, paint)) continue;
         std::stringstream selectors((*it)[1].str());
         for (std::string selector; std::getline(selectors, selector, ',');)
-            if (selector.starts_with('.')) fills[selector.substr(1)] = f[2].str();
+            if (selector.starts_with('.')) paints[selector.substr(1)] = f[2].str();
     }
-    return fills;
+    return paints;
 }
+
+std::map<std::string, std::string> class_fills(const std::string& svg) { return class_paints(svg, "fill"); }
 
 std::optional<std::string> text_attribute(const std::string& attributes, const char* name) {
     return attribute_value(attributes, name, [](const std::string&) { return true; });
 }
 
-std::optional<Colour> element_fill(const std::string& attributes, const std::map<std::string, std::string>& fills) {
-    std::optional<std::string> fill;
+std::optional<Colour> element_paint(const std::string& attributes, const std::map<std::string, std::string>& paints,
+                                    const char* property) {
+    std::optional<std::string> paint;
     if (auto style = text_attribute(attributes, "style")) {
-        static const std::regex inline_fill("(^|;)fill:([^;]+)");
+        const std::regex inline_paint(std::string("(^|;)") + property + ":([^;]+)");
         std::smatch m;
-        if (std::regex_search(*style, m, inline_fill)) fill = m[2].str();
+        if (std::regex_search(*style, m, inline_paint)) paint = m[2].str();
     }
-    if (!fill) fill = text_attribute(attributes, "fill");
-    if (!fill)
+    if (!paint) paint = text_attribute(attributes, property);
+    if (!paint)
         if (auto cls = text_attribute(attributes, "class"))
-            if (auto it = fills.find(*cls); it != fills.end()) fill = it->second;
-    if (!fill) return std::nullopt;
-    auto colour = hex_colour(*fill);
+            if (auto it = paints.find(*cls); it != paints.end()) paint = it->second;
+    if (!paint) return std::nullopt;
+    auto colour = hex_colour(*paint);
     if (!colour) return std::nullopt;
-    for (const char* name : {"fill-opacity", "opacity"})
-        if (auto opacity = attribute(attributes, name)) colour->a *= *opacity;
+    for (const std::string name : {std::string(property) + "-opacity", std::string("opacity")})
+        if (auto opacity = attribute(attributes, name.c_str())) colour->a *= *opacity;
     return colour;
+}
+
+std::optional<Colour> element_fill(const std::string& attributes, const std::map<std::string, std::string>& fills) {
+    return element_paint(attributes, fills, "fill");
 }
 
 Colour over(const Colour& top, const Colour& below) {

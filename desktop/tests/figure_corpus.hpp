@@ -51,6 +51,10 @@ std::optional<Colour> hex_colour(std::string_view hex);
 std::map<std::string, std::string> class_fills(const std::string& svg);
 // The fill an element is painted with: its own style or fill, else its class's.
 std::optional<Colour> element_fill(const std::string& attributes, const std::map<std::string, std::string>& fills);
+// The same for another paint property ("stroke"), from class_paints(svg, property).
+std::map<std::string, std::string> class_paints(const std::string& svg, const char* property);
+std::optional<Colour> element_paint(const std::string& attributes, const std::map<std::string, std::string>& paints,
+                                    const char* property);
 Colour over(const Colour& top, const Colour& below);
 double contrast(const Colour& a, const Colour& b);
 

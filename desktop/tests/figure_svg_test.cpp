@@ -96,15 +96,17 @@ TEST(FigureSvg, DarkThemeLightensThreeGreysAndTheCellInkInOrder) {
     EXPECT_EQ(clean_figure_svg(in, false), "#6a6872 #65636e #8a8794 #0c0b10 #85828F #0C0B10");
 }
 
-TEST(FigureSvg, LightThemeDarkensTextGreysAndTheGreenOfTextOnly) {
+TEST(FigureSvg, LightThemeDarkensTextGreysAndTheGreenOfTextAndLines) {
     const struct {
         std::string in, light;
     } cases[] = {
         {".talp-t{fill:#85828f;font-size:14px}", ".talp-t{fill:#6a6872;font-size:14px}"},
         {".talp-l{fill:#7f7c8a}", ".talp-l{fill:#65636e}"},
         {".talp-vt{fill:#18a874;font-family:mono}", ".talp-vt{fill:#107551;font-family:mono}"},
-        // The green of a curve or a dot, and the grey of frames and discs, are no text.
-        {".talp-c2{stroke:#18a874}.talp-d2{fill:#18a874}", ".talp-c2{stroke:#18a874}.talp-d2{fill:#18a874}"},
+        // The green of a curve or a dot takes a darker green of its own, to stand out as a line; the
+        // thinner green of bars stays, and the grey of frames and discs.
+        {".talp-c2{stroke:#18a874}.talp-d2{fill:#18a874}", ".talp-c2{stroke:#138a5e}.talp-d2{fill:#138a5e}"},
+        {".talp-b2{fill:#18a87499}", ".talp-b2{fill:#18a87499}"},
         {".talp-d4{fill:#8a8794}", ".talp-d4{fill:#8a8794}"},
     };
     for (const auto& c : cases) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -137,6 +138,198 @@ TEST(FigureTextContrast, EveryTextStandsOutFromWhatLiesUnderItInBothThemes) {
         }
     std::cout << fmt::format("{} texts judged, {} without an ink of their own, {} below {}:1, the worst: {}\n", judged,
                              unjudged, faults.size(), least_contrast, worst.where);
+    EXPECT_GT(judged, 1000u);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+// ---- lines ----
+
+constexpr double least_line_contrast = 3;
+constexpr double line_covering_share = 0.5;
+
+struct Point2 {
+    double x, y;
+};
+
+// The corners of a line element, as runs of points drawn one after the other; none for a shape it
+// cannot follow (curves, relative commands).
+std::vector<std::vector<Point2>> line_runs(const std::string& tag, const std::string& attributes) {
+    std::vector<std::vector<Point2>> runs;
+    auto numbers_of = [](const std::string& text) {
+        std::vector<double> out;
+        static const std::regex number("-?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?");
+        for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+            out.push_back(std::stod(it->str()));
+        return out;
+    };
+    if (tag == "line") {
+        const auto x1 = attribute(attributes, "x1"), y1 = attribute(attributes, "y1");
+        const auto x2 = attribute(attributes, "x2"), y2 = attribute(attributes, "y2");
+        if (x1 && y1 && x2 && y2) runs.push_back({{*x1, *y1}, {*x2, *y2}});
+    } else if (tag == "polyline") {
+        const std::vector<double> v = numbers_of(text_attribute(attributes, "points").value_or(""));
+        std::vector<Point2>& run = runs.emplace_back();
+        for (size_t k = 0; k + 1 < v.size(); k += 2) run.push_back({v[k], v[k + 1]});
+    } else if (tag == "rect") {
+        const auto x = attribute(attributes, "x"), y = attribute(attributes, "y");
+        const auto w = attribute(attributes, "width"), h = attribute(attributes, "height");
+        if (x && y && w && h) runs.push_back({{*x, *y}, {*x + *w, *y}, {*x + *w, *y + *h}, {*x, *y + *h}, {*x, *y}});
+    } else if (tag == "path") {
+        const std::string d = text_attribute(attributes, "d").value_or("");
+        static const std::regex command("([A-Za-z])([^A-Za-z]*)");
+        Point2 at{0, 0}, start{0, 0};
+        for (std::sregex_iterator it(d.begin(), d.end(), command), end; it != end; ++it) {
+            const char c = (*it)[1].str()[0];
+            const std::vector<double> v = numbers_of((*it)[2].str());
+            if (c == 'M' && v.size() >= 2) {
+                runs.push_back({at = start = {v[0], v[1]}});
+                for (size_t k = 2; k + 1 < v.size(); k += 2) runs.back().push_back(at = {v[k], v[k + 1]});
+            } else if (c == 'L' && !runs.empty()) {
+                for (size_t k = 0; k + 1 < v.size(); k += 2) runs.back().push_back(at = {v[k], v[k + 1]});
+            } else if (c == 'H' && !runs.empty() && !v.empty()) {
+                runs.back().push_back(at = {v.back(), at.y});
+            } else if (c == 'V' && !runs.empty() && !v.empty()) {
+                runs.back().push_back(at = {at.x, v.back()});
+            } else if ((c == 'Z' || c == 'z') && !runs.empty()) {
+                runs.back().push_back(at = start);
+            } else {
+                return {};
+            }
+        }
+    }
+    return runs;
+}
+
+// The colours under a line's path (in document units) with the share of its length each covers.
+std::map<uint32_t, double> colours_along(const Backdrop& drawn, const std::vector<std::vector<Point2>>& runs) {
+    std::map<uint32_t, double> shares;
+    size_t total = 0;
+    for (const std::vector<Point2>& run : runs)
+        for (size_t k = 0; k + 1 < run.size(); ++k) {
+            const double dx = run[k + 1].x - run[k].x, dy = run[k + 1].y - run[k].y;
+            const size_t steps = std::max<size_t>(1, size_t(std::hypot(dx, dy) * scale));
+            for (size_t t = 0; t <= steps; ++t) {
+                const double x = (run[k].x + dx * double(t) / double(steps)) * scale;
+                const double y = (run[k].y + dy * double(t) / double(steps)) * scale;
+                if (!(x >= 0 && y >= 0 && x < drawn.raster->width && y < drawn.raster->height)) continue;
+                const Colour c = drawn.at(uint32_t(x), uint32_t(y));
+                shares[(uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b)] += 1;
+                ++total;
+            }
+        }
+    for (auto& [colour, share] : shares) share /= double(std::max<size_t>(total, 1));
+    return shares;
+}
+
+// Whether `under` is the ink laid at some opacity over the background (or over what lies under the
+// line's own band): the same hue, within a few levels per channel.
+bool tint_of(const Colour& ink, const Colour& under, const Colour& background) {
+    double alpha = -1;
+    for (auto [i, u, b] : {std::tuple{ink.r, under.r, background.r}, std::tuple{ink.g, under.g, background.g},
+                           std::tuple{ink.b, under.b, background.b}})
+        if (std::fabs(i - b) > 24) {
+            alpha = (u - b) / (i - b);
+            break;
+        }
+    if (!(alpha > 0.1 && alpha <= 1.05)) return false;
+    const Colour mixed = over(Colour{ink.r, ink.g, ink.b, std::min(alpha, 1.0)}, background);
+    return std::fabs(mixed.r - under.r) < 6 && std::fabs(mixed.g - under.g) < 6 && std::fabs(mixed.b - under.b) < 6;
+}
+
+struct LineElement {
+    std::string what;
+    Colour stroke;
+    std::vector<std::vector<Point2>> runs;
+    bool curve = false;  // a series' curve or its legend's sample (held to the least contrast)
+};
+
+// The document's lines: every element stroked and not filled, except the grid, whose faint rules
+// only help the eye along and are drawn to stay behind the data; `without_lines` is the document
+// without them and without the grid.
+std::vector<LineElement> lines_of(const std::string& svg, std::string& without_lines) {
+    static const std::regex element("<(path|polyline|line|rect)\\b([^>]*?)/?>");
+    const std::map<std::string, std::string> strokes = class_paints(svg, "stroke"), fills = class_paints(svg, "fill");
+    std::vector<LineElement> lines;
+    without_lines.clear();
+    auto last = svg.cbegin();
+    for (std::sregex_iterator it(svg.begin(), svg.end(), element), end; it != end; ++it) {
+        const std::string tag = (*it)[1].str(), a = (*it)[2].str();
+        const std::string cls = text_attribute(a, "class").value_or("");
+        std::optional<std::string> fill = text_attribute(a, "fill");
+        if (!fill)
+            if (auto f = fills.find(cls); f != fills.end()) fill = f->second;
+        const bool unfilled = tag == "line" || (fill && *fill == "none");
+        const std::optional<Colour> stroke = element_paint(a, strokes, "stroke");
+        if (!unfilled || !stroke || attribute(a, "stroke-width") == 0.0) continue;
+        std::vector<std::vector<Point2>> runs = cls == "talp-g" ? std::vector<std::vector<Point2>>{}
+                                                                : line_runs(tag, a);
+        if (runs.empty() && cls != "talp-g") continue;
+        // The grid stays out of the backdrop too: a curve along a grid line is drawn on the plot.
+        without_lines.append(last, (*it)[0].first);
+        last = (*it)[0].second;
+        if (cls == "talp-g") continue;
+        // The grey of "talp-c4" draws reference lines and contours across bars and fields; they are
+        // counted with the frames.
+        const bool curve = tag != "rect" && (cls == "talp-c" || cls == "talp-c2" || cls == "talp-c3");
+        lines.push_back({fmt::format("<{} class=\"{}\">", tag, cls), *stroke, std::move(runs), curve});
+    }
+    without_lines.append(last, svg.cend());
+    return lines;
+}
+
+// Every curve of every figure and its legend's sample against what lies under it as drawn (the plot,
+// a band of another series, a legend's box), in both themes: in the light theme the green curve once
+// measured 2.63:1 on the legend's box and 3.05:1 on the plot. Frames, rings, reference lines and
+// tree branches are measured and counted alike.
+TEST(FigureTextContrast, EveryLineStandsOutFromWhatLiesUnderItInBothThemes) {
+    double worst = 1e9;
+    std::string worst_where;
+    std::vector<std::string> faults;
+    size_t judged = 0, others_below = 0;
+    for (const LabelledFigure& figure : every_figure())
+        for (bool dark : {false, true}) {
+            // The lines' inks from the document as the theme draws it; the backdrop from the document
+            // as written, which the rasteriser themes itself.
+            std::string themed_without, backdrop_svg;
+            const std::vector<LineElement> lines = lines_of(without_texts(clean_figure_svg(figure.entry.svg, dark)),
+                                                            themed_without);
+            const std::vector<LineElement> as_written = lines_of(without_texts(figure.entry.svg), backdrop_svg);
+            ASSERT_EQ(lines.size(), as_written.size()) << figure.label;
+            if (lines.empty()) continue;
+            const Palette palette = make_palette(dark);
+            for (Rgba behind : {palette.raised, palette.card}) {
+                const Colour background{double(behind.r), double(behind.g), double(behind.b), 1};
+                const Backdrop drawn{rasterize_figure(backdrop_svg, dark, scale), background};
+                if (!drawn.raster) continue;
+                for (const LineElement& line : lines)
+                    for (const auto& [rgb, share] : colours_along(drawn, line.runs)) {
+                        // What a line is drawn on lies under most of it; a line that crosses another
+                        // series' bars or a field stands out on the plot beyond them.
+                        if (share < line_covering_share) continue;
+                        const Colour under{double(rgb >> 16), double((rgb >> 8) & 255), double(rgb & 255), 1};
+                        // A line is not drawn on its own series' marks: its markers, its band.
+                        if (tint_of(line.stroke, under, background)) continue;
+                        ++judged;
+                        const double c = contrast(over(line.stroke, under), under);
+                        const std::string where = fmt::format("{}#{} ({} theme): {} at {:.2f}:1 on #{:06x}",
+                                                              figure.label, figure.entry.slug, dark ? "dark" : "light",
+                                                              line.what, c, rgb);
+                        if (!line.curve) {
+                            others_below += c < least_line_contrast;
+                            continue;
+                        }
+                        if (c < worst) {
+                            worst = c;
+                            worst_where = where;
+                        }
+                        if (c < least_line_contrast) faults.push_back(where);
+                    }
+            }
+        }
+    std::cout << fmt::format(
+        "{} lines judged, {} curves below {}:1, the worst curve: {}; {} frames, rings, "
+        "reference lines and branches below it (not yet held to it)\n",
+        judged, faults.size(), least_line_contrast, worst_where, others_below);
     EXPECT_GT(judged, 1000u);
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }

@@ -21,6 +21,7 @@
 #include "figure_corpus.hpp"
 #include "tal/figures/drawing.hpp"
 #include "tal/figures/text_measure.hpp"
+#include "tal/text.hpp"
 
 namespace {
 
@@ -143,7 +144,7 @@ struct SideFaults {
 // Labels centred side by side on one baseline (categories, columns) and labels ending at one x down
 // the left (rows): a cut one must not read like a neighbour, and must have needed its cut: its room
 // (the distance to its neighbours' centres, or from the document's edge to its end) holds no more
-// than two more of its characters.
+// than two more of its characters, or a word more where it is cut at a word.
 SideFaults judge_side_labels(const std::string& where, const std::string& svg) {
     SideFaults out;
     const std::vector<SideLabel> labels = side_labels(svg);
@@ -168,7 +169,13 @@ SideFaults judge_side_labels(const std::string& where, const std::string& svg) {
                     if (j < run.size()) room = std::min(room, std::fabs(run[j]->x - l.x));
             }
             const double spare = room - l.width;
-            const double allowed = 2 * tal::figure_text_width("M", l.font_px, tal::FigureFace::sans_bold);
+            // A label of several words is cut at a blank, and may leave less room than the word it
+            // drops ("EMALKNPGSD…" for "EMALKNPGSD (given)"). The document does not hold the dropped
+            // word: a cut that keeps a start of four characters or more may leave room for a word of five
+            // wide letters; any other cut, for two characters at most.
+            const bool at_a_word = l.text.ends_with("\u2026") && tal::text::char_count(l.text) >= 5;
+            const double allowed = (at_a_word ? 5 : 2) *
+                                   tal::figure_text_width("M", l.font_px, tal::FigureFace::sans_bold);
             if (spare > allowed)
                 out.faults.push_back(fmt::format("{}: \"{}\" is cut with {:.0f} px of room to spare", where, l.text,
                                                  spare));

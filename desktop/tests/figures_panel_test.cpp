@@ -10,6 +10,7 @@
 #include "app/jobs.hpp"
 #include "data/index.hpp"
 #include "selftest/worker.hpp"
+#include "tal/figures/label_cut.hpp"
 #include "tal/text.hpp"
 #include "ui/figure_rules.hpp"
 #include "ui/text_fit.hpp"
@@ -272,8 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Global alignment table with an optimal path",
                   "Optimal global alignment score as score of a match varies",
                   "Optimal global alignment score as score of a mismatch varies"},
-                 {"Global alignment table with an o\u2026", "Optimal global \u2026 a match varies",
-                  "Optimal global \u2026 a mismatch varies"}},
+                 {"Global alignment table with an\u2026", "Optimal global \u2026 a match varies",
+                  "Optimal \u2026 a mismatch varies"}},
         ChipCase{"michaelis_menten_entries",
                  {"Michaelis constant as initial rates (any one unit), entry 4 varies",
                   "Michaelis constant as initial rates (any one unit), entry 1 varies"},
@@ -281,19 +282,19 @@ INSTANTIATE_TEST_SUITE_P(
         ChipCase{"short_titles_stay_whole", {"Fit", "Residuals"}, {"Fit", "Residuals"}},
         ChipCase{"one_title_is_cut_as_usual",
                  {"Shannon index H' in the stated base as number of individuals of each species, entry 1 varies"},
-                 {"Shannon index H' in the stated b\u2026"}},
+                 {"Shannon index H' in the stated\u2026"}},
         ChipCase{"same_titles_stay_as_they_are",
                  {"Optimal global alignment score as gap varies", "Optimal global alignment score as gap varies"},
-                 {"Optimal global alignment score a\u2026", "Optimal global alignment score a\u2026"}},
-        ChipCase{"a_long_parting_tail_is_cut_after_the_first_word",
+                 {"Optimal global alignment score\u2026", "Optimal global alignment score\u2026"}},
+        ChipCase{"a_long_parting_middle_is_kept_from_its_first_word",
                  {"Optimal global alignment score as the score of one match and every other thing varies",
                   "Optimal global alignment score as the score of one mismatch and every other thing varies"},
-                 {"Optimal \u2026 match and every other \u2026", "Optimal \u2026 mismatch and every oth\u2026"}},
+                 {"\u2026match and every other thing\u2026", "\u2026mismatch and every other thing\u2026"}},
         ChipCase{"only_the_siblings_that_read_alike_change",
                  {"Effective population size over generations one", "Effective population size over generations two",
                   "Effective population size over time"},
                  {"Effective \u2026 generations one", "Effective \u2026 generations two",
-                  "Effective population size over t\u2026"}}),
+                  "Effective population \u2026 over time"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -307,7 +308,7 @@ TEST(FigureTitles, NoTwoFiguresOfAnAnswerShortenAlike) {
     ASSERT_NE(row, nullptr);
     size_t answers = 0;
     // A face's width as a count of characters: enough to tell which titles are cut where.
-    auto measure = [](std::string_view t) { return 7.0f * float(tal::text::char_count(t)); };
+    auto measure = [](std::string_view t) { return 7.0 * double(tal::text::char_count(t)); };
     for (const IndexTopic& topic : row->topics)
         for (const CapabilityTriple& cap : topic.caps) {
             std::optional<CapabilityData> data = steps.load(model, cap.id);
@@ -322,9 +323,7 @@ TEST(FigureTitles, NoTwoFiguresOfAnAnswerShortenAlike) {
                 {"chips", figure_chip_labels(titles)}};
             for (float width : {figure_min_cell_width - 4, 400.0f})
                 shortened.emplace_back(fmt::format("grid titles at {}", width),
-                                       distinct_short_labels(
-                                           titles, [&](std::string_view t) { return fit_one_line(t, width, measure); },
-                                           [&](std::string_view t) { return measure(t) <= width; }));
+                                       tal::tell_apart(titles, width, width, measure, tal::CutAt::words).texts);
             for (const auto& [what, labels] : shortened)
                 for (size_t i = 0; i < titles.size(); ++i)
                     for (size_t j = i + 1; j < titles.size(); ++j) {

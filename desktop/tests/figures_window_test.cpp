@@ -13,7 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t series[] = {0xe0306f, 0x18a874, 0x7a5cf0};
+// The light theme draws the green of curves darker (0x138a5e).
+constexpr uint32_t series[] = {0xe0306f, 0x18a874, 0x138a5e, 0x7a5cf0};
 constexpr uint32_t dark_window = 0x0b0b10, dark_error = 0xff867a, dark_success = 0x3ddc97;
 
 // Where the figure series colours lie in a picture.

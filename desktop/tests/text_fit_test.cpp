@@ -115,14 +115,15 @@ TEST_P(WrapWithin, EndsWithAnEllipsisWhereLinesAreLeftOver) {
               GetParam().lines);
 }
 
-// Widths in units of 4 per character: 40 holds 10 characters, "…" included.
+// Widths in units of 4 per character: 40 holds 10 characters, "…" included. The last line shown ends
+// after a whole word ("…letters o…" once ended a caption).
 INSTANTIATE_TEST_SUITE_P(
     Caption, WrapWithin,
     ::testing::Values(
         WithinCase{"short_caption_untouched", "Fraction kept", 100, 3, {"Fraction kept"}},
         WithinCase{"exactly_the_lines_there_are", "one two three four", 40, 2, {"one two", "three four"}},
         WithinCase{
-            "a_line_left_over_ends_the_last_shown", "one two three four five", 40, 2, {"one two", "three fou\u2026"}},
+            "a_line_left_over_ends_the_last_shown", "one two three four five", 40, 2, {"one two", "three \u2026"}},
         WithinCase{"a_full_last_line_is_shortened_for_the_mark",
                    "heterozygosity retained under drift",
                    40,
@@ -134,6 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "\u03b1\u03b2\u03b3 \u03b4\u03b5\u03b6 \u03b7\u03b8",
                    28,
                    1,
-                   {"\u03b1\u03b2\u03b3 \u03b4\u03b5\u2026"}},
+                   {"\u03b1\u03b2\u03b3 \u2026"}},
         WithinCase{"empty_caption", "", 40, 2, {""}}),
     [](const auto& info) { return std::string(info.param.name); });

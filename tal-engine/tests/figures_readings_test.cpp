@@ -71,6 +71,9 @@ TEST(Readings, TrackedQuantitiesAndSummary) {
 
     std::vector<AnswerOutput> list = {out("x", "[1, 2, 3, 4, 5, 6]", "mM")};
     EXPECT_EQ(tal::output_summary(list[0]), "x = [1, 2, 3, 4, ...] mM");
+    // Five values are shown whole: "..." would take the room of the fifth (the neighbour-joining
+    // header once read "branch = [2, 3, 4, 2, ...]" for five branches).
+    EXPECT_EQ(tal::output_summary(out("branch", "[2, 3, 4, 2, 1]")), "branch = [2, 3, 4, 2, 1]");
 
     // An empty main summary gives way to the next output, without a leading joiner.
     std::vector<AnswerOutput> codons = {out("protein", ("\"" + std::string(60, 'M') + "\"").c_str()),

@@ -175,12 +175,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SideCase{"whole", {"gc", "at"}, 3, 12, {}, {"gc", "at"}, 15},
         SideCase{"smaller_before_cut", {"parent2 AA", "parent2 Aa"}, 9, 12, {}, {"parent2 AA", "parent2 Aa"}, 13},
-        SideCase{"end_tells_apart", {"parent2 AA", "parent2 Aa"}, 6, 15, {}, {"\u2026t2 AA", "\u2026t2 Aa"}, 15},
+        SideCase{"end_tells_apart", {"parent2 AA", "parent2 Aa"}, 6, 15, {}, {"\u2026AA", "\u2026Aa"}, 15},
+        // A label of several words is cut at a blank: "EMALKNPGSD (g…" once stood for "(given)".
+        SideCase{"words_cut_at_a_blank", {"EMALKNPGSD (given)", "VIVYTFWE", "AELKKLLEEA"}, 14, 15, {},
+                 {"EMALKNPGSD\u2026", "VIVYTFWE", "AELKKLLEEA"}, 15},
         SideCase{"start_tells_apart", {"protein_length", "gc_content", "gc"}, 8, 15, {},
                  {"protein\u2026", "gc_cont\u2026", "gc"}, 15},
         SideCase{"where_they_part", {"rate of a at 5 C", "rate of b at 5 C"}, 8, 15, {},
                  {"\u2026a at 5\u2026", "\u2026b at 5\u2026"}, 15},
         SideCase{"marks_for_a_run", {"AAAAAAA", "AAAAAAAA", "AAAAAAAAA"}, 4, 15, {"7", "8", "9"}, {"7", "8", "9"}, 15},
+        // The prefixes of ACGTAC in two characters: "…C" would read as the column "AC".
+        SideCase{"an_end_read_in_a_whole_label", {"A", "AC", "ACG", "ACGT", "ACGTA", "ACGTAC"}, 2, 15,
+                 {"1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "4", "5", "6"}, 15},
+        // Prefixes of the Hamming example's second sequence in two characters: "…T" reads in the
+        // "…AT" of CATCGTAAT, "…A" in CATCGTAATGA (the two once stood side by side).
+        SideCase{"ends_read_in_longer_ends", {"CATCGT", "CATCGTAA", "CATCGTAAT", "CATCGTAATGA"}, 2, 15,
+                 {"6", "8", "9", "11"}, {"6", "8", "9", "11"}, 15},
         SideCase{"marks_unused_while_cuts_differ", {"ACGTACGA", "ACGTACGTC"}, 5, 15, {"8", "9"},
                  {"\u2026ACGA", "\u2026CGTC"}, 15}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "tal/figures/label_cut.hpp"
 #include "tal/text.hpp"
-#include "ui/text_fit.hpp"
 
 namespace talvio {
 
@@ -45,14 +45,21 @@ FigurePicture place_figure(const Rect& cell, float y0, float natural_width, floa
     return {{x, y0, x + dw, y0 + dh}, {cell.x0, y0, cell.x1, y0 + dh}, s};
 }
 
+namespace {
+
+// A chip's label is measured in characters: whole below 35, else cut to 32 and "…".
+constexpr double chip_whole_chars = 34, chip_cut_chars = 33;
+double char_measure(std::string_view t) { return double(tal::text::char_count(t)); }
+
+}  // namespace
+
 std::string figure_chip_label(std::string_view title) {
-    if (tal::text::char_count(title) < 35) return std::string(title);
-    return std::string(tal::text::char_slice(title, 0, 32)) + "\u2026";
+    if (char_measure(title) <= chip_whole_chars) return std::string(title);
+    return tal::cut_at_word(title, chip_cut_chars, char_measure);
 }
 
 std::vector<std::string> figure_chip_labels(const std::vector<std::string>& titles) {
-    return distinct_short_labels(titles, figure_chip_label,
-                                 [](std::string_view label) { return tal::text::char_count(label) < 35; });
+    return tal::tell_apart(titles, chip_whole_chars, chip_cut_chars, char_measure, tal::CutAt::words).texts;
 }
 
 size_t shown_figure(size_t selected, size_t n) { return n == 0 ? 0 : std::min(n - 1, selected); }
@@ -70,13 +77,11 @@ std::string figures_cut_note(std::string_view cut_at) {
                        cut_at);
 }
 
-float enlarged_figure_scale(float window_width, float window_height, float natural_width, float natural_height) {
-    const float s = std::min(0.86f * window_width / natural_width, (0.8f * window_height - 90) / natural_height);
-    return std::isnan(s) ? 0.2f : std::max(s, 0.2f);
-}
-
-float legible_figure_scale(float smallest_text) {
-    return smallest_text > 0 && std::isfinite(smallest_text) ? body_text_points / smallest_text : 0.0f;
+size_t caption_lines_kept(size_t whole_lines, const std::function<float(size_t)>& scale_with) {
+    const float best = scale_with(1);
+    for (size_t lines = whole_lines; lines > 1; --lines)
+        if (scale_with(lines) >= (1 - caption_line_cost) * best) return lines;
+    return 1;
 }
 
 size_t next_figure(size_t i, size_t n) { return n == 0 ? 0 : (i + 1) % n; }

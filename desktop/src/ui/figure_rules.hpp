@@ -3,6 +3,7 @@
 // how many columns, when figures go one at a time under chips, where each picture sits, what
 // stands in for absent figures, and how large the enlarged figure is. Sizes in points.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +41,11 @@ struct FigurePicture {
 };
 FigurePicture place_figure(const Rect& cell, float y0, float natural_width, float natural_height);
 
-// A chip's label: the title, or its first 32 characters and "…" from 35 characters on.
+// A chip's label: the title, or from 35 characters on its first whole words within 32 characters and
+// "…" (a first word longer than that is cut after 32 characters).
 std::string figure_chip_label(std::string_view title);
-// The chips' labels of one answer's figures: as above, except that two titles never shorten to the
-// same label: each keeps the words that tell it from the other, within 34 characters.
+// The chips' labels of one answer's figures: as above, except that a cut label keeps the words that
+// tell it from the others (tal::tell_apart between words), within 33 characters.
 std::vector<std::string> figure_chip_labels(const std::vector<std::string>& titles);
 
 // The figure shown one at a time: the selected one, or the last when the selection is past it.
@@ -58,12 +60,13 @@ inline constexpr std::string_view figure_not_drawn = "This figure could not be d
 // being drawn when the time ran out.
 std::string figures_cut_note(std::string_view cut_at);
 
-// The enlarged figure's scale in a window of W × H points: max(min(0.86 W / w, (0.8 H − 90) / h), 0.2).
-float enlarged_figure_scale(float window_width, float window_height, float natural_width, float natural_height);
+// A caption line more under the enlarged figure costs the figure at most this share of its size.
+inline constexpr float caption_line_cost = 0.1f;
 
-// The scale (points per unit of the figure) at which text `smallest_text` units high is as large as
-// the page's body text; 0 for a figure without text.
-float legible_figure_scale(float smallest_text);
+// The caption lines kept under the enlarged figure, given the figure's scale with so many lines
+// under it: the most, up to the caption's `whole_lines`, at which the figure keeps at least
+// 1 − caption_line_cost of its scale above one line; at least one.
+size_t caption_lines_kept(size_t whole_lines, const std::function<float(size_t)>& scale_with);
 
 // The enlarged figure's position text and where Next and Previous lead among n figures.
 size_t next_figure(size_t i, size_t n);

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
-#include "tal/figures/text_measure.hpp"
+#include "tal/figures/label_cut.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -149,22 +148,14 @@ std::vector<std::string> wrap_lines(std::string_view text, float max_width,
 }
 
 std::string fit_at_word(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure) {
-    const std::string whole = fit_one_line(text, max_width, measure);
-    const std::string_view line = text.substr(0, std::min(text.find('\n'), text.size()));
-    // The whole first line, or the whole first line before its break, "…" marking the rest.
-    if (whole == line || whole == std::string(line) + "\u2026") return whole;
     const float limit = std::max(max_width, min_line_width);
-    // The longest run of whole words, ended before a blank, that leaves room for the mark.
-    std::string best;
-    for (size_t blank = line.find(' '); blank != std::string_view::npos; blank = line.find(' ', blank + 1)) {
-        std::string_view words = line.substr(0, blank);
-        while (!words.empty() && words.back() == ' ') words.remove_suffix(1);
-        if (words.empty()) continue;
-        std::string shown = std::string(words) + "\u2026";
-        if (measure(shown) > limit) break;
-        best = std::move(shown);
-    }
-    return best.empty() ? whole : best;
+    const auto width = [&](std::string_view t) { return double(measure(t)); };
+    const size_t newline = text.find('\n');
+    if (newline == std::string_view::npos) return tal::cut_at_word(text, limit, width);
+    // A first line with more after it is marked as going on, even where it fits.
+    const std::string_view line = text.substr(0, newline);
+    if (measure(std::string(line) + "\u2026") <= limit) return std::string(line) + "\u2026";
+    return tal::cut_at_word(line, limit, width);
 }
 
 std::vector<std::string> wrap_within(std::string_view text, float max_width, size_t max_lines,
@@ -174,73 +165,12 @@ std::vector<std::string> wrap_within(std::string_view text, float max_width, siz
     if (lines.size() <= fit) return lines;
     lines.resize(fit);
     // The ellipsis marks what the room leaves out, even where the last line ends a word early.
-    lines.back() = fit_one_line(lines.back() + " \u2026", max_width, measure);
+    // It ends after a whole word; a word alone too wide for it is cut between characters.
+    const std::string last = std::move(lines.back());
+    lines.back() = tal::words_fitting(last, " \u2026", std::max(max_width, min_line_width),
+                                      [&](std::string_view t) { return double(measure(t)); });
+    if (lines.back().empty()) lines.back() = fit_one_line(last + " \u2026", max_width, measure);
     return lines;
-}
-
-namespace {
-
-// The words of a title, apart at its blanks.
-std::vector<std::string_view> blank_words(std::string_view text) {
-    std::vector<std::string_view> words;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find(' ', start), text.size());
-        if (end > start) words.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
-
-std::string join_words(const std::vector<std::string_view>& words, size_t from, size_t to) {
-    std::string out;
-    for (size_t k = from; k < to; ++k) {
-        if (!out.empty()) out += ' ';
-        out += words[k];
-    }
-    return out;
-}
-
-size_t common_words(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
-    size_t n = 0;
-    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
-    return n;
-}
-
-}  // namespace
-
-std::vector<std::string> distinct_short_labels(const std::vector<std::string>& texts,
-                                               const std::function<std::string(std::string_view)>& shorten,
-                                               const std::function<bool(std::string_view)>& fits) {
-    std::vector<std::string> labels;
-    for (const std::string& text : texts) labels.push_back(shorten(text));
-    std::vector<std::vector<std::string_view>> words;
-    for (const std::string& text : texts) words.push_back(blank_words(text));
-    std::vector<std::string> out = labels;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        // Where the text parts from every sibling whose shortening reads the same.
-        size_t parts = words[i].size();
-        bool clash = false;
-        for (size_t j = 0; j < texts.size(); ++j)
-            if (j != i && labels[j] == labels[i] && texts[j] != texts[i]) {
-                clash = true;
-                parts = std::min(parts, common_words(words[i], words[j]));
-            }
-        if (!clash || parts == 0 || parts >= words[i].size()) continue;
-        const std::vector<std::string_view>& w = words[i];
-        std::optional<std::string> label;
-        // The word before the parting one is kept where there is room: "a match", "entry 4".
-        for (size_t tail = parts - 1; tail <= parts && !label; ++tail) {
-            if (tail == 0) continue;
-            const std::string end = join_words(w, tail, w.size());
-            for (size_t head = tail - 1; head >= 1 && !label; --head) {
-                std::string candidate = join_words(w, 0, head) + " \u2026 " + end;
-                if (fits(candidate)) label = std::move(candidate);
-            }
-        }
-        out[i] = label ? *label : shorten(join_words(w, 0, 1) + " \u2026 " + join_words(w, parts, w.size()));
-    }
-    return out;
 }
 
 }  // namespace talvio

@@ -16,8 +16,8 @@ inline constexpr float min_line_width = 10.0f;
 std::string fit_one_line(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure);
 
 // The text up to its first line break when that fits in max_width (raised to 10); otherwise its
-// first words with "…", as many as fit, so that no word is cut. Where not even the first word fits
-// beside "…", that word is cut between characters as fit_one_line does.
+// first words with "…", as many as fit, so that no word is cut (tal::cut_at_word). Where not even the
+// first word fits beside "…", that word is cut between characters as fit_one_line does.
 std::string fit_at_word(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure);
 
 // The text as lines no wider than max_width (raised to 10), each line break of the text kept. Lines
@@ -41,14 +41,5 @@ enum class LongWords { Cut, Keep };
 // is cut between characters (Cut) or stands alone on its line, unbroken (Keep). No words, no lines.
 std::vector<std::string> pack_words(const std::vector<std::string_view>& words, float limit, LongWords long_words,
                                     const std::function<float(std::string_view)>& measure);
-
-// Shortened labels of sibling texts (the figure titles of one answer) that stay apart. Each text is
-// shortened by `shorten`; one whose shortening reads like a sibling's keeps its first words and the
-// words from where it parts from that sibling, with "…" between them, as far as `fits` allows
-// ("Optimal global … a match varies" beside "Optimal global … a mismatch varies"); where even that
-// does not fit, the words from where it parts are shortened after its first word.
-std::vector<std::string> distinct_short_labels(const std::vector<std::string>& texts,
-                                               const std::function<std::string(std::string_view)>& shorten,
-                                               const std::function<bool(std::string_view)>& fits);
 
 }  // namespace talvio

@@ -143,13 +143,21 @@ void reveal_tab_panel(App& app, CapabilityPage& page, const PageGeometry& g, ImG
     page.reveal_tab_panel = true;
 }
 
+// The least height in points of the page's view under its heading on the figures tab.
+constexpr float least_figure_view = 200;
+
 // The heading block: the topic line, the page's name and its purpose. A reading's banner names the
 // capability too: where the body cannot hold the heading and the whole banner, the heading gives
 // way, so that the banner is drawn whole.
 void show_page_heading(App& app, const Palette& p, const CapabilityPage& page, float width, float body_height,
                        bool reading) {
     const float z = zoom_factor();
-    const bool heading = !reading || body_height >= app.panels.heading_lines_height + app.panels.reading_height;
+    // On the figures tab of a page too low to show a figure under the heading (a projector's
+    // scale), the heading gives way to the figure too: the top bar still names the page.
+    const bool figure_room = page.tab != PageTab::Figures || page.figures.empty() ||
+                             body_height - app.panels.heading_lines_height >= least_figure_view;
+    const bool heading = figure_room &&
+                         (!reading || body_height >= app.panels.heading_lines_height + app.panels.reading_height);
     app.panels.heading_given_way = heading ? 0 : app.panels.heading_lines_height;
     if (!heading) return;
     // The points the topic line, the name and the space below them take (the purpose line gives
@@ -158,12 +166,13 @@ void show_page_heading(App& app, const Palette& p, const CapabilityPage& page, f
     const IndexModel* model = find_index_model(load_model_index(), page.data.model);
     small_heading(p.text_faint, fmt::format("{} \u00b7 {}", model ? model->display : page.data.model, page.topic),
                   width);
-    label_one_line(page.name, p.text, "bold", 23, width);
+    const bool name_cut = label_at_word(page.name, p.text, "bold", 23, width);
     record_item_region(app.frame_notes, "capability_name");
+    if (name_cut) wrapped_tooltip(page.name);
     float lines = ImGui::GetCursorScreenPos().y - top;
     const bool has_purpose = page.description && !page.description->purpose.empty();
     if (purpose_shown(has_purpose, body_height, reading)) {
-        label_one_line(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
+        label_at_word(page.description->purpose, p.text_muted, "proportional", 14.5f, width);
         wrapped_tooltip(page.description->purpose);
     }
     const float space_top = ImGui::GetCursorScreenPos().y;

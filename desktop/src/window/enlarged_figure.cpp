@@ -22,8 +22,6 @@ namespace {
 // The least scale of the figure: a dialog that cannot hold the whole figure at this scale shows it
 // so, in a view that scrolls. Its text, some 10 units high, then stands at 2 points.
 constexpr float least_scale = 0.2f;
-// A caption line more costs the figure at most this share of its size.
-constexpr float caption_line_cost = 0.1f;
 // Below this many points of window height the dialog keeps its title to one line and narrows its
 // margins, so that the figure has the height.
 constexpr float low_window = 400;
@@ -229,15 +227,17 @@ float widest_content(float margin) {
            2 * style.PopupBorderSize - 2;
 }
 
-// Where the parts of the dialog stand, in pixels: the header above the figure, or the buttons in a
-// column beside it and the title above it cut to one line; the figure; the caption below.
+// Where the parts of the dialog stand, in pixels: the header above the figure and the caption below
+// it, or the buttons, the title and the caption in a column beside it.
 struct DialogPlan {
     bool beside = false;
     HeaderPlan header;                   // stacked
     std::vector<HeaderButton> buttons;   // beside
     std::string position;                // beside
+    bool position_beside_close = false;  // beside: on the row of "Close"
     float column = 0;                    // beside: the column's width
-    float title_h = 0;                   // the header's height, or the title line's
+    std::vector<std::string> title_lines;  // beside: the title as the column holds it
+    float title_h = 0;                     // the header's height, or the title's in the column
     ImVec2 figure;                       // the whole figure as shown
     ImVec2 view;                         // the part in view: the figure, or less where it scrolls
     float caption_width = 0, caption_most = 0;
@@ -257,13 +257,7 @@ DialogPlan plan_stacked(size_t i, size_t n, const FigureView& view, float widest
     const float w = view.natural_width * z, h = view.natural_height * z;
     const float room = budget - plan.title_h - 6 * z - gap;
     auto scale_with = [&](size_t lines) { return std::min(width / w, (room - caption_height(caption, width, lines)) / h); };
-    const float best = scale_with(1);
-    float s = best;
-    for (size_t lines = caption_lines_whole(caption, width); lines > 1; --lines)
-        if (scale_with(lines) >= (1 - caption_line_cost) * best) {
-            s = scale_with(lines);
-            break;
-        }
+    float s = scale_with(caption_lines_kept(caption_lines_whole(caption, width), scale_with));
     if (s < least_scale) s = least_scale;
     plan.figure = ImVec2(std::floor(s * w), std::floor(s * h));
     const float figure_room = std::max(1.0f, room - caption_height(caption, width, 1));
@@ -273,8 +267,23 @@ DialogPlan plan_stacked(size_t i, size_t n, const FigureView& view, float widest
     return plan;
 }
 
-// The buttons in a column at the right, the title one line above the figure and the caption below
-// it at its width: none where the column does not fit the height.
+// The text wrapped at `width` pixels into at most `most` lines in the family at `points`, the last
+// ended at a whole word with "…" where lines are left over.
+std::vector<std::string> text_lines(std::string_view text, std::string_view family, float points, float width,
+                                    size_t most) {
+    const float z = zoom_factor();
+    FontScope font(family, points);
+    auto measure = [z](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z; };
+    if (most == 0) return {};
+    return wrap_within(text, width / z, most, measure);
+}
+
+// The least width of the column beside the figure: its buttons, and room for a title's words.
+constexpr float least_column = 100;
+
+// The figure as high as the dialog, its chrome in a column at its right in the width the figure
+// leaves: the buttons, the position, the title and the caption, each wrapped to the column and cut
+// at a word where the column's height ends. None where the column cannot stand beside the figure.
 std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view, float widest, float budget) {
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -286,30 +295,40 @@ std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view
         plan.buttons.push_back({"Next \u203a", "next_button", act::NextFigure{}});
         plan.position = fmt::format("{} of {}", i + 1, n);
     }
-    float column_height = 0;
+    float column = least_column * z, buttons_height = 0;
     for (const HeaderButton& b : plan.buttons) {
         const ImVec2 size = button_size(b.text);
-        plan.column = std::max(plan.column, size.x);
-        column_height += size.y + style.ItemSpacing.y;
+        column = std::max(column, size.x);
+        buttons_height += size.y + style.ItemSpacing.y;
     }
     if (!plan.position.empty()) {
+        // The position stands beside "Close" where the column holds both, else under the buttons.
         const ImVec2 size = text_size(plan.position, "proportional", 12.5f);
-        plan.column = std::max(plan.column, size.x);
-        column_height += size.y;
+        plan.position_beside_close = button_size("Close").x + style.ItemSpacing.x + size.x <= column;
+        if (!plan.position_beside_close) {
+            column = std::max(column, size.x);
+            buttons_height += size.y + style.ItemSpacing.y;
+        }
     }
+    const float title_line = text_size("A", "bold", 17).y + style.ItemSpacing.y;
     const float w = view.natural_width * z, h = view.natural_height * z;
-    if (column_height > budget || !(w > 0 && h > 0)) return std::nullopt;
-    plan.title_h = text_size("A", "bold", 17).y;
-    const float gap = view.entry.caption.empty() ? 0.0f : 4 * z + style.ItemSpacing.y;
-    const float room = budget - plan.title_h - 6 * z - gap;
-    const float width_room = widest - plan.column - style.ItemSpacing.x;
-    const float line = caption_least_points() * z;
-    const float s = std::min(width_room / w, (room - (view.entry.caption.empty() ? 0.0f : line)) / h);
-    if (!(s >= least_scale)) return std::nullopt;
+    if (buttons_height + title_line > budget || !(w > 0 && h > 0)) return std::nullopt;
+    const float width_room = widest - column - style.ItemSpacing.x;
+    float s = std::min(width_room / w, budget / h);
+    if (!(s >= 0)) return std::nullopt;
+    // Below the least scale the figure stands at it, in a view that scrolls.
+    s = std::max(s, least_scale);
     plan.figure = ImVec2(std::floor(s * w), std::floor(s * h));
-    plan.view = plan.figure;
-    plan.caption_width = plan.figure.x;
-    plan.caption_most = std::max(room - plan.figure.y, line);
+    plan.view = ImVec2(std::min(plan.figure.x, std::floor(width_room)), std::min(plan.figure.y, std::floor(budget)));
+    plan.column = std::floor(widest - plan.view.x - style.ItemSpacing.x);
+    // The title takes the lines it needs, up to what the column holds beside one caption line.
+    const float caption_line = view.entry.caption.empty() ? 0.0f : caption_least_points() * z + 4 * z;
+    const float title_room = budget - buttons_height - caption_line;
+    const size_t title_most = size_t(std::max(1.0f, std::floor((title_room + style.ItemSpacing.y) / title_line)));
+    plan.title_lines = text_lines(view.entry.title, "bold", 17, plan.column, title_most);
+    plan.title_h = float(plan.title_lines.size()) * title_line;
+    plan.caption_width = plan.column;
+    plan.caption_most = std::max(budget - buttons_height - plan.title_h - 4 * z, caption_least_points() * z);
     return plan;
 }
 
@@ -342,16 +361,7 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
                  std::optional<Action>& action) {
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
-    const ImVec2 top = ImGui::GetCursorScreenPos();
-    ImGui::BeginGroup();
-    if (label_at_word(view.entry.title, p.text, "bold", 17, plan.figure.x / z)) wrapped_tooltip(view.entry.title);
-    ImGui::SetCursorScreenPos(ImVec2(top.x, top.y + plan.title_h + 6 * z));
     show_planned_figure(app, p, index, view, plan);
-    if (!view.entry.caption.empty()) {
-        ImGui::SetCursorScreenPos(ImVec2(top.x, top.y + plan.title_h + 6 * z + plan.view.y + 4 * z));
-        show_caption(p, view.entry.caption, plan.caption_width, plan.caption_most);
-    }
-    ImGui::EndGroup();
     ImGui::SameLine(0, style.ItemSpacing.x);
     ImGui::BeginGroup();
     for (size_t k = 0; k < plan.buttons.size(); ++k) {
@@ -360,8 +370,25 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
         ImGui::PopID();
         record_visible_region(app.frame_notes, plan.buttons[k].region, to_points(r.min, r.max), clip_rect_points());
         if (r.clicked) action = plan.buttons[k].action;
+        if (k == 0 && plan.position_beside_close) {
+            const ImVec2 size = text_size(plan.position, "proportional", 12.5f);
+            const ImVec2 next = ImGui::GetCursorScreenPos();
+            ImGui::SetCursorScreenPos(
+                ImVec2(r.max.x + style.ItemSpacing.x, r.min.y + (r.max.y - r.min.y - size.y) / 2));
+            plain_text(plan.position, p.text_faint, "proportional", 12.5f);
+            ImGui::SetCursorScreenPos(next);
+        }
     }
-    if (!plan.position.empty()) plain_text(plan.position, p.text_faint, "proportional", 12.5f);
+    if (!plan.position.empty() && !plan.position_beside_close)
+        plain_text(plan.position, p.text_faint, "proportional", 12.5f);
+    ImGui::BeginGroup();
+    for (const std::string& line : plan.title_lines) plain_text(line, p.text, "bold", 17);
+    ImGui::EndGroup();
+    if (!plan.title_lines.empty() && plan.title_lines.back().ends_with("\u2026")) wrapped_tooltip(view.entry.title);
+    if (!view.entry.caption.empty()) {
+        ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
+        show_caption(p, view.entry.caption, plan.caption_width, plan.caption_most);
+    }
     ImGui::EndGroup();
 }
 
@@ -381,6 +408,16 @@ void show_stacked(App& app, const Palette& p, size_t index, const FigureView& vi
     }
 }
 
+bool whole(const DialogPlan& plan) { return plan.view.x >= plan.figure.x && plan.view.y >= plan.figure.y; }
+
+// Whether one plan shows the figure better than another: whole before in a view that scrolls; of
+// two whole, the larger; of two that scroll, the larger view.
+bool shows_more(const DialogPlan& a, const DialogPlan& b) {
+    if (whole(a) != whole(b)) return whole(a);
+    if (whole(a)) return a.figure.x > b.figure.x + 1;
+    return a.view.x * a.view.y > b.view.x * b.view.y + 1;
+}
+
 }  // namespace
 
 float enlarged_dialog_margin(float window_height) { return low(window_height) ? 12.0f : 20.0f; }
@@ -394,11 +431,12 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const size_t n = page->figures.size();
     const float widest = std::floor(widest_content(enlarged_dialog_margin(window_height)));
     const float budget = content_budget(window_height) * z;
-    // The whole figure first, as large as the dialog holds it: under the header, or beside the
-    // buttons where that shows it larger.
+    // The whole figure first, as large as the dialog holds it: under the header, or as high as the
+    // dialog with its chrome beside it where that shows it larger (a window low for its scale
+    // leaves width the figure cannot use under a header).
     const DialogPlan stacked = plan_stacked(index, n, view, widest, budget, low(window_height));
     const std::optional<DialogPlan> beside = plan_beside(index, n, view, widest, budget);
-    if (beside && beside->figure.x > stacked.view.x + 1) show_beside(app, p, index, view, *beside, action);
+    if (beside && shows_more(*beside, stacked)) show_beside(app, p, index, view, *beside, action);
     else show_stacked(app, p, index, view, stacked, action);
 }
 

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "app/figure_render.hpp"
+#include "tal/figures/label_cut.hpp"
 #include "ui/figure_rules.hpp"
 #include "ui/text_fit.hpp"
 #include "window/fonts.hpp"
@@ -139,14 +140,14 @@ std::vector<std::string> figure_titles_of(const CapabilityPage& page) {
     return titles;
 }
 
-// The grid's titles, each cut to `width` points in the bold face of 13.5 points, apart from each other.
+// The grid's titles, each cut at a word to `width` points in the bold face of 13.5 points, apart from
+// each other.
 std::vector<std::string> grid_titles(const CapabilityPage& page, float width) {
     const float z = zoom_factor();
     FontScope font("bold", 13.5f);
     auto measure = [z](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z; };
-    return distinct_short_labels(
-        figure_titles_of(page), [&](std::string_view t) { return fit_one_line(t, width, measure); },
-        [&](std::string_view t) { return measure(t) <= std::max(width, min_line_width); });
+    const double room = std::max(width, min_line_width);
+    return tal::tell_apart(figure_titles_of(page), room, room, measure, tal::CutAt::words).texts;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/log.hpp"
 #include "data/index.hpp"
 #include "app/panel_rules.hpp"
+#include "ui/text_fit.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
 #include "window/theme.hpp"
@@ -116,8 +117,16 @@ void show_top_bar(const TopBarInput& in, std::vector<Action>& pending, FrameNote
         float y = crumb_min.y + (40 * z - 14 * z * 1.2f) / 2;
         paint_text_line(painter, "/", p.text_faint, false, ImVec2(crumb_min.x, y), 14, crumb_w);
         float name_x = crumb_min.x + slash_w + 8 * z;
-        paint_text_line(painter, *in.capability_name, p.text, false, ImVec2(name_x, y), 14,
-                        std::max(0.0f, (crumb_max.x - name_x) / z));
+        // The name ends at a whole word where it is cut.
+        const float name_room = std::max(0.0f, (crumb_max.x - name_x) / z);
+        std::string name;
+        {
+            FontScope font("proportional", 14);
+            name = fit_at_word(*in.capability_name, name_room, [z](std::string_view t) {
+                return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z;
+            });
+        }
+        paint_text_line(painter, name, p.text, false, ImVec2(name_x, y), 14, name_room);
         painter->PopClipRect();
     }
 

@@ -153,12 +153,15 @@ std::optional<std::string> output_summary(const AnswerOutput& output) {
         return fmt::format("{} = {}", output.name, complex_text(*z));
     if (output.value.is_array() && !output.value.items().empty() && output.value.items().size() <= max_list_length) {
         if (std::optional<std::vector<double>> numbers = json_number_list(output.value.items())) {
+            // Four values and "...", except that a fifth and last value takes no more room than the
+            // "..." that would stand for it, and is shown.
+            const size_t listed = numbers->size() <= 5 ? numbers->size() : 4;
             std::string shown;
-            for (size_t i = 0; i < std::min<size_t>(numbers->size(), 4); ++i) {
+            for (size_t i = 0; i < listed; ++i) {
                 if (i > 0) shown += ", ";
                 shown += format_significant(4, (*numbers)[i]);
             }
-            return fmt::format("{} = [{}{}]{}", output.name, shown, numbers->size() >= 5 ? ", ..." : "",
+            return fmt::format("{} = [{}{}]{}", output.name, shown, listed < numbers->size() ? ", ..." : "",
                                unit_part(output.unit_text));
         }
     }

@@ -120,30 +120,11 @@ double figure_text_width(std::string_view text, double font_px, FigureFace face)
     return em * font_px;
 }
 
-std::string cut_to_width(std::string_view text, double max_px, const std::function<double(std::string_view)>& measure) {
-    if (measure(text) <= max_px) return std::string(text);
-    const std::string_view ellipsis = "\u2026";
-    const double room = max_px - measure(ellipsis);
-    // A longer start is never narrower, so the longest that fits is found by halving, and a long
-    // text costs few measures.
-    std::vector<size_t> ends;
-    for (size_t at = 0; at < text.size();) ends.push_back(at += text::decode_at(text, at).length);
-    size_t fitting = 0, beyond = ends.size() + 1;  // counts of characters: fits, does not
-    while (beyond - fitting > 1) {
-        const size_t middle = fitting + (beyond - fitting) / 2;
-        if (measure(text.substr(0, ends[middle - 1])) <= room) fitting = middle;
-        else beyond = middle;
-    }
-    std::string_view kept = text.substr(0, fitting == 0 ? 0 : ends[fitting - 1]);
-    while (kept.ends_with(' ')) kept.remove_suffix(1);
-    return std::string(kept) + std::string(ellipsis);
-}
-
-std::string shorten_to_width(std::string_view text, double max_px, double font_px, FigureFace face) {
-    return cut_to_width(text, max_px, [&](std::string_view t) { return figure_text_width(t, font_px, face); });
-}
-
 namespace {
+
+TextMeasure face_measure(double font_px, FigureFace face) {
+    return [font_px, face](std::string_view t) { return figure_text_width(t, font_px, face); };
+}
 
 std::vector<std::string_view> words_of(std::string_view text) {
     std::vector<std::string_view> words;
@@ -158,24 +139,11 @@ std::vector<std::string_view> words_of(std::string_view text) {
     return words;
 }
 
-// The longest run of whole words from the front that fits with `tail` after it, then the tail;
-// empty when not even the first word fits.
-std::string words_fitting(std::string_view text, std::string_view tail, double max_px, double font_px,
-                          FigureFace face) {
-    const double room = max_px - figure_text_width(tail, font_px, face);
-    std::string line;
-    for (std::string_view word : words_of(text)) {
-        std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (figure_text_width(longer, font_px, face) > room) break;
-        line = std::move(longer);
-    }
-    if (line.empty()) return {};
-    // A word that ends a clause reads as a whole; its comma or colon would dangle before "…".
-    while (!line.empty() && (line.back() == ',' || line.back() == ';' || line.back() == ':')) line.pop_back();
-    return line + std::string(tail);
-}
-
 }  // namespace
+
+std::string shorten_to_width(std::string_view text, double max_px, double font_px, FigureFace face) {
+    return cut_to_width(text, max_px, face_measure(font_px, face));
+}
 
 std::vector<std::string> wrap_to_width(std::string_view text, double max_px, double font_px, FigureFace face,
                                        size_t max_lines) {
@@ -195,7 +163,7 @@ std::vector<std::string> wrap_to_width(std::string_view text, double max_px, dou
             // The rest does not fit: the last line ends after a whole word with "…".
             std::string rest = line;
             for (size_t k = next; k < words.size(); ++k) rest += " " + std::string(words[k]);
-            line = words_fitting(rest, "\u2026", max_px, font_px, face);
+            line = words_fitting(rest, "\u2026", max_px, face_measure(font_px, face));
             if (line.empty()) line = shorten_to_width(rest, max_px, font_px, face);
             next = words.size();
         } else if (figure_text_width(line, font_px, face) > max_px) {
@@ -243,75 +211,14 @@ std::string fit_value_annotation(std::string_view text, double max_px, double fo
     if (figure_text_width(text, font_px, face) <= max_px) return std::string(text);
     const size_t equals = text.rfind(" = ");
     if (equals == std::string_view::npos || equals == 0) {
-        std::string kept = words_fitting(text, "\u2026", max_px, font_px, face);
+        std::string kept = words_fitting(text, "\u2026", max_px, face_measure(font_px, face));
         return kept.empty() ? shorten_to_width(text, max_px, font_px, face) : kept;
     }
     const std::string value = "\u2026" + std::string(text.substr(equals));
     if (figure_text_width(value, font_px, face) > max_px) return shorten_to_width(text, max_px, font_px, face);
-    std::string kept = words_fitting(text.substr(0, equals), value, max_px, font_px, face);
+    std::string kept = words_fitting(text.substr(0, equals), value, max_px, face_measure(font_px, face));
     return kept.empty() ? value : kept;
 }
-
-namespace {
-
-std::u32string chars_of(std::string_view text) {
-    std::u32string out;
-    for (char32_t c : text::code_points(text)) out.push_back(c);
-    return out;
-}
-
-std::string utf8_of(std::u32string_view chars) {
-    std::string out;
-    for (char32_t c : chars) text::append_utf8(out, c);
-    return out;
-}
-
-size_t shared_start(std::u32string_view a, std::u32string_view b) {
-    size_t n = 0;
-    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
-    return n;
-}
-
-size_t shared_end(std::u32string_view a, std::u32string_view b) {
-    size_t n = 0;
-    while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n]) ++n;
-    return n;
-}
-
-// The label, when it does not fit, cut to the part that tells it from the labels beside it.
-std::string telling_cut(const std::vector<std::string>& labels, size_t i, double room,
-                        const std::function<double(std::string_view)>& measure) {
-    const std::string& label = labels[i];
-    if (measure(label) <= room) return label;
-    const std::u32string me = chars_of(label);
-    size_t start = 0, end = 0;  // how much of its start and its end a neighbour shares
-    for (size_t j : {i - 1, i + 1}) {
-        if (j >= labels.size() || labels[j] == label) continue;
-        const std::u32string other = chars_of(labels[j]);
-        start = std::max(start, shared_start(me, other));
-        end = std::max(end, shared_end(me, other));
-    }
-    const std::string ellipsis = "\u2026";
-    std::string head = cut_to_width(label, room, measure);
-    if (text::char_count(head) - 1 > start) return head;
-    size_t tail = 0;
-    while (tail < me.size() &&
-           measure(ellipsis + utf8_of(std::u32string_view(me).substr(me.size() - tail - 1))) <= room)
-        ++tail;
-    if (tail > end) return ellipsis + utf8_of(std::u32string_view(me).substr(me.size() - tail));
-    // Shared at both ends: the words from where it parts from its neighbours.
-    size_t from = std::min(start, me.size());
-    while (from > 0 && me[from - 1] != U' ') --from;
-    return cut_to_width(ellipsis + utf8_of(std::u32string_view(me).substr(from)), room, measure);
-}
-
-bool neighbours_alike(const std::vector<std::string>& labels, const std::vector<std::string>& drawn) {
-    for (size_t i = 1; i < drawn.size(); ++i)
-        if (drawn[i] == drawn[i - 1] && labels[i] != labels[i - 1]) return true;
-    return false;
-}
-
-}  // namespace
 
 SideLabels fit_side_labels(const std::vector<std::string>& labels, double room_px, double font_px, double least_px,
                            FigureFace face, const std::vector<std::string>& marks) {
@@ -325,15 +232,11 @@ SideLabels fit_side_labels(const std::vector<std::string>& labels, double room_p
         if (all_fit(size)) return {labels, size};
     // Cut at the least size, which keeps the most of each.
     const double cut_px = std::min(font_px, least_px);
-    const auto measure = [&](std::string_view t) { return figure_text_width(t, cut_px, face); };
-    SideLabels fitted{{}, cut_px};
-    for (size_t i = 0; i < labels.size(); ++i) fitted.texts.push_back(telling_cut(labels, i, room_px, measure));
-    if (marks.size() == labels.size() && neighbours_alike(labels, fitted.texts)) {
-        fitted = {{}, font_px};
-        for (const std::string& mark : marks)
-            fitted.texts.push_back(
-                cut_to_width(mark, room_px, [&](std::string_view t) { return figure_text_width(t, font_px, face); }));
-    }
+    ToldApart told = tell_apart(labels, room_px, room_px, face_measure(cut_px, face), CutAt::characters);
+    if (told.apart || marks.size() != labels.size()) return {std::move(told.texts), cut_px};
+    SideLabels fitted{{}, font_px};
+    for (const std::string& mark : marks)
+        fitted.texts.push_back(cut_to_width(mark, room_px, face_measure(font_px, face)));
     return fitted;
 }
 

@@ -8,17 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tal/figures/label_cut.hpp"
+
 namespace tal {
 
 enum class FigureFace { sans, sans_bold, mono };
 
 // The width in pixels of the text in the face at font_px (advance widths, no kerning).
 double figure_text_width(std::string_view text, double font_px, FigureFace face = FigureFace::sans);
-
-// The text when `measure` gives it at most max_px; otherwise as many whole characters from its start
-// as fit together with "…" after them, blanks before it dropped ("…" alone when none does). The one cut to a width, for the
-// figures and the window alike: only the measure differs.
-std::string cut_to_width(std::string_view text, double max_px, const std::function<double(std::string_view)>& measure);
 
 // The text when it fits in max_px; otherwise as many whole characters as fit with "…" after them.
 std::string shorten_to_width(std::string_view text, double max_px, double font_px, FigureFace face = FigureFace::sans);
@@ -49,10 +46,9 @@ std::string fit_value_annotation(std::string_view text, double max_px, double fo
 
 // Labels that stand side by side, each in room_px (a chart's categories, a grid's rows or columns),
 // set alike. Whole, at the largest whole size from font_px down to least_px at which every one fits.
-// Else at least_px, each that does not fit cut to the part that tells it from the labels beside it:
-// its start, else its end ("…nt2 Aa" beside "…nt2 AA"), else "…" and the words from where it parts
-// from them. Where two labels side by side would still read alike and `marks` are given (a short
-// text per label that tells it apart, such as a prefix's length), every label is its mark.
+// Else at least_px, each that does not fit cut by tell_apart between characters. Where some cut would
+// still read as another label and `marks` are given (a short text per label that tells it apart,
+// such as a prefix's length), every label is its mark.
 struct SideLabels {
     std::vector<std::string> texts;
     double font_px = 0;
