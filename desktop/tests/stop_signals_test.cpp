@@ -865,7 +865,7 @@ TEST(StopOnBlockedOutput, EndsTheRunAll) {
     bool blocked = false;
     while (!blocked && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(50ms);
-        blocked = blocked_writing_a_pipe(program.pid());
+        for (pid_t pid : marked_processes(work.string())) blocked = blocked || blocked_writing_a_pipe(pid);
     }
     ASSERT_TRUE(blocked) << test::read_file(work / "err.txt");
     int held = 0;
@@ -881,18 +881,25 @@ TEST(StopOnBlockedOutput, EndsTheRunAll) {
 
 namespace {
 
-// The program that draws: the one the test started, or under the restart the copy of it that
-// xvfb-run started.
-pid_t drawing_program(pid_t started, const std::string& mark, bool headless) {
-    if (!headless) return started;
+// The process of a run that runs the program itself and does its work: the first stage's child or,
+// under --headless, the one under xvfb-run; with `restart`, the first stage's child alone (under
+// --headless, the restart). 0 when there is none.
+pid_t program_of_run(const std::string& mark, pid_t first_stage, bool restart = false) {
+    pid_t beside_the_stage = 0, below = 0;
     for (pid_t pid : marked_processes(mark)) {
         std::error_code ec;
         const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
-        // The program proper lies in libexec/ beside the first stage that the test starts.
-        const fs::path program = fs::path(TALVIO_PROGRAM).parent_path() / "libexec" / fs::path(TALVIO_PROGRAM).filename();
-        if (pid != started && !ec && fs::equivalent(exe, program, ec)) return pid;
+        if (ec || exe.parent_path().filename() != "libexec") continue;
+        const std::string stat = test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
+        const size_t after_name = stat.rfind(')');
+        if (after_name == std::string::npos) continue;
+        std::istringstream fields(stat.substr(after_name + 1));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        (parent == first_stage ? beside_the_stage : below) = pid;
     }
-    return 0;
+    return below && !restart ? below : beside_the_stage;
 }
 
 // What the run is doing when the fault comes.
@@ -1021,7 +1028,7 @@ TEST_P(FaultInRun, EndsTheRunAsACrash) {
             << test::read_file(work / "err.txt");
     }
     if (frames) ASSERT_TRUE(fs::exists(work / "v_frames" / "f000001.png"));
-    const pid_t target = c.restart ? program.pid() : drawing_program(program.pid(), work.string(), c.headless);
+    const pid_t target = program_of_run(work.string(), program.pid(), c.restart);
     ASSERT_GT(target, 0) << names_of(marked_processes(work.string()));
     if (c.server_gone) {
         // The program is held while its server ends, so that the fault comes before it sees the end.
@@ -1324,26 +1331,6 @@ TEST_P(StopAndFault, TheFirstEndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(Cases, StopAndFault,
                          ::testing::Values(TwoEndsCase{"stop_then_fault", true}, TwoEndsCase{"fault_then_stop", false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The process of a run that runs the program itself and does its work: the first stage's child or,
-// under --headless, the one under xvfb-run (not the restart); 0 when there is none.
-pid_t program_of_run(const std::string& mark, pid_t first_stage) {
-    pid_t beside_the_stage = 0, below = 0;
-    for (pid_t pid : marked_processes(mark)) {
-        std::error_code ec;
-        const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
-        if (ec || exe.parent_path().filename() != "libexec") continue;
-        const std::string stat = test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
-        const size_t after_name = stat.rfind(')');
-        if (after_name == std::string::npos) continue;
-        std::istringstream fields(stat.substr(after_name + 1));
-        std::string state;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        (parent == first_stage ? beside_the_stage : below) = pid;
-    }
-    return below ? below : beside_the_stage;
-}
 
 // The run's crash reports, each as its lines.
 std::vector<std::vector<std::string>> crash_reports_of(const RunFolder& folder) {
