@@ -7,7 +7,8 @@
 // default action in a mode that is no run. A fault signal is held across the exec too, until the
 // program's own first instruction catches it.
 //
-// The stage then outlives the program. It passes every stop it receives on to the program, again
+// The stage then outlives the program. It passes every stop it receives on to the program (by kill:
+// a stop queued with its sender was seen lost now and then), again
 // each second until the program has ended, so that no stop is lost whatever the program was doing
 // when the first came, and any fault signal another process sends it. When the program ends by a
 // signal it could not report (SIGKILL, a fault in a thread that holds the fault signals back, a
@@ -113,11 +114,11 @@ int keep(pid_t program) {
         if (signal < 0) {
             // A program that has not ended a second after a stop is told again: it may have been
             // where it could not take the first (its own start).
-            if (errno == EAGAIN && stopping) talvio::forward_signal(program, first_stop.si_signo, &first_stop);
+            if (errno == EAGAIN && stopping) (void)::kill(program, first_stop.si_signo);
             continue;
         }
         if (signal == SIGCHLD) continue;
-        talvio::forward_signal(program, signal, &info);
+        (void)::kill(program, signal);
         if (!stopping) first_stop = info;
         stopping = true;
     }

@@ -1073,12 +1073,13 @@ TEST_P(FaultInRun, EndsTheRunAsACrash) {
     const std::vector<pid_t> left = left_of_run(work.string());
     EXPECT_TRUE(left.empty()) << names_of(left);
     for (pid_t pid : left) ::kill(pid, SIGKILL);
-    // The video the mux was to replace was complete before the mux began: it stays, as a folder of
-    // the user's does with what it held.
+    // The silent video the mux was to replace goes with its side files: no silent video is left
+    // looking like the narrated one. A folder of the user's keeps what it held.
     std::set<std::string> kept;
-    if (c.work == Work::Mux) kept = {"v.mp4"};
     if (c.work == Work::FramesInOwn) kept = {"v_frames", "v_frames/mine.txt"};
     EXPECT_EQ(folder.files_left(kept), std::vector<std::string>());
+    if (c.work == Work::Mux)
+        for (const char* side : {"v.srt", "v.vtt", "v.narration.txt"}) EXPECT_FALSE(fs::exists(work / side)) << side;
     if (c.work == Work::FramesInOwn) {
         EXPECT_EQ(test::read_file(work / "v_frames" / "mine.txt"), "mine");
     }
