@@ -49,12 +49,22 @@ bool is_stop(int signal) {
     return false;
 }
 
+// Never runs: the stops stay held back and are taken by sigtimedwait. Caught rather than left as
+// they came, so that a stop ignored by whoever started this stage (a shell starts a job in the
+// background with SIGINT and SIGQUIT ignored) is still taken and passed on; the exec gives the
+// program their default actions back.
+extern "C" void on_held_stop(int) {}
+
 // The stops held back from the first instruction, before the C library's own start-up is done.
 extern "C" void hold_stops_from_the_start(int, char**, char**) {
     sigset_t stops;
     sigemptyset(&stops);
     for (int signal : stop_signals) sigaddset(&stops, signal);
     sigprocmask(SIG_BLOCK, &stops, nullptr);
+    struct sigaction action {};
+    action.sa_handler = on_held_stop;
+    sigfillset(&action.sa_mask);
+    for (int signal : stop_signals) sigaction(signal, &action, nullptr);
 }
 
 [[gnu::section(".preinit_array"), gnu::used]] void (*const hold_stops_early)(int, char**, char**) =

@@ -1430,15 +1430,26 @@ INSTANTIATE_TEST_SUITE_P(
 // A stop that comes as soon as the command has taken its signals, to a run restarted under
 // xvfb-run, is never lost, while other work keeps the machine's processors busy: every run ends as
 // stopped. (Many more trials: scripts/stop-trials.py.)
+// Processes kept busy beside the test for as long as it lives.
+struct BusyNeighbours {
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> threads;
+    explicit BusyNeighbours(int count) {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([this] {
+                volatile uint64_t spin = 0;
+                while (busy.load(std::memory_order_relaxed)) spin = spin + 1;
+            });
+    }
+    ~BusyNeighbours() {
+        busy.store(false);
+        for (std::thread& thread : threads) thread.join();
+    }
+};
+
 TEST(EarlyStop, IsNeverLostBesideABusyNeighbour) {
     if (!test::program_on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    std::atomic<bool> busy{true};
-    std::vector<std::thread> neighbours;
-    for (int i = 0; i < 2; ++i)
-        neighbours.emplace_back([&busy] {
-            volatile uint64_t spin = 0;
-            while (busy.load(std::memory_order_relaxed)) spin = spin + 1;
-        });
+    BusyNeighbours neighbours(2);
     for (int trial = 0; trial < 4 && !::testing::Test::HasFailure(); ++trial) {
         const int signal = trial % 2 == 0 ? SIGINT : SIGQUIT;
         RunFolder folder;
@@ -1448,13 +1459,13 @@ TEST(EarlyStop, IsNeverLostBesideABusyNeighbour) {
             {TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control", "--out", folder.work.string()},
             folder.env, folder.work / "out.txt", folder.work / "err.txt", folder.work, folder.work / "in.txt");
         ASSERT_GT(program.pid(), 0);
-        ASSERT_TRUE(wait_until_taken(program.pid(), signal));
+        ASSERT_TRUE(wait_until_taken(program.pid(), signal))
+            << "trial " << trial << ": " << test::read_file(fs::path("/proc") / std::to_string(program.pid()) / "status")
+            << test::read_file(folder.work / "err.txt");
         ASSERT_EQ(::kill(program.pid(), signal), 0);
         expect_stopped(program, folder, "stopped by " + signal_name(signal) + " before the run ended");
         if (!::testing::Test::HasFailure()) fs::remove_all(folder.work);
     }
-    busy.store(false);
-    for (std::thread& neighbour : neighbours) neighbour.join();
 }
 
 }  // namespace
