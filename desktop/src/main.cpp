@@ -27,12 +27,13 @@ extern "C" void hold_stops_from_the_start(int, char**, char** environment) {
     sigemptyset(&stops);
     for (int signal : talvio::stop_signal_numbers) sigaddset(&stops, signal);
     sigprocmask(SIG_BLOCK, &stops, nullptr);
-    talvio::catch_faults_early(environment);
-    // What the run makes is noted where the first stage, which outlives the program, reads it.
+    // What the run makes, and whether a crash was reported, is noted where the first stage, which
+    // outlives the program, reads it: before a fault held across the exec comes to the handler.
     const size_t name = std::strlen(talvio::ledger_variable);
     for (char** entry = environment; entry && *entry; ++entry)
         if (std::strncmp(*entry, talvio::ledger_variable, name) == 0 && (*entry)[name] == '=')
             (void)talvio::share_ledger(*entry + name + 1);
+    talvio::catch_faults_early(environment);
 }
 
 // Run by the loader before any library's initialisers.
