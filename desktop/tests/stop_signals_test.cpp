@@ -1314,11 +1314,15 @@ TEST_P(StopAndFault, TheFirstEndsTheRun) {
                     work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
+    // Both go to the program itself: the first stage passes each on as it takes it, and a stop and
+    // a fault pending at once in the program are taken lowest number first, whichever was sent first.
+    const pid_t target = program_of_run(work.string(), program.pid());
+    ASSERT_GT(target, 0);
     const int first = c.stop_first ? SIGTERM : SIGSEGV;
-    ASSERT_EQ(::kill(program.pid(), first), 0);
-    ASSERT_TRUE(wait_until_delivered(program.pid(), first));
+    ASSERT_EQ(::kill(target, first), 0);
+    ASSERT_TRUE(wait_until_delivered(target, first));
     std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(::kill(program.pid(), c.stop_first ? SIGSEGV : SIGTERM), 0);
+    ASSERT_EQ(::kill(target, c.stop_first ? SIGSEGV : SIGTERM), 0);
     if (c.stop_first) {
         expect_stopped(program, folder, "stopped by SIGTERM before the run ended");
         const std::string err = test::read_file(work / "err.txt");
