@@ -1174,7 +1174,7 @@ protected:
 // A stop while the narration track is measured for its loudness ends the run as every stop does,
 // and removes the track and every part of the mux: only the video, complete before the pass began,
 // stays.
-TEST_P(StopInLoudnessPass, LeavesNoNarrationTrack) {
+TEST_P(StopInLoudnessPass, LeavesNoNarrationTrackNorTheSilentVideo) {
     const LoudnessStopCase& c = GetParam();
     const fs::path& work = folder.work;
     folder.env["TALVIO_FFMPEG"] = ffmpeg_held_in_the_loudness_pass(work);
@@ -1188,8 +1188,11 @@ TEST_P(StopInLoudnessPass, LeavesNoNarrationTrack) {
     ASSERT_TRUE(test::wait_for_text(work / "measuring", "measuring")) << test::read_file(work / "err.txt");
     ASSERT_TRUE(fs::exists(work / "v.narration.wav"));
     ASSERT_EQ(::kill(program.pid(), c.signal), 0);
-    expect_stopped(program, folder, "stopped by " + signal_name(c.signal) + " before the run ended", {"v.mp4"});
-    EXPECT_FALSE(fs::exists(work / "v.narration.wav"));
+    expect_stopped(program, folder, "stopped by " + signal_name(c.signal) + " before the run ended");
+    // The silent video the mix was to replace goes too, with its side files: no half-made lesson is
+    // left looking finished.
+    for (const char* file : {"v.narration.wav", "v.mp4", "v.srt", "v.vtt", "v.narration.txt"})
+        EXPECT_FALSE(fs::exists(work / file)) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopInLoudnessPass,
