@@ -12,13 +12,19 @@ Five kinds of trial, taken in turn:
   mid-run or during a recording;
 - xvfb-run: a driven run whose xvfb-run is killed (SIGKILL or SIGTERM);
 - blocked: a control run whose standard output is a pipe that is never read, stopped by a signal
-  once the pipe is full, with --headless or on a display of the trial's own; it must end within 10 s.
+  once the pipe is full, with --headless or on a display of the trial's own; it must end within 10 s;
+- early: a headless control run stopped 1-3 ms after it was started with SIGINT or SIGQUIT, beside
+  two busy neighbours that keep processors busy; a stop sent before the command's first instruction
+  takes its default action (no program can catch it), which counts apart ("before");
+- kill: the program of a headless recording run killed with SIGKILL once it records; it must end
+  with status 1, "the run crashed: the program was ended by SIGKILL" once, one crash report, and
+  nothing left.
 Each trial checks the exit status (1), the one message on standard error ("stopped by SIG... before
 the run ended", or "the X server ended before the run did"), that no crash was reported, and what is
 left: processes carrying the trial's mark in their environment, hidden files or videos in the output
 folder, anything in the trial's private TMPDIR, and the lock file and socket of the trial's X server.
 
-    scripts/stop-trials.py [--trials 100] [--seed 1] [--kinds signal,course,xvfb,xvfb-run,blocked]
+    scripts/stop-trials.py [--trials 100] [--seed 1] [--kinds signal,course,xvfb,xvfb-run,blocked,early,kill]
                            [--program build/desktop/talvio-computational-biology]
 
 Not run in CI: a hundred trials take several minutes.
@@ -445,12 +451,60 @@ def blocked_trial(program, rng, index, work_root):
     return r
 
 
+def early_trial(program, rng, index, work_root):
+    name = rng.choice(["INT", "QUIT"])
+    delay = rng.uniform(0.001, 0.003)
+    work, tmp = new_work(index, work_root)
+    argv, lines = driven_argv(program, rng, work, "control", False)
+    neighbours = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(2)]
+    try:
+        proc, master = start(argv, trial_env(work, tmp), work, lines, False)
+        time.sleep(delay)
+        proc.send_signal(SIGNALS[name])
+        r = finish(proc, master, work, tmp, [], f"stopped by SIG{name} before the run ended")
+    finally:
+        for n in neighbours:
+            n.kill()
+            n.wait()
+    case = "control"
+    # Ended by the signal itself, having said nothing and left nothing: it came before the first
+    # instruction, where nothing can catch it.
+    if r["status"] == -SIGNALS[name] and not r["left"] and not r["files"] and r["extra"].strip() == "":
+        case = "before"
+        r.update({"status": 1, "message": True, "crash": False})
+    r.update({"kind": "early", "case": case, "how": name, "delay": round(delay, 3), "work": work})
+    return r
+
+
+def kill_trial(program, rng, index, work_root):
+    work, tmp = new_work(index, work_root)
+    argv, lines = driven_argv(program, rng, work, "control", True)
+    proc, master = start(argv, trial_env(work, tmp), work, lines, False)
+    wait_for_text(os.path.join(work, "out.txt"), '"step":2,')
+    time.sleep(rng.uniform(0.0, 2.0))
+    # The program under xvfb-run: the process of the run that runs the program's own file, deepest.
+    programs = [int(e.split()[0]) for e in marked(work) if "talvio" in e.split(" ", 1)[1]]
+    programs = [p for p in programs if os.path.realpath(f"/proc/{p}/exe").endswith("libexec/talvio-computational-biology")]
+    target = max(programs) if programs else None
+    if target:
+        os.kill(target, signal.SIGKILL)
+    r = finish(proc, master, work, tmp, [], "the run crashed: the program was ended by SIGKILL")
+    data = os.path.join(work, "data", "talvio")
+    reports = [n for n in os.listdir(data) if n.startswith("crash-")] if os.path.isdir(data) else []
+    # A crash is what is asked here: one report of it, and its message.
+    r["crash"] = len(reports) != 1
+    r.update({"kind": "kill", "case": "recording", "how": "KILL" if target else "no program", "delay": 0.0,
+              "work": work})
+    return r
+
+
 def good(r):
     return (r["status"] == 1 and r["message"] and not r["left"] and not r["files"] and not r["crash"]
             and not (r["kind"] == "blocked" and r["took"] > 10))
 
 
-KINDS = {"signal": signal_trial, "course": course_trial, "blocked": blocked_trial,
+KINDS = {"signal": signal_trial, "course": course_trial, "blocked": blocked_trial, "early": early_trial,
+         "kill": kill_trial,
          "xvfb": lambda p, rng, i, w: server_trial(p, rng, i, w, "Xvfb"),
          "xvfb-run": lambda p, rng, i, w: server_trial(p, rng, i, w, "xvfb-run")}
 

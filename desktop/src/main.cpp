@@ -2,10 +2,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "base/early_fault.hpp"
+#include "base/end_at_once.hpp"
 #include "base/stop.hpp"
 #include "entry/entry.hpp"
 #include "selftest/selftest.hpp"
@@ -18,12 +20,19 @@ namespace {
 // own start-up code and every static object): the entry then catches it, or lets it take its
 // default action in the modes that are no run, and a stop that came meanwhile is taken then. A
 // fault signal is caught from the same instruction on, by the early handler, until the entry
-// installs the program's own (base/fault); one the first stage held across the exec comes now.
+// installs the program's own (base/fault); one the first stage held across the exec comes now. The
+// ledger of what the run makes is the first stage's from here on, before anything is kept.
 extern "C" void hold_stops_from_the_start(int, char**, char** environment) {
     sigset_t stops;
     sigemptyset(&stops);
     for (int signal : talvio::stop_signal_numbers) sigaddset(&stops, signal);
     sigprocmask(SIG_BLOCK, &stops, nullptr);
+    // What the run makes, and whether a crash was reported, is noted where the first stage, which
+    // outlives the program, reads it: before a fault held across the exec comes to the handler.
+    const size_t name = std::strlen(talvio::ledger_variable);
+    for (char** entry = environment; entry && *entry; ++entry)
+        if (std::strncmp(*entry, talvio::ledger_variable, name) == 0 && (*entry)[name] == '=')
+            (void)talvio::share_ledger(*entry + name + 1);
     talvio::catch_faults_early(environment);
 }
 

@@ -122,7 +122,9 @@ TEST_F(CourseCompose, BareListScriptAndFileNameRecord) {
 TEST_F(CourseCompose, ErrorsNameTheLesson) {
     course_test::write_text(dir / "bad.json", "{\"steps\": [}");
     course_test::write_text(dir / "nosteps.json", R"({"theme": "dark"})");
-    const std::string bad = (dir / "bad.json").string(), missing = (dir / "missing.json").string();
+    course_test::write_text(dir / "twice.json", R"({"steps": ["home"], "steps": ["wait 1"]})");
+    const std::string bad = (dir / "bad.json").string(), missing = (dir / "missing.json").string(),
+                      twice = (dir / "twice.json").string();
     struct Case {
         const char* name;
         std::string lesson;
@@ -138,7 +140,9 @@ TEST_F(CourseCompose, ErrorsNameTheLesson) {
                "lesson m: could not read " + missing + ": No such file or directory"},
           Case{"not_json", R"({"id": "b", "script": "bad.json"})",
                "lesson b: " + bad + ": " + tal::json::parse("{\"steps\": [}").error.message},
-          Case{"no_steps", R"({"id": "n", "script": "nosteps.json"})", "lesson n: the script has no \"steps\""}}) {
+          Case{"no_steps", R"({"id": "n", "script": "nosteps.json"})", "lesson n: the script has no \"steps\""},
+          Case{"steps_twice", R"({"id": "t", "script": "twice.json"})",
+               "lesson t: " + twice + ": the key \"steps\" is given twice in one object; give each key once"}}) {
         auto composed = compose("{}", c.lesson);
         ASSERT_FALSE(composed.has_value()) << c.name;
         EXPECT_EQ(composed.error().message, c.error) << c.name;
@@ -203,7 +207,10 @@ TEST_F(CourseRunning, CourseThatCannotRunSaysWhy) {
          {Case{"not_json", "{\"lessons\": [",
                "could not read the course " + file + ": " + tal::json::parse("{\"lessons\": [").error.message + "\n"},
           Case{"no_list", R"({"lessons": {}})", file + ": the course has no \"lessons\" list\n"},
-          Case{"not_an_object", "[]", file + ": the course has no \"lessons\" list\n"}}) {
+          Case{"not_an_object", "[]", file + ": the course has no \"lessons\" list\n"},
+          Case{"lessons_twice", R"({"lessons": [], "lessons": [{"id": "a", "steps": []}]})",
+               "the course " + file + " cannot be read: the key \"lessons\" is given twice in one object; give each "
+               "key once\n"}}) {
         err_text.clear();
         EXPECT_EQ(run_course(c.text), 2) << c.name;
         EXPECT_EQ(err_text, c.error) << c.name;

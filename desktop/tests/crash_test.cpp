@@ -239,6 +239,36 @@ void two_faults_at_once() {
     write_nowhere();
 }
 
+// The smallest table of unwind information: one entry that describes no function, and the end. A
+// table registered at run time (as the software renderer registers its generated code's) makes the
+// unwinder take its own lock, and allocate, on its next walk.
+alignas(4) const unsigned char unwind_table[] = {
+    16, 0, 0, 0,           // the entry's length
+    0, 0, 0, 0,            // a common entry
+    1, 0,                  // version 1, no augmentation
+    1, 0x78, 16,           // code alignment 1, data alignment -8, return address in register 16
+    0x0c, 7, 8, 0x90, 1,   // the frame at the stack pointer plus 8, the return address below it
+    0, 0,                  // padding
+    0, 0, 0, 0,            // the end of the table
+};
+
+}  // namespace
+extern "C" void __register_frame(void*);
+namespace {
+
+// glibc aborts on a double free while it holds the heap's lock: a handler that unwound the stack,
+// or allocated, would wait for that lock for ever.
+void double_free_with_an_unwind_table() {
+    __register_frame(const_cast<unsigned char*>(unwind_table));
+    // Too large for the per-thread cache, and kept from the heap's top by the next block: its
+    // second free is found out under the heap's lock.
+    void* volatile block = std::malloc(4096);
+    void* volatile next = std::malloc(64);
+    std::free(block);
+    std::free(block);
+    std::free(next);
+}
+
 void fault_with_handler(const fs::path& data_home, void (*fault)()) {
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
     talvio::set_report_title("TALVIO Computational Biology");
@@ -326,6 +356,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NativeFaultCase{"while_another_thread_loads_a_library", "TALVIO_TEST_FAULT_LOADING",
                                       &fault_while_loading, SIGSEGV, "SIGSEGV", "main",
                                       "instruction 0x[0-9a-f]+, memory address 0x0"},
+                      NativeFaultCase{"double_free_beside_a_registered_unwind_table", "TALVIO_TEST_FAULT_HEAP_LOCK",
+                                      &double_free_with_an_unwind_table, SIGABRT, "SIGABRT", "main",
+                                      "instruction 0x[0-9a-f]+, signal sent by this process"},
                       NativeFaultCase{"two_threads_at_once", "TALVIO_TEST_FAULT_TWO", &two_faults_at_once, SIGSEGV,
                                       "SIGSEGV", "main|test-worker", "instruction 0x[0-9a-f]+, memory address 0x0"}),
     [](const auto& info) { return std::string(info.param.name); });

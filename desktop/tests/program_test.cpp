@@ -196,14 +196,19 @@ TEST_F(ProgramTest, DataFolderIsCreatedForThisUserOnly) {
 TEST_F(ProgramTest, UnusableDataFolderIsReportedOnce) {
     fs::create_directories(work / "data");
     std::ofstream(work / "data" / "talvio") << "a file, not a folder";
+    // The log and any crash report go to talvio/ in the temporary folder instead.
+    fs::create_directories(work / "tmp");
+    env["TMPDIR"] = (work / "tmp").string();
     auto r = test::run_program({}, env, work);
     EXPECT_EQ(r.status, 1);
     std::string line = "TALVIO cannot use its data folder " + (work / "data" / "talvio").string() +
-                       " (not a folder): no log or crash report is written\n";
+                       " (not a folder): its log and crash reports go to " + (work / "tmp" / "talvio").string() +
+                       "\n";
     size_t at = r.err.find(line);
     ASSERT_NE(at, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;
     EXPECT_EQ(test::read_file(work / "data" / "talvio"), "a file, not a folder");
+    EXPECT_TRUE(fs::exists(work / "tmp" / "talvio" / "talvio.log"));
 }
 
 TEST_F(ProgramTest, ScriptThatIsAFolderEndsWithStatusTwo) {

@@ -249,6 +249,20 @@ TEST_F(Runner, ControlLinesNumberedBlankLinesSkippedAndFailuresGoOn) {
     EXPECT_FALSE(std::holds_alternative<phase::Finished>(run.phase));
 }
 
+// A control line that gives a key twice would lose one of its values: it is that line's error,
+// naming the key, and the run goes on.
+TEST_F(Runner, ControlLineWithAKeyGivenTwiceIsRefused) {
+    AutomationRun run = control_run();
+    for (const char* line : {R"({"action": "wait", "ms": 1, "action": "home"})", "home"})
+        ASSERT_TRUE(sender.send(ControlLine{line}));
+    frames_until_lines(run, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(R"("ok":false,"error":"the key \"action\" is given twice in one object: give each key once")"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_TRUE(lines[1].starts_with(R"({"step":2,"action":"home","ok":true,"state":{)")) << lines[1];
+}
+
 TEST_F(Runner, ControlLineNestedTooDeepIsNotValidJson) {
     AutomationRun run = control_run();
     ASSERT_TRUE(sender.send(ControlLine{"{\"a\":" + std::string(100000, '[')}));

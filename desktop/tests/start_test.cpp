@@ -158,4 +158,36 @@ TEST_F(WindowStart, NativeCrashTestEndsBySegmentationFaultWithAReport) {
     EXPECT_NE(report.find("\nbacktrace:\n"), std::string::npos) << report;
 }
 
+// A data folder whose path leaves no room for a report's name (near the system's 4,096 bytes): the
+// report, and its log line, go to talvio/ in the temporary folder instead, by the same folder rule.
+TEST_F(WindowStart, ReportFallsBackToTheTemporaryFolderWhenTheDataFolderCannotHoldIt) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+    fs::path deep = work / "deep";
+    while (deep.native().size() + 200 < 4070) deep /= std::string(190, 'd');
+    deep /= std::string(4070 - deep.native().size() - 8, 'e');
+    ASSERT_TRUE(fs::create_directories(deep)) << deep.native().size();
+    fs::create_directories(work / "tmp");
+    env["XDG_DATA_HOME"] = deep.string();
+    env["TMPDIR"] = (work / "tmp").string();
+    env["TALVIO_CRASH_TEST"] = "native";
+    tal::Process program = spawn({});
+    ASSERT_GT(program.pid(), 0);
+    auto status = program.wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_FALSE(status->exited);
+    EXPECT_EQ(status->signal, SIGSEGV);
+    const std::string err = test::read_file(work / "err.txt");
+    EXPECT_EQ(err.find("the run crashed"), err.rfind("the run crashed")) << err;
+    EXPECT_NE(err.find("the run crashed: the program was ended by SIGSEGV\n"), std::string::npos) << err;
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(work / "tmp" / "talvio"))
+        if (e.path().filename().string().starts_with("crash-")) found.push_back(e.path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(test::read_file(found[0]).find("\nmessage: SIGSEGV\n"), std::string::npos);
+    EXPECT_NE(test::read_file(work / "tmp" / "talvio" / "talvio.log").find("report " + found[0].string()),
+              std::string::npos);
+}
+
 }  // namespace

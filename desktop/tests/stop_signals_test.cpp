@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <chrono>
 #include <csignal>
@@ -864,7 +865,7 @@ TEST(StopOnBlockedOutput, EndsTheRunAll) {
     bool blocked = false;
     while (!blocked && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(50ms);
-        blocked = blocked_writing_a_pipe(program.pid());
+        for (pid_t pid : marked_processes(work.string())) blocked = blocked || blocked_writing_a_pipe(pid);
     }
     ASSERT_TRUE(blocked) << test::read_file(work / "err.txt");
     int held = 0;
@@ -880,18 +881,25 @@ TEST(StopOnBlockedOutput, EndsTheRunAll) {
 
 namespace {
 
-// The program that draws: the one the test started, or under the restart the copy of it that
-// xvfb-run started.
-pid_t drawing_program(pid_t started, const std::string& mark, bool headless) {
-    if (!headless) return started;
+// The process of a run that runs the program itself and does its work: the first stage's child or,
+// under --headless, the one under xvfb-run; with `restart`, the first stage's child alone (under
+// --headless, the restart). 0 when there is none.
+pid_t program_of_run(const std::string& mark, pid_t first_stage, bool restart = false) {
+    pid_t beside_the_stage = 0, below = 0;
     for (pid_t pid : marked_processes(mark)) {
         std::error_code ec;
         const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
-        // The program proper lies in libexec/ beside the first stage that the test starts.
-        const fs::path program = fs::path(TALVIO_PROGRAM).parent_path() / "libexec" / fs::path(TALVIO_PROGRAM).filename();
-        if (pid != started && !ec && fs::equivalent(exe, program, ec)) return pid;
+        if (ec || exe.parent_path().filename() != "libexec") continue;
+        const std::string stat = test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
+        const size_t after_name = stat.rfind(')');
+        if (after_name == std::string::npos) continue;
+        std::istringstream fields(stat.substr(after_name + 1));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        (parent == first_stage ? beside_the_stage : below) = pid;
     }
-    return 0;
+    return below && !restart ? below : beside_the_stage;
 }
 
 // What the run is doing when the fault comes.
@@ -1020,7 +1028,7 @@ TEST_P(FaultInRun, EndsTheRunAsACrash) {
             << test::read_file(work / "err.txt");
     }
     if (frames) ASSERT_TRUE(fs::exists(work / "v_frames" / "f000001.png"));
-    const pid_t target = c.restart ? program.pid() : drawing_program(program.pid(), work.string(), c.headless);
+    const pid_t target = program_of_run(work.string(), program.pid(), c.restart);
     ASSERT_GT(target, 0) << names_of(marked_processes(work.string()));
     if (c.server_gone) {
         // The program is held while its server ends, so that the fault comes before it sees the end.
@@ -1065,12 +1073,13 @@ TEST_P(FaultInRun, EndsTheRunAsACrash) {
     const std::vector<pid_t> left = left_of_run(work.string());
     EXPECT_TRUE(left.empty()) << names_of(left);
     for (pid_t pid : left) ::kill(pid, SIGKILL);
-    // The video the mux was to replace was complete before the mux began: it stays, as a folder of
-    // the user's does with what it held.
+    // The silent video the mux was to replace goes with its side files: no silent video is left
+    // looking like the narrated one. A folder of the user's keeps what it held.
     std::set<std::string> kept;
-    if (c.work == Work::Mux) kept = {"v.mp4"};
     if (c.work == Work::FramesInOwn) kept = {"v_frames", "v_frames/mine.txt"};
     EXPECT_EQ(folder.files_left(kept), std::vector<std::string>());
+    if (c.work == Work::Mux)
+        for (const char* side : {"v.srt", "v.vtt", "v.narration.txt"}) EXPECT_FALSE(fs::exists(work / side)) << side;
     if (c.work == Work::FramesInOwn) {
         EXPECT_EQ(test::read_file(work / "v_frames" / "mine.txt"), "mine");
     }
@@ -1165,7 +1174,7 @@ protected:
 // A stop while the narration track is measured for its loudness ends the run as every stop does,
 // and removes the track and every part of the mux: only the video, complete before the pass began,
 // stays.
-TEST_P(StopInLoudnessPass, LeavesNoNarrationTrack) {
+TEST_P(StopInLoudnessPass, LeavesNoNarrationTrackNorTheSilentVideo) {
     const LoudnessStopCase& c = GetParam();
     const fs::path& work = folder.work;
     folder.env["TALVIO_FFMPEG"] = ffmpeg_held_in_the_loudness_pass(work);
@@ -1179,8 +1188,11 @@ TEST_P(StopInLoudnessPass, LeavesNoNarrationTrack) {
     ASSERT_TRUE(test::wait_for_text(work / "measuring", "measuring")) << test::read_file(work / "err.txt");
     ASSERT_TRUE(fs::exists(work / "v.narration.wav"));
     ASSERT_EQ(::kill(program.pid(), c.signal), 0);
-    expect_stopped(program, folder, "stopped by " + signal_name(c.signal) + " before the run ended", {"v.mp4"});
-    EXPECT_FALSE(fs::exists(work / "v.narration.wav"));
+    expect_stopped(program, folder, "stopped by " + signal_name(c.signal) + " before the run ended");
+    // The silent video the mix was to replace goes too, with its side files: no half-made lesson is
+    // left looking finished.
+    for (const char* file : {"v.narration.wav", "v.mp4", "v.srt", "v.vtt", "v.narration.txt"})
+        EXPECT_FALSE(fs::exists(work / file)) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopInLoudnessPass,
@@ -1305,11 +1317,15 @@ TEST_P(StopAndFault, TheFirstEndsTheRun) {
                     work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
+    // Both go to the program itself: the first stage passes each on as it takes it, and a stop and
+    // a fault pending at once in the program are taken lowest number first, whichever was sent first.
+    const pid_t target = program_of_run(work.string(), program.pid());
+    ASSERT_GT(target, 0);
     const int first = c.stop_first ? SIGTERM : SIGSEGV;
-    ASSERT_EQ(::kill(program.pid(), first), 0);
-    ASSERT_TRUE(wait_until_delivered(program.pid(), first));
+    ASSERT_EQ(::kill(target, first), 0);
+    ASSERT_TRUE(wait_until_delivered(target, first));
     std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(::kill(program.pid(), c.stop_first ? SIGSEGV : SIGTERM), 0);
+    ASSERT_EQ(::kill(target, c.stop_first ? SIGSEGV : SIGTERM), 0);
     if (c.stop_first) {
         expect_stopped(program, folder, "stopped by SIGTERM before the run ended");
         const std::string err = test::read_file(work / "err.txt");
@@ -1323,5 +1339,140 @@ TEST_P(StopAndFault, TheFirstEndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(Cases, StopAndFault,
                          ::testing::Values(TwoEndsCase{"stop_then_fault", true}, TwoEndsCase{"fault_then_stop", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The run's crash reports, each as its lines.
+std::vector<std::vector<std::string>> crash_reports_of(const RunFolder& folder) {
+    std::vector<std::vector<std::string>> reports;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder.work / "data" / "talvio", ec))
+        if (entry.path().filename().string().starts_with("crash-"))
+            reports.push_back(test::lines_of(test::read_file(entry.path())));
+    return reports;
+}
+
+// Waits for a run whose program ended where it could not report it, and checks what the process
+// that outlives it gives: the crash message once, one short report naming the signal (the thread
+// unknown), the run's end (killed by the signal; with --headless, the restart's status 1), and
+// nothing of the run left: no process, no part of a video, nothing in the temporary folder.
+void expect_reported_from_outside(tal::Process& program, const RunFolder& folder, bool headless, int signal) {
+    auto ended = program.wait_for(60s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)program.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run did not end";
+    const tal::ExitStatus status = **ended;
+    if (headless) {
+        EXPECT_TRUE(status.exited);
+        EXPECT_EQ(status.code, 1);
+    } else {
+        EXPECT_FALSE(status.exited);
+        EXPECT_EQ(status.signal, signal);
+    }
+    const std::string err = test::read_file(folder.work / "err.txt");
+    const std::string message = "the run crashed: the program was ended by " + signal_name(signal) + "\n";
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(err.find("the run crashed"), err.rfind("the run crashed")) << "said twice: " << err;
+    const auto reports = crash_reports_of(folder);
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_GE(reports[0].size(), 9u);
+    EXPECT_EQ(reports[0][4], "thread: unknown");
+    EXPECT_EQ(reports[0][5], "message: " + signal_name(signal));
+    EXPECT_EQ(reports[0][8], "backtrace:");
+    const std::vector<pid_t> left = left_of_run(folder.work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+}
+
+struct OutsideEndCase {
+    const char* name;
+    bool headless;
+    const char* crash_test;  // the program's fault, or nullptr: it is killed while it records
+    int signal;
+};
+
+class EndSeenFromOutside : public ProgramRuns<OutsideEndCase> {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+        open(GetParam().headless, GetParam().crash_test == nullptr);
+    }
+};
+
+// Ends the program's own handler never sees: a fault in a thread it did not start (no alternate
+// stack, every signal held back, as the GL driver's threads have them), and SIGKILL while it records
+// (as the out-of-memory killer sends it). The first stage, or under --headless the restart, reports
+// them and removes what the run was making.
+TEST_P(EndSeenFromOutside, IsReportedAndLeavesNothing) {
+    const OutsideEndCase& c = GetParam();
+    const fs::path& work = folder.work;
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control"};
+    if (c.headless) argv.push_back("--headless");
+    if (c.crash_test) folder.env["TALVIO_CRASH_TEST"] = c.crash_test;
+    std::ofstream(work / "in.txt") << long_control_input(c.crash_test == nullptr);
+    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    if (!c.crash_test) {
+        // Frames are being written once step 2 is answered.
+        ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":2,")) << test::read_file(work / "err.txt");
+        const pid_t target = program_of_run(work.string(), program.pid());
+        ASSERT_GT(target, 0);
+        ASSERT_EQ(::kill(target, SIGKILL), 0);
+    }
+    expect_reported_from_outside(program, folder, c.headless, c.signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndSeenFromOutside,
+    ::testing::Values(OutsideEndCase{"display_illegal_instruction_in_a_foreign_thread", false, "foreign-illegal", SIGILL},
+                      OutsideEndCase{"display_overflow_in_a_foreign_thread", false, "foreign-overflow", SIGSEGV},
+                      OutsideEndCase{"headless_illegal_instruction_in_a_foreign_thread", true, "foreign-illegal",
+                                     SIGILL},
+                      OutsideEndCase{"headless_overflow_in_a_foreign_thread", true, "foreign-overflow", SIGSEGV},
+                      OutsideEndCase{"display_killed_while_recording", false, nullptr, SIGKILL},
+                      OutsideEndCase{"headless_killed_while_recording", true, nullptr, SIGKILL}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stop that comes as soon as the command has taken its signals, to a run restarted under
+// xvfb-run, is never lost, while other work keeps the machine's processors busy: every run ends as
+// stopped. (Many more trials: scripts/stop-trials.py.)
+// Processes kept busy beside the test for as long as it lives.
+struct BusyNeighbours {
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> threads;
+    explicit BusyNeighbours(int count) {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([this] {
+                volatile uint64_t spin = 0;
+                while (busy.load(std::memory_order_relaxed)) spin = spin + 1;
+            });
+    }
+    ~BusyNeighbours() {
+        busy.store(false);
+        for (std::thread& thread : threads) thread.join();
+    }
+};
+
+TEST(EarlyStop, IsNeverLostBesideABusyNeighbour) {
+    if (!test::program_on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    BusyNeighbours neighbours(2);
+    for (int trial = 0; trial < 4 && !::testing::Test::HasFailure(); ++trial) {
+        const int signal = trial % 2 == 0 ? SIGINT : SIGQUIT;
+        RunFolder folder;
+        ASSERT_TRUE(folder.make());
+        std::ofstream(folder.work / "in.txt") << long_control_input(false);
+        tal::Process program = test::spawn(
+            {TALVIO_PROGRAM, "--renderer", "glow", "--headless", "--control", "--out", folder.work.string()},
+            folder.env, folder.work / "out.txt", folder.work / "err.txt", folder.work, folder.work / "in.txt");
+        ASSERT_GT(program.pid(), 0);
+        ASSERT_TRUE(wait_until_taken(program.pid(), signal))
+            << "trial " << trial << ": " << test::read_file(fs::path("/proc") / std::to_string(program.pid()) / "status")
+            << test::read_file(folder.work / "err.txt");
+        ASSERT_EQ(::kill(program.pid(), signal), 0);
+        expect_stopped(program, folder, "stopped by " + signal_name(signal) + " before the run ended");
+        if (!::testing::Test::HasFailure()) fs::remove_all(folder.work);
+    }
+}
 
 }  // namespace

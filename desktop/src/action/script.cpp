@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "action/arguments.hpp"
+#include "tal/json_keys.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -21,6 +22,7 @@ constexpr auto bad_step = "step {}: {}";
 constexpr auto too_many_steps = "the script has {} steps; a script has at most {}";
 constexpr auto long_list = "a list in the script has more than {} items";
 constexpr auto too_large = "the script is too large: {}";
+constexpr auto key_twice = "the key \"{}\" is given twice in one object of the script: give each key once";
 }  // namespace msg
 
 using tal::json::Value;
@@ -78,6 +80,8 @@ tal::Result<Script> load_script(std::string_view text) {
         return tal::other_error(fmt::format(msg::not_json, parsed.error.message));
     }
     const Value& doc = *parsed.value;
+    // Only the first of two members with one key would be read: the other is refused, not dropped.
+    if (const std::string* key = tal::json::key_given_twice(doc)) return tal::other_error(fmt::format(msg::key_twice, *key));
     const Value* steps = doc.is_object() ? doc.find("steps") : &doc;
     // The steps are refused by their own count; any other list cut short would lose what it held.
     const bool steps_too_many = steps && steps->is_array() && steps->item_count() > largest_script_steps;

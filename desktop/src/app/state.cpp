@@ -2,6 +2,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <pthread.h>
+#include <signal.h>
+#include <thread>
 #include <fmt/format.h>
 
 #include "base/crash.hpp"
@@ -15,6 +18,28 @@ namespace talvio {
 
 namespace {
 
+volatile int never_reached = -1;  // a depth no call reaches: the compiler cannot see the recursion is endless
+
+[[gnu::noinline]] int go_deeper(int depth) {
+    volatile char room[1024];
+    room[0] = char(depth);
+    if (depth == never_reached) return 0;
+    return go_deeper(depth + 1) + room[0];
+}
+
+// A fault in a thread the program did not start, as a system library's thread has it: no alternate
+// stack, and every signal held back. The program's handler never sees it.
+void fault_in_a_foreign_thread(bool overflow) {
+    std::thread foreign([overflow] {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        if (overflow) (void)go_deeper(0);
+        __builtin_trap();
+    });
+    foreign.join();
+}
+
 void run_crash_test() {
     const char* crash = std::getenv("TALVIO_CRASH_TEST");
     if (!crash || !tal::text::is_valid_utf8(crash)) return;
@@ -22,6 +47,8 @@ void run_crash_test() {
     if (mode == "panic") panic_here("crash test (TALVIO_CRASH_TEST=panic)");
     // A fault as the system gives one, through the program's own handler.
     if (mode == "native") std::raise(SIGSEGV);
+    if (mode == "foreign-illegal") fault_in_a_foreign_thread(false);
+    if (mode == "foreign-overflow") fault_in_a_foreign_thread(true);
 }
 
 void apply_open_option(App& app, std::string_view open) {

@@ -19,6 +19,7 @@
 #include "base/safe_file.hpp"
 #include "intent/plan.hpp"
 #include "record/compose.hpp"
+#include "tal/json_keys.hpp"
 #include "tal/overload.hpp"
 #include "tal/text.hpp"
 #include "ui/answer_rules.hpp"
@@ -29,6 +30,7 @@ namespace {
 
 namespace msg {
 constexpr auto not_json = "not valid JSON: {}";
+constexpr auto key_twice = "the key \"{}\" is given twice in one object: give each key once";
 constexpr auto not_idle = "the window did not become idle within 120 s";
 constexpr auto no_picture = "the renderer gave no picture of the window";
 constexpr auto missed_size = "the window could not take that size here (the screen may be smaller)";
@@ -465,6 +467,8 @@ struct Call {
         if (text.front() == '{' || text.front() == '"') {
             tal::json::ParseResult json = tal::json::parse(text, step_read_limits);
             if (!json.ok()) return tal::other_error(fmt::format(msg::not_json, json.error.message));
+            if (const std::string* key = tal::json::key_given_twice(*json.value))
+                return tal::other_error(fmt::format(msg::key_twice, *key));
             return parse_step(*json.value);
         }
         Action action = TRY(parse_action_text(text));

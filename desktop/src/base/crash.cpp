@@ -95,9 +95,10 @@ void print_default_report(const tal::Defect& defect) {
 void write_crash_report(const tal::Defect& defect) {
     try {
         std::string thread = current_thread_name();
-        CrashReport report = build_crash_report(defect, thread, utc_time_text(), data_folder());
+        const std::optional<std::filesystem::path> folder = report_folder();
+        CrashReport report = build_crash_report(defect, thread, utc_time_text(), folder.value_or(data_folder()));
         // A second report in the same second, or anything planted under the name, gets a new name.
-        auto written = data_folder_usable() ? create_new_file(report.path, report.text) : std::nullopt;
+        auto written = folder ? create_new_file(report.path, report.text) : std::nullopt;
         if (written)
             log_line(fmt::format("panic in thread {}: {} ({}); report {}", thread, message_of(defect), place_of(defect),
                                  written->string()));

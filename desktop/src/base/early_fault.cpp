@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 
+#include "base/data_folder_rule.hpp"
+#include "base/end_at_once.hpp"
 #include "base/fault_report.hpp"
 #include "base/identity.hpp"
 #include "base/log.hpp"
@@ -21,9 +25,8 @@ using fault_report::FixedText;
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 // Read from the environment as the handler is installed.
-char data_home[PATH_MAX] = {};  // the folder that holds the data folder
 char data_folder_path[PATH_MAX] = {};
-char log_path[PATH_MAX] = {};
+char fallback_path[PATH_MAX] = {};  // the temporary folder's talvio/
 char first_line[128] = {};
 bool under_restart = false;
 
@@ -36,28 +39,13 @@ const char* variable(char** environment, const char* name) {
     return nullptr;
 }
 
-bool copy(char* to, size_t room, const char* a, const char* b) {
-    const size_t la = std::strlen(a), lb = std::strlen(b);
-    if (la + lb + 1 > room) return false;
-    std::memcpy(to, a, la);
-    std::memcpy(to + la, b, lb + 1);
-    return true;
-}
-
-// The data folder's rule (base/log): XDG_DATA_HOME, else HOME's .local/share, else the temporary
-// folder, each only when it is a full path.
+// The data folder's rule (base/data_folder_rule), from the variables as they were at the start.
 void read_environment(char** environment) {
-    const char* xdg = variable(environment, "XDG_DATA_HOME");
-    const char* home = variable(environment, "HOME");
     const char* tmp = variable(environment, "TMPDIR");
-    bool found = false;
-    if (xdg && xdg[0] == '/') found = copy(data_home, sizeof data_home, xdg, "");
-    else if (home && home[0] == '/') found = copy(data_home, sizeof data_home, home, "/.local/share");
-    else found = copy(data_home, sizeof data_home, tmp && tmp[0] == '/' ? tmp : "/tmp", "");
-    if (!found || !copy(data_folder_path, sizeof data_folder_path, data_home, "/talvio") ||
-        !copy(log_path, sizeof log_path, data_folder_path, "/talvio.log")) {
-        data_folder_path[0] = log_path[0] = '\0';
-    }
+    if (!data_folder_rule::folder_for(variable(environment, "XDG_DATA_HOME"), variable(environment, "HOME"), tmp,
+                                      data_folder_path, sizeof data_folder_path))
+        data_folder_path[0] = '\0';
+    if (!data_folder_rule::fallback_for(tmp, fallback_path, sizeof fallback_path)) fallback_path[0] = '\0';
     const char* note = variable(environment, "TALVIO_END_NOTE");
     under_restart = note && note[0] == '/';
     FixedText line;
@@ -70,49 +58,82 @@ void read_environment(char** environment) {
     std::memcpy(first_line, line.c_str(), line.size() < sizeof first_line ? line.size() + 1 : sizeof first_line - 1);
 }
 
-// Makes the data folder when it is missing (its parents with default permissions, itself for this
-// user alone), and tells whether it is a folder of this user's.
-bool data_folder_ready() {
-    if (data_folder_path[0] == '\0') return false;
-    char path[PATH_MAX];
-    std::memcpy(path, data_home, std::strlen(data_home) + 1);
-    for (char* at = path + 1; *at; ++at) {
-        if (*at != '/') continue;
-        *at = '\0';
-        (void)::mkdir(path, 0777);
-        *at = '/';
-    }
-    (void)::mkdir(path, 0777);
-    (void)::mkdir(data_folder_path, 0700);
-    struct stat st {};
-    return ::lstat(data_folder_path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+// The folder a report goes to, made when it is missing: the data folder when it is usable and can
+// hold a report's name, else the fallback when that is usable; nullptr for none.
+const char* report_folder() {
+    if (data_folder_path[0] != '\0' && std::strlen(data_folder_path) + data_folder_rule::report_name_room < PATH_MAX &&
+        data_folder_rule::prepare(data_folder_path).problem == data_folder_rule::Problem::none)
+        return data_folder_path;
+    if (fallback_path[0] != '\0' && data_folder_rule::prepare(fallback_path).problem == data_folder_rule::Problem::none)
+        return fallback_path;
+    return nullptr;
+}
+
+// The program the first stage started: a fault signal another process sends to the first stage is
+// that program's; 0 while there is none.
+std::atomic<int> forward_to{0};
+
+// How long the handler has for its message, log line and short report.
+constexpr int64_t report_limit_ms = 3000;
+
+// A report without a backtrace, and its line in the log.
+void write_short_report(int signal, const char* thread, const FixedText& place, const char* backtrace) {
+    const UtcTime t = fault_report::now();
+    FixedText path;
+    const char* folder = report_folder();
+    const int fd = folder ? fault_report::open_report(folder, t, path) : -1;
+    if (fd < 0) return;
+    FixedText log;
+    log << folder << "/talvio.log";
+    fault_report::write_log_line(log.c_str(), log_size_limit, t, signal, thread, place, path);
+    fault_report::write_report_head(fd, first_line, "none yet", t, thread, signal, place);
+    note_report_written();
+    fault_report::write_all(fd, backtrace, std::strlen(backtrace));
+    ::close(fd);
 }
 
 extern "C" void on_early_fault(int signal, siginfo_t* info, void* context) {
+    const int child = forward_to.load();
+    if (child > 0 && info && info->si_code <= 0 && info->si_pid != ::getpid()) {
+        forward_signal(child, signal, info);
+        return;
+    }
     if (!claim_end(EndCause::fault)) {
         // A fault inside this handler ends the process at once; any other waits for the first end.
         if (end_is_carried_out_here()) fault_report::end_by_signal(signal, under_restart);
         wait_for_the_end();
     }
+    fault_report::end_if_not_done_within(signal, under_restart, report_limit_ms);
     FixedText place;
     fault_report::describe_place(place, signal, info, context);
     char thread[17] = {};
     fault_report::thread_name(thread);
-    if (!under_restart) fault_report::write_crash_message(signal);
-    const UtcTime t = fault_report::now();
-    FixedText path;
-    const int fd = data_folder_ready() ? fault_report::open_report(data_folder_path, t, path) : -1;
-    if (fd >= 0) {
-        fault_report::write_report_head(fd, first_line, "none yet", t, thread, signal, place);
-        constexpr char none[] = "(none: the fault came while the program was starting)\n";
-        fault_report::write_all(fd, none, sizeof none - 1);
-        ::close(fd);
-        fault_report::write_log_line(log_path, log_size_limit, t, signal, thread, place, path);
-    }
+    if (!under_restart && note_crash_message_said()) fault_report::write_crash_message(signal);
+    write_short_report(signal, thread, place, "(none: the fault came while the program was starting)\n");
     fault_report::end_by_signal(signal, under_restart);
 }
 
 }  // namespace
+
+void forward_signal(int pid, int signal, const siginfo_t* info) noexcept {
+    // Passed on as it came, with its sender: the kernel takes a sender's own notice from a process
+    // only when it says it was queued.
+    siginfo_t passed = *info;
+    if (passed.si_code >= 0 || passed.si_code == SI_TKILL) passed.si_code = SI_QUEUE;
+    if (::syscall(SYS_rt_sigqueueinfo, pid, signal, &passed) != 0) (void)::kill(pid, signal);
+}
+
+void forward_sent_faults_to(int pid) noexcept { forward_to.store(pid); }
+
+void report_end_seen_from_outside(int signal, bool say, bool write_report) noexcept {
+    if (say) fault_report::write_crash_message(signal);
+    if (!write_report) return;
+    FixedText place;
+    place << "(unknown)";
+    write_short_report(signal, "unknown", place,
+                       "(none: the program ended where it could not report itself; the process that started it "
+                       "wrote this report)\n");
+}
 
 void catch_faults_early(char** environment) noexcept {
     read_environment(environment);

@@ -21,6 +21,18 @@ void catch_faults_early(char** environment) noexcept;
 // waits for the program's handler instead of ending it unreported.
 void hold_fault_signals() noexcept;
 
+// Passes a signal on to another process as it came, with its sender.
+void forward_signal(int pid, int signal, const siginfo_t* info) noexcept;
+
+// The first stage's side, once it has started the program: a fault signal another process sends
+// to the first stage is passed on to the program, whose end it is.
+void forward_sent_faults_to(int pid) noexcept;
+
+// For the process that outlives the program (the first stage, the restart) when the program ended
+// by `signal` where it could not report it: the crash message when `say`, and a short report with
+// its log line in the data folder when `write_report`.
+void report_end_seen_from_outside(int signal, bool say, bool write_report) noexcept;
+
 // Whether `action` is this handler's.
 bool is_early_fault_handler(const struct sigaction& action) noexcept;
 

@@ -1,49 +1,75 @@
 #include "base/end_at_once.hpp"
 
 #include <dirent.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <signal.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstring>
 #include <utility>
 
+#include "base/fault_report.hpp"
+
 namespace talvio {
 
 namespace {
 
-// Every pending file of the run (base/safe_file) takes one, an encoder's video and a stop pipe two.
-constexpr int kept_slots = 16;
+// Every pending file of the run (base/safe_file) takes one, an encoder's video and a stop pipe two,
+// the run's temporary folder one; a restart and the program under it share the table.
+constexpr int kept_slots = 32;
+
+enum class Kind : int { file = 0, folder = 1, tree = 2 };
 
 // A slot is taken (its flag set) only once its path is written whole, and read only while taken.
 struct KeptPath {
     std::atomic<bool> taken{false};
     std::atomic<bool> claimed{false};
-    bool folder = false;
+    int owner = 0;  // the process that keeps it
+    Kind kind = Kind::file;
     char path[PATH_MAX] = {};
 };
-KeptPath kept[kept_slots];
 
 // One recording's frames at a time; a second slot covers a recording begun as another is dropped.
-constexpr int numbered_slots = 2;
+constexpr int numbered_slots = 4;
 
 struct KeptNumbered {
     std::atomic<bool> taken{false};
     std::atomic<bool> claimed{false};
     std::atomic<uint64_t> begun{0};
+    int owner = 0;
     char folder[PATH_MAX] = {};
     char prefix[16] = {};
     char suffix[16] = {};
     int digits = 0;
     bool folder_made = false;
 };
-KeptNumbered numbered[numbered_slots];
 
-// Set once the run is ending: nothing kept is forgotten from then on.
+// Everything the removals at once read, in one piece of memory: the process's own, or one shared
+// with the process that outlives it (the first stage), which removes what is left in it when this
+// one ends in a way it cannot report itself. Zeroed memory is an empty ledger.
+struct Ledger {
+    KeptPath kept[kept_slots];
+    KeptNumbered numbered[numbered_slots];
+    // The processes that said the crash message and wrote a report (0: none).
+    std::atomic<int> crash_said_by{0};
+    std::atomic<int> report_written_by{0};
+};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free &&
+                  std::atomic<int>::is_always_lock_free,
+              "shared between processes and read by signal handlers");
+
+Ledger own_ledger;
+Ledger* ledger = &own_ledger;
+
+// Set once this process's run is ending: nothing it kept is forgotten from then on.
 std::atomic<bool> held{false};
 
 // The file name of number `n`: prefix, the number zero-padded to `digits` (more when it needs
@@ -130,15 +156,17 @@ int remove_entries(int fd, int depth) {
 
 namespace {
 
-int keep(const char* path, bool folder) {
+int keep(const char* path, Kind kind) {
     const size_t length = std::strlen(path);
     if (length == 0 || length >= PATH_MAX) return -1;
     for (int i = 0; i < kept_slots; ++i) {
+        KeptPath& slot = ledger->kept[i];
         bool free = false;
-        if (!kept[i].claimed.compare_exchange_strong(free, true)) continue;
-        std::memcpy(kept[i].path, path, length + 1);
-        kept[i].folder = folder;
-        kept[i].taken.store(true, std::memory_order_release);
+        if (!slot.claimed.compare_exchange_strong(free, true)) continue;
+        std::memcpy(slot.path, path, length + 1);
+        slot.kind = kind;
+        slot.owner = ::getpid();
+        slot.taken.store(true, std::memory_order_release);
         return i;
     }
     return -1;
@@ -146,9 +174,11 @@ int keep(const char* path, bool folder) {
 
 }  // namespace
 
-int keep_for_removal(const char* path) { return keep(path, false); }
+int keep_for_removal(const char* path) { return keep(path, Kind::file); }
 
-int keep_folder_for_removal(const char* path) { return keep(path, true); }
+int keep_folder_for_removal(const char* path) { return keep(path, Kind::folder); }
+
+int keep_tree_for_removal(const char* path) { return keep(path, Kind::tree); }
 
 void hold_kept_files() noexcept { held.store(true); }
 
@@ -156,20 +186,101 @@ bool kept_files_held() noexcept { return held.load(); }
 
 void forget_for_removal(int slot) {
     if (slot < 0 || slot >= kept_slots || held.load()) return;
-    kept[slot].taken.store(false, std::memory_order_release);
-    kept[slot].claimed.store(false, std::memory_order_release);
+    ledger->kept[slot].taken.store(false, std::memory_order_release);
+    ledger->kept[slot].claimed.store(false, std::memory_order_release);
 }
 
-void remove_kept_files_at_once() {
+namespace {
+
+// Whose entries a removal takes: this process's own, or those of processes that have ended.
+enum class Whose { own, ended };
+
+bool taken_by(int owner, Whose whose) {
+    if (whose == Whose::own) return owner == ::getpid();
+    return owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH;
+}
+
+void remove_kept(Whose whose, bool trees) {
     const int saved_errno = errno;
-    for (KeptPath& slot : kept)
-        if (slot.taken.load(std::memory_order_acquire) && !slot.folder) (void)::unlink(slot.path);
-    for (KeptNumbered& slot : numbered)
-        if (slot.taken.load(std::memory_order_acquire)) remove_numbered_at_once(slot);
-    for (KeptPath& slot : kept)
-        if (slot.taken.load(std::memory_order_acquire) && slot.folder) (void)::rmdir(slot.path);
+    auto kept_here = [&](const KeptPath& slot, Kind kind) {
+        return slot.taken.load(std::memory_order_acquire) && slot.kind == kind && taken_by(slot.owner, whose);
+    };
+    for (KeptPath& slot : ledger->kept)
+        if (kept_here(slot, Kind::file)) (void)::unlink(slot.path);
+    for (KeptNumbered& slot : ledger->numbered)
+        if (slot.taken.load(std::memory_order_acquire) && taken_by(slot.owner, whose)) {
+            remove_numbered_at_once(slot);
+            // The slots of a process that has ended are free again.
+            if (whose == Whose::ended) {
+                slot.taken.store(false, std::memory_order_release);
+                slot.claimed.store(false, std::memory_order_release);
+            }
+        }
+    for (KeptPath& slot : ledger->kept)
+        if (kept_here(slot, Kind::folder)) (void)::rmdir(slot.path);
+    for (KeptPath& slot : ledger->kept) {
+        if (!slot.taken.load(std::memory_order_acquire) || !taken_by(slot.owner, whose)) continue;
+        if (trees && slot.kind == Kind::tree) remove_tree_at_once(slot.path);
+        if (whose == Whose::ended) {
+            slot.taken.store(false, std::memory_order_release);
+            slot.claimed.store(false, std::memory_order_release);
+        }
+    }
     errno = saved_errno;
 }
+
+}  // namespace
+
+void remove_kept_files_at_once() { remove_kept(Whose::own, false); }
+
+void remove_what_ended_processes_kept() { remove_kept(Whose::ended, true); }
+
+bool share_ledger(const char* path) noexcept {
+    if (path == nullptr || path[0] != '/') return false;
+    const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    void* memory = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && size_t(st.st_size) == sizeof(Ledger))
+        memory = ::mmap(nullptr, sizeof(Ledger), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (memory == MAP_FAILED) return false;
+    ledger = static_cast<Ledger*>(memory);
+    return true;
+}
+
+bool make_shared_ledger(char* entry, size_t room) noexcept {
+    const int fd = int(::syscall(SYS_memfd_create, "talvio-ledger", MFD_CLOEXEC));
+    if (fd < 0) return false;
+    fault_report::FixedText text;
+    text << ledger_variable << "=/proc/";
+    text.digits(::getpid(), 1) << "/fd/";
+    text.digits(fd, 1);
+    if (text.size() + 1 > room || ::ftruncate(fd, sizeof(Ledger)) != 0) {
+        ::close(fd);
+        return false;
+    }
+    void* memory = ::mmap(nullptr, sizeof(Ledger), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
+        ::close(fd);
+        return false;
+    }
+    // The descriptor stays open for the program to find the memory by its path.
+    ledger = static_cast<Ledger*>(memory);
+    std::memcpy(entry, text.c_str(), text.size() + 1);
+    return true;
+}
+
+bool note_crash_message_said() noexcept {
+    int none = 0;
+    return ledger->crash_said_by.compare_exchange_strong(none, ::getpid());
+}
+
+int crash_message_said_by() noexcept { return ledger->crash_said_by.load(); }
+
+void note_report_written() noexcept { ledger->report_written_by.store(::getpid()); }
+
+int report_written_by() noexcept { return ledger->report_written_by.load(); }
 
 NumberedFilesKept::NumberedFilesKept(const char* folder, const char* prefix, int digits, const char* suffix,
                                      bool folder_made) {
@@ -179,13 +290,14 @@ NumberedFilesKept::NumberedFilesKept(const char* folder, const char* prefix, int
         return;
     for (int i = 0; i < numbered_slots; ++i) {
         bool free = false;
-        if (!numbered[i].claimed.compare_exchange_strong(free, true)) continue;
-        KeptNumbered& slot = numbered[i];
+        if (!ledger->numbered[i].claimed.compare_exchange_strong(free, true)) continue;
+        KeptNumbered& slot = ledger->numbered[i];
         std::memcpy(slot.folder, folder, length + 1);
         std::strcpy(slot.prefix, prefix);
         std::strcpy(slot.suffix, suffix);
         slot.digits = digits;
         slot.folder_made = folder_made;
+        slot.owner = ::getpid();
         slot.begun.store(0, std::memory_order_relaxed);
         slot.taken.store(true, std::memory_order_release);
         m_slot = i;
@@ -206,7 +318,7 @@ NumberedFilesKept& NumberedFilesKept::operator=(NumberedFilesKept&& other) noexc
 NumberedFilesKept::~NumberedFilesKept() { forget(); }
 
 void NumberedFilesKept::count(uint64_t begun) {
-    if (m_slot >= 0) numbered[m_slot].begun.store(begun, std::memory_order_release);
+    if (m_slot >= 0) ledger->numbered[m_slot].begun.store(begun, std::memory_order_release);
 }
 
 void NumberedFilesKept::forget() {
@@ -215,8 +327,8 @@ void NumberedFilesKept::forget() {
         m_slot = -1;
         return;
     }
-    numbered[m_slot].taken.store(false, std::memory_order_release);
-    numbered[m_slot].claimed.store(false, std::memory_order_release);
+    ledger->numbered[m_slot].taken.store(false, std::memory_order_release);
+    ledger->numbered[m_slot].claimed.store(false, std::memory_order_release);
     m_slot = -1;
 }
 

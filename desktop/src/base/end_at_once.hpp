@@ -2,6 +2,7 @@
 // end_at_once: what a process ending from a signal handler (a fault) still removes. Nothing here
 // locks or allocates: the paths are copied into fixed room while the run goes on, and the removal
 // reads folders with the system's own calls into a buffer on the stack.
+#include <cstddef>
 #include <cstdint>
 
 namespace talvio {
@@ -21,9 +22,38 @@ void forget_for_removal(int slot);
 // after it was finished names nothing by then, or the finished file of a run that is stopped.
 void hold_kept_files() noexcept;
 bool kept_files_held() noexcept;
-// Removes every file kept for removal, the numbered files kept below, and then the empty folders
-// kept. Safe in a signal handler.
+// The same for a folder of the run's own that goes with all in it (the run's temporary folder),
+// which only remove_what_ended_processes_kept removes (the process itself removes it by
+// base/run_folder).
+int keep_tree_for_removal(const char* path);
+// Removes every file this process kept for removal, the numbered files it kept below, and then the
+// empty folders it kept. Safe in a signal handler.
 void remove_kept_files_at_once();
+// For the process that outlives a program it started: removes all that processes which have ended
+// (and were reaped) kept, their folders kept whole too. What a process still running keeps stays.
+void remove_what_ended_processes_kept();
+
+// The ledger: what is kept above, and who said a crash's message and wrote its report. The first
+// stage outlives the program it starts and shares the ledger with it (and the program with the
+// run it restarts under xvfb-run), so that an end the program cannot report itself (SIGKILL, a
+// fault in a thread that holds the fault signals back, a handler out of time) is reported, and
+// what the run was making removed, by the process that sees it.
+inline constexpr const char* ledger_variable = "TALVIO_LEDGER";
+// The first stage's side: a new, empty ledger in memory, which this process uses from now on, and
+// the environment entry ("TALVIO_LEDGER=/proc/<pid>/fd/<n>") that hands it to the program it
+// starts, written into `entry`. False when it cannot be made (the program keeps its own).
+bool make_shared_ledger(char* entry, size_t room) noexcept;
+// The program's side: uses the ledger at `path` (the variable's value) in place of its own, before
+// anything is kept. False when there is none to use.
+bool share_ledger(const char* path) noexcept;
+// Notes that this process says the crash message: true when none was said before.
+bool note_crash_message_said() noexcept;
+// The process that said it, or 0.
+int crash_message_said_by() noexcept;
+// Notes that this process has written a crash report (its head and log line at least).
+void note_report_written() noexcept;
+// The process that wrote one, or 0.
+int report_written_by() noexcept;
 
 // Files numbered from 1 in one folder, written one after another (a recording's frames: "f", six
 // digits at least, ".png"), kept for removal at once while they are unfinished: every file begun so

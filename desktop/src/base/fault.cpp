@@ -1,6 +1,7 @@
 #include "base/fault.hpp"
 
-#include <execinfo.h>
+#include <sys/uio.h>
+#include <ucontext.h>
 #include <link.h>
 #include <signal.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <filesystem>
 #include <string>
 
 #include "base/crash.hpp"
@@ -42,11 +44,22 @@ constexpr std::chrono::milliseconds children_end_limit{10000};
 // than any owner's end takes, so that only an owner that cannot end is cut short.
 constexpr int64_t owner_end_limit_ms = 30000;
 
-// Prepared while the run goes on, read by the handler.
-char report_folder[PATH_MAX] = {};
-char report_first_line[512] = {};
-char log_file[PATH_MAX] = {};
-std::atomic<bool> crash_message_written{false};
+// How long the handler has for its message, log line and report, and then for the end of the
+// programs the run started: past either, the process ends without the rest (the first stage, which
+// outlives it, completes what it can).
+constexpr int64_t report_limit_ms = 3000;
+constexpr int64_t removal_limit_ms = children_end_limit.count() + 3000;
+
+// The texts of a report, prepared while the run goes on and read by the handler: two copies, the
+// handler reading the one published while a new preparation fills the other. Once the run's end is
+// claimed, nothing is prepared any more.
+struct ReportTexts {
+    char folder[PATH_MAX] = {};
+    char first_line[512] = {};
+    char log_file[PATH_MAX] = {};
+};
+ReportTexts report_texts[2];
+std::atomic<int> published_texts{-1};
 
 // ---- the loaded objects ----
 
@@ -54,6 +67,8 @@ struct LoadedObject {
     uintptr_t base = 0;   // the load address, which an object's own addresses are offset from
     uintptr_t start = 0;  // where its loaded segments begin and end
     uintptr_t end = 0;
+    uintptr_t code_start = 0;  // where its executable segments begin and end
+    uintptr_t code_end = 0;
     uint32_t name = 0;  // the offset of its path in the table's names
 };
 
@@ -76,7 +91,7 @@ int note_object(struct dl_phdr_info* info, size_t, void* data) {
     if (table.count >= ObjectTable::most) return 1;
     LoadedObject object;
     object.base = uintptr_t(info->dlpi_addr);
-    bool any = false;
+    bool any = false, any_code = false;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
         if (segment.p_type != PT_LOAD) continue;
@@ -84,6 +99,10 @@ int note_object(struct dl_phdr_info* info, size_t, void* data) {
         if (!any || start < object.start) object.start = start;
         if (!any || end > object.end) object.end = end;
         any = true;
+        if (!(segment.p_flags & PF_X)) continue;
+        if (!any_code || start < object.code_start) object.code_start = start;
+        if (!any_code || end > object.code_end) object.code_end = end;
+        any_code = true;
     }
     if (!any) return 0;
     // The program itself has no name here.
@@ -103,26 +122,62 @@ const LoadedObject* object_at(const ObjectTable& table, uintptr_t address) {
     return nullptr;
 }
 
-// The frames' raw addresses, each with its object and offset when it lies in one; the objects'
-// bases; and how to name the frames. Nothing is named here: that takes the loader's lock.
-void write_backtrace(int fd) {
-    void* frames[64];
-    // The first backtrace, at start, has loaded what it needs: this one neither loads nor allocates.
-    const int count = ::backtrace(frames, 64);
+bool in_code(const ObjectTable& table, uintptr_t address) {
+    for (int i = 0; i < table.count; ++i)
+        if (address >= table.objects[i].code_start && address < table.objects[i].code_end) return true;
+    return false;
+}
+
+void write_frame(int fd, const ObjectTable* table, int number, uintptr_t address) {
+    FixedText line;
+    line << "  ";
+    line.digits(number, 2) << ": ";
+    line.hex(address);
+    if (const LoadedObject* object = table ? object_at(*table, address) : nullptr) {
+        line << " " << table->names + object->name << "+";
+        line.hex(address - object->base);
+    }
+    line << "\n";
+    fault_report::write_text(fd, line);
+}
+
+// The instruction the thread was at, then the words on its stack, from where it stood upwards, that
+// point into a loaded object's code: the return addresses of its callers are among them, with some
+// stale ones. Nothing is unwound (an unwinder takes locks and may allocate) and nothing is named
+// (naming takes the loader's lock): the stack is copied by process_vm_readv, which tells of a page
+// that is not there instead of faulting on it. Then the objects' bases, and how to name a frame.
+void write_backtrace(int fd, const void* context) {
     const int published = published_table.load(std::memory_order_acquire);
     const ObjectTable* table = published >= 0 ? &object_tables[published] : nullptr;
-    for (int i = 0; i < count; ++i) {
-        FixedText line;
-        line << "  ";
-        line.digits(i, 2) << ": ";
-        const uintptr_t address = reinterpret_cast<uintptr_t>(frames[i]);
-        line.hex(address);
-        if (const LoadedObject* object = table ? object_at(*table, address) : nullptr) {
-            line << " " << table->names + object->name << "+";
-            line.hex(address - object->base);
-        }
-        line << "\n";
-        fault_report::write_text(fd, line);
+    uintptr_t instruction = 0, stack = 0;
+#if defined(__x86_64__)
+    if (context) instruction = uintptr_t(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+    if (context) stack = uintptr_t(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+    if (context) instruction = uintptr_t(static_cast<const ucontext_t*>(context)->uc_mcontext.pc);
+    if (context) stack = uintptr_t(static_cast<const ucontext_t*>(context)->uc_mcontext.sp);
+    // The caller of a leaf function is in the link register.
+    const uintptr_t link = context ? uintptr_t(static_cast<const ucontext_t*>(context)->uc_mcontext.regs[30]) : 0;
+#endif
+    int number = 0;
+    if (instruction != 0) write_frame(fd, table, number++, instruction);
+#if defined(__aarch64__)
+    if (link != 0 && table && in_code(*table, link)) write_frame(fd, table, number++, link);
+#endif
+    constexpr int most_frames = 64;
+    constexpr size_t words_per_read = 512;
+    constexpr int most_reads = 16;  // 64 KiB of stack at most
+    uintptr_t words[words_per_read];
+    stack &= ~uintptr_t(sizeof(uintptr_t) - 1);
+    for (int read = 0; stack != 0 && table && read < most_reads && number < most_frames; ++read) {
+        struct iovec local {words, sizeof words};
+        struct iovec remote {reinterpret_cast<void*>(stack + read * sizeof words), sizeof words};
+        const ssize_t got = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+        if (got <= 0) break;
+        const size_t count = size_t(got) / sizeof(uintptr_t);
+        for (size_t i = 0; i < count && number < most_frames; ++i)
+            if (in_code(*table, words[i])) write_frame(fd, table, number++, words[i]);
+        if (count < words_per_read) break;
     }
     if (!table) return;
     constexpr char objects[] = "\nloaded objects (base, path):\n";
@@ -134,27 +189,15 @@ void write_backtrace(int fd) {
         fault_report::write_text(fd, line);
     }
     constexpr char naming[] =
-        "\nto name a frame: addr2line -f -C -i -e <object> <offset>, with the object and offset after its address\n";
+        "\nthe frames after the first are the words on the thread's stack that point into code: its callers' "
+        "return addresses among them\nto name a frame: addr2line -f -C -i -e <object> <offset>, with the object and "
+        "offset after its address\n";
     fault_report::write_all(fd, naming, sizeof naming - 1);
-}
-
-// The report, and when it was written, its line in the log.
-void write_report(int signal, const char* thread, const FixedText& place) {
-    const UtcTime t = fault_report::now();
-    FixedText path;
-    const int fd = fault_report::open_report(report_folder, t, path);
-    if (fd < 0) return;
-    const std::optional<Renderer> renderer = current_renderer();
-    fault_report::write_report_head(fd, report_first_line, renderer ? renderer_name(*renderer).data() : "none yet", t,
-                                    thread, signal, place);
-    write_backtrace(fd);
-    ::close(fd);
-    fault_report::write_log_line(log_file, log_size_limit, t, signal, thread, place, path);
 }
 
 // Ends the process by the signal, with the one message unless the restart gives it.
 [[noreturn]] void end_as_crash(int signal, bool under_restart) {
-    if (!under_restart && !crash_message_written.exchange(true)) fault_report::write_crash_message(signal);
+    if (!under_restart && note_crash_message_said()) fault_report::write_crash_message(signal);
     fault_report::end_by_signal(signal, under_restart);
 }
 
@@ -180,6 +223,8 @@ extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
         fault_report::pause_for(owner_end_limit_ms);
         end_as_crash(signal, under_restart);
     }
+    // From here on the handler is bounded: past its time the process ends by the signal as it stands.
+    fault_report::end_if_not_done_within(signal, under_restart, report_limit_ms);
     // Read first, while the thread's state is as the fault left it.
     FixedText place;
     fault_report::describe_place(place, signal, info, context);
@@ -187,10 +232,29 @@ extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
     fault_report::thread_name(thread);
     // What the run was making goes, even as its own code gives it up.
     hold_kept_files();
+    // The message and the log line first, then the report's body: whatever stops the handler later,
+    // the run has said how it ended.
+    if (!under_restart && note_crash_message_said()) fault_report::write_crash_message(signal);
+    const int chosen = published_texts.load(std::memory_order_acquire);
+    const ReportTexts* texts = chosen >= 0 ? &report_texts[chosen] : nullptr;
+    const UtcTime t = fault_report::now();
+    FixedText path;
+    const int fd = texts ? fault_report::open_report(texts->folder, t, path) : -1;
+    if (fd >= 0) {
+        fault_report::write_log_line(texts->log_file, log_size_limit, t, signal, thread, place, path);
+        const std::optional<Renderer> renderer = current_renderer();
+        fault_report::write_report_head(fd, texts->first_line,
+                                        renderer ? renderer_name(*renderer).data() : "none yet", t, thread, signal,
+                                        place);
+        note_report_written();
+        write_backtrace(fd, context);
+        ::close(fd);
+    }
     // A program doing part of the run's work is told to stop, and ends in order by itself; any other
     // program the run started is ended now. The run's folders go only after the programs using them
     // (xvfb-run keeps its own folder inside the run's, and removes it as it ends): they are given
     // time to end first, and ended when they take too long.
+    fault_report::end_if_not_done_within(signal, under_restart, removal_limit_ms);
     if (const int child = stops_passed_to(); child >= 0) {
         pass_stop_on(child, SIGTERM);
         if (!tal::started_children_end_at_once(children_end_limit)) tal::kill_started_children_at_once();
@@ -199,29 +263,35 @@ extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
     }
     remove_kept_files_at_once();
     remove_run_folder_at_once();
-    write_report(signal, thread, place);
-    end_as_crash(signal, under_restart);
+    fault_report::end_by_signal(signal, under_restart);
 }
 
 // The main thread's alternate stack: static, so that it costs no allocation.
 alignas(16) char main_fault_stack[256 * 1024];
 
+// Fills the copy the handler does not read, then publishes it. Called with noting_lock held.
 void prepare_report() {
-    std::string folder = data_folder_usable() ? data_folder().string() : std::string();
-    if (folder.size() >= sizeof report_folder) folder.clear();
-    std::memcpy(report_folder, folder.c_str(), folder.size() + 1);
+    if (end_cause() != EndCause::none) return;
+    ReportTexts& texts = report_texts[published_texts.load() == 0 ? 1 : 0];
+    const std::optional<std::filesystem::path> reports = report_folder();
+    std::string folder = reports ? reports->string() : std::string();
+    if (folder.size() >= sizeof texts.folder) folder.clear();
+    std::memcpy(texts.folder, folder.c_str(), folder.size() + 1);
     std::string log = folder.empty() ? std::string() : folder + "/talvio.log";
-    if (log.size() >= sizeof log_file) log.clear();
-    std::memcpy(log_file, log.c_str(), log.size() + 1);
+    if (log.size() >= sizeof texts.log_file) log.clear();
+    std::memcpy(texts.log_file, log.c_str(), log.size() + 1);
     std::string first = crash_report_first_line();
-    if (first.size() >= sizeof report_first_line) first.resize(sizeof report_first_line - 1);
-    std::memcpy(report_first_line, first.c_str(), first.size() + 1);
+    if (first.size() >= sizeof texts.first_line) first.resize(sizeof texts.first_line - 1);
+    std::memcpy(texts.first_line, first.c_str(), first.size() + 1);
+    published_texts.store(int(&texts - report_texts), std::memory_order_release);
 }
 
 }  // namespace
 
 void note_loaded_objects() {
     std::lock_guard hold(noting_lock);
+    // Once a fault's end has begun, its handler may be reading the table published.
+    if (end_cause() != EndCause::none) return;
     if (program_path[0] == '\0') {
         const ssize_t n = ::readlink("/proc/self/exe", program_path, sizeof program_path - 1);
         program_path[n > 0 ? n : 0] = '\0';
@@ -235,15 +305,14 @@ void note_loaded_objects() {
 }
 
 void catch_faults() {
-    prepare_report();
+    {
+        std::lock_guard hold(noting_lock);
+        prepare_report();
+    }
     note_loaded_objects();
     static bool installed = false;
     if (installed) return;
     installed = true;
-    // The first backtrace loads what it needs (the unwinder's library); later ones, in the
-    // handler, do not.
-    void* frame[1];
-    (void)::backtrace(frame, 1);
     stack_t stack{};
     stack.ss_sp = main_fault_stack;
     stack.ss_size = sizeof main_fault_stack;

@@ -8,6 +8,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -69,6 +70,7 @@ const char* signal_text(int signal) {
     case SIGILL: return "SIGILL";
     case SIGFPE: return "SIGFPE";
     case SIGABRT: return "SIGABRT";
+    case SIGKILL: return "SIGKILL";
     case SIGTERM: return "SIGTERM";
     case SIGINT: return "SIGINT";
     case SIGHUP: return "SIGHUP";
@@ -190,6 +192,56 @@ void pause_for(int64_t milliseconds) {
     struct timespec left {milliseconds / 1000, (milliseconds % 1000) * 1'000'000};
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+}
+
+namespace {
+
+// The signal and the status the timer ends the process with; read by its handler.
+std::atomic<int> late_signal{0};
+std::atomic<bool> late_under_restart{false};
+// The kernel's timer for the bound, made once by the thread that carries out the end; -1 before.
+std::atomic<int> bound_timer{-1};
+
+extern "C" void on_late(int) { end_by_signal(late_signal.load(), late_under_restart.load()); }
+
+// The kernel's own layout of a timer's notice (the C library's names its thread field differently
+// from version to version): the value, the signal, how it is given, and the thread it goes to.
+struct KernelSigevent {
+    sigval value;
+    int signal;
+    int notify;
+    int thread;
+    int padding[(64 - sizeof(sigval) - 3 * sizeof(int)) / sizeof(int)];
+};
+
+}  // namespace
+
+void end_if_not_done_within(int signal, bool under_restart, int64_t milliseconds) {
+    late_signal.store(signal);
+    late_under_restart.store(under_restart);
+    if (bound_timer.load() < 0) {
+        struct sigaction action {};
+        action.sa_handler = on_late;
+        sigfillset(&action.sa_mask);
+        action.sa_flags = SA_ONSTACK;
+        (void)::sigaction(SIGALRM, &action, nullptr);
+        // Given to this thread alone, which lets it through: every other thread may hold it back.
+        KernelSigevent notice{};
+        notice.signal = SIGALRM;
+        notice.notify = SIGEV_THREAD_ID;
+        notice.thread = int(::syscall(SYS_gettid));
+        int timer = -1;
+        if (::syscall(SYS_timer_create, CLOCK_MONOTONIC, &notice, &timer) != 0) return;
+        bound_timer.store(timer);
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        (void)::sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
+    }
+    struct itimerspec when {};
+    when.it_value.tv_sec = milliseconds / 1000;
+    when.it_value.tv_nsec = (milliseconds % 1000) * 1'000'000;
+    (void)::syscall(SYS_timer_settime, bound_timer.load(), 0, &when, nullptr);
 }
 
 }  // namespace talvio::fault_report

@@ -35,7 +35,8 @@ private:
 void write_all(int fd, const char* text, size_t size);
 void write_text(int fd, const FixedText& text);
 
-// "SIGSEGV", "SIGBUS", "SIGILL", "SIGFPE", "SIGABRT", and the stop signals' names; "a signal" else.
+// "SIGSEGV", "SIGBUS", "SIGILL", "SIGFPE", "SIGABRT", "SIGKILL", and the stop signals' names; "a
+// signal" else.
 const char* signal_text(int signal);
 
 // The current time, from the system clock.
@@ -72,5 +73,11 @@ void write_crash_message(int signal);
 
 // Sleeps for about `milliseconds` (a signal handler's bounded wait).
 void pause_for(int64_t milliseconds);
+
+// The bound of a fault's handler: unless the calling thread has ended the process within
+// `milliseconds`, a timer of its own ends it by `signal` (as end_by_signal does), whatever the
+// handler was doing then; what the report lacks, the process that outlives this one completes.
+// Called again, it sets a new bound from now.
+void end_if_not_done_within(int signal, bool under_restart, int64_t milliseconds);
 
 }  // namespace talvio::fault_report

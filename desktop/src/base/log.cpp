@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
+#include "base/data_folder_rule.hpp"
 #include "base/safe_file.hpp"
 
 namespace talvio {
@@ -19,30 +21,24 @@ namespace talvio {
 namespace fs = std::filesystem;
 
 fs::path data_folder_for(const char* xdg_data_home, const char* home, const fs::path& temp_dir) {
-    auto absolute = [](const char* value) { return value != nullptr && value[0] == '/'; };
-    if (absolute(xdg_data_home)) return fs::path(xdg_data_home) / "talvio";
-    if (absolute(home)) return fs::path(home) / ".local" / "share" / "talvio";
-    return temp_dir / "talvio";
+    std::string out(std::strlen(xdg_data_home ? xdg_data_home : "") + std::strlen(home ? home : "") +
+                        temp_dir.native().size() + 32,
+                    '\0');
+    if (!data_folder_rule::folder_for(xdg_data_home, home, temp_dir.c_str(), out.data(), out.size())) return {};
+    out.resize(std::strlen(out.c_str()));
+    return fs::path(out);
 }
 
 std::optional<std::string> prepare_data_folder(const fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(folder.parent_path(), ec);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::string(std::strerror(errno));
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) return std::string(std::strerror(errno));
-    const uid_t me = ::geteuid();
-    // A link of this user's to a folder of this user's is theirs to make; one of another user's is not.
-    if (S_ISLNK(st.st_mode)) {
-        if (st.st_uid != me) return std::string("a link of another user's");
-        if (::stat(folder.c_str(), &st) != 0) return std::string(std::strerror(errno));
+    const data_folder_rule::Check check = data_folder_rule::prepare(folder.c_str());
+    switch (check.problem) {
+    case data_folder_rule::Problem::none: return std::nullopt;
+    case data_folder_rule::Problem::link_of_another_user: return std::string("a link of another user's");
+    case data_folder_rule::Problem::not_a_folder: return std::string("not a folder");
+    case data_folder_rule::Problem::another_users: return std::string("owned by another user");
+    case data_folder_rule::Problem::system: return std::string(std::strerror(check.error));
     }
-    if (!S_ISDIR(st.st_mode)) return std::string("not a folder");
-    if (st.st_uid != me) return std::string("owned by another user");
-    // A folder others may write is as good as theirs: they could plant or swap its files.
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return std::string("owned by another user");
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::string(std::strerror(errno));
-    return std::nullopt;
+    return std::string("not usable");
 }
 
 namespace {
@@ -50,6 +46,9 @@ namespace {
 struct DataFolder {
     fs::path path;
     bool usable = false;
+    // Where crash reports go: the data folder when it can hold one, else the temporary folder's
+    // talvio/ when that is usable; empty for nowhere.
+    fs::path reports;
 };
 
 const DataFolder& prepared_data_folder() {
@@ -61,10 +60,19 @@ const DataFolder& prepared_data_folder() {
         d.path = data_folder_for(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), temp);
         auto problem = prepare_data_folder(d.path);
         d.usable = !problem;
+        if (d.usable && d.path.native().size() + data_folder_rule::report_name_room < PATH_MAX) {
+            d.reports = d.path;
+        } else {
+            fs::path fallback = data_folder_for(nullptr, nullptr, temp);
+            if (fallback != d.path && !prepare_data_folder(fallback)) d.reports = fallback;
+        }
         if (problem) {
-            std::string line = fmt::format(
-                "TALVIO cannot use its data folder {} ({}): no log or crash report is written\n", d.path.string(),
-                *problem);
+            std::string line =
+                d.reports.empty()
+                    ? fmt::format("TALVIO cannot use its data folder {} ({}): no log or crash report is written\n",
+                                  d.path.string(), *problem)
+                    : fmt::format("TALVIO cannot use its data folder {} ({}): its log and crash reports go to {}\n",
+                                  d.path.string(), *problem, d.reports.string());
             tal::write_error_lines(line);
         }
         return d;
@@ -77,6 +85,12 @@ const DataFolder& prepared_data_folder() {
 const fs::path& data_folder() { return prepared_data_folder().path; }
 
 bool data_folder_usable() { return prepared_data_folder().usable; }
+
+std::optional<fs::path> report_folder() {
+    const DataFolder& d = prepared_data_folder();
+    if (d.reports.empty()) return std::nullopt;
+    return d.reports;
+}
 
 std::string utc_time_text_at(int64_t seconds) {
     const UtcTime t = utc_time_at(seconds);
@@ -103,6 +117,7 @@ void append_log_line(const fs::path& file, std::string_view message) {
 
 void log_line(std::string_view message) {
     if (data_folder_usable()) append_log_line(data_folder() / "talvio.log", message);
+    else if (auto folder = report_folder()) append_log_line(*folder / "talvio.log", message);
 }
 
 }  // namespace talvio

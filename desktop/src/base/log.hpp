@@ -19,7 +19,12 @@ const std::filesystem::path& data_folder();
 // standard error says so (once), and the log, crash reports and renderer.txt are left alone.
 bool data_folder_usable();
 
-// The folder rule on its own, for given variable values (nullptr: unset). A relative or empty
+// Where crash reports (and, when the data folder cannot be used, the log) go: the data folder when
+// it is usable and its path leaves room for a report's name, else the temporary folder's talvio/
+// when that is usable; none else.
+std::optional<std::filesystem::path> report_folder();
+
+// The folder rule on its own (base/data_folder_rule), for given variable values (nullptr: unset). A relative or empty
 // path in either variable is ignored, as the XDG rule asks, so nothing lands in the current folder.
 std::filesystem::path data_folder_for(const char* xdg_data_home, const char* home,
                                       const std::filesystem::path& temp_dir);

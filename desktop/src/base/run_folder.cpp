@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "base/end_at_once.hpp"
 #include "tal/process.hpp"
@@ -35,6 +36,8 @@ std::string end_note;
 // The folder's path in fixed room, for a removal from a signal handler; set while the folder is there.
 char folder_text[PATH_MAX] = {};
 std::atomic<bool> folder_text_set{false};
+// Its place in the ledger (base/end_at_once), for the process that outlives this one; -1 for none.
+int folder_slot = -1;
 
 }  // namespace
 
@@ -53,6 +56,7 @@ std::optional<fs::path> make_run_folder() {
         std::memcpy(folder_text, pattern.c_str(), pattern.size() + 1);
         folder_text_set.store(true, std::memory_order_release);
     }
+    folder_slot = keep_tree_for_removal(pattern.c_str());
     tal::set_children_temp_folder(pattern);
     return run_folder;
 }
@@ -121,6 +125,7 @@ void remove_run_folder() {
     std::error_code ec;
     fs::remove_all(*run_folder, ec);
     run_folder.reset();
+    forget_for_removal(std::exchange(folder_slot, -1));
 }
 
 void remove_run_folder_at_once() {

@@ -13,6 +13,7 @@
 #include "base/exit_codes.hpp"
 #include "course/lesson_outputs.hpp"
 #include "base/safe_file.hpp"
+#include "tal/json_keys.hpp"
 #include "tal/json.hpp"
 #include "tal/pyfmt.hpp"
 
@@ -27,6 +28,8 @@ constexpr std::string_view too_large = "the course {} is too large: {}\n";
 constexpr std::string_view too_many_lessons = "the course {} has {} lessons; a course has at most {}\n";
 constexpr std::string_view long_list = "the course {} is too large: a list in it has more than {} items\n";
 constexpr std::string_view long_text = "the course {} is too large: a text in it has more than {} bytes\n";
+constexpr std::string_view key_twice =
+    "the course {} cannot be read: the key \"{}\" is given twice in one object; give each key once\n";
 }  // namespace msg
 
 namespace {
@@ -75,6 +78,7 @@ std::optional<std::string> course_past_limits(const Value& course, const tal::js
         return fmt::format(msg::long_list, file, tal::pyfmt::group_thousands(std::to_string(largest_course_items)));
     if (parsed.texts_left_out)
         return fmt::format(msg::long_text, file, tal::pyfmt::group_thousands(std::to_string(largest_course_text)));
+    if (const std::string* key = tal::json::key_given_twice(course)) return fmt::format(msg::key_twice, file, *key);
     return std::nullopt;
 }
 

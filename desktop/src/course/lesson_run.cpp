@@ -15,6 +15,7 @@
 #include "base/stop.hpp"
 #include "base/safe_file.hpp"
 #include "course/lesson_outputs.hpp"
+#include "tal/json_keys.hpp"
 #include "tal/process.hpp"
 #include "tal/text.hpp"
 
@@ -25,6 +26,7 @@ constexpr std::string_view no_id = "a lesson has no \"id\"";
 constexpr std::string_view no_source = "lesson {}: give \"script\" (a file) or \"steps\" (a list)";
 constexpr std::string_view could_not_read = "lesson {}: could not read {}: {}";
 constexpr std::string_view bad_json = "lesson {}: {}: {}";
+constexpr std::string_view key_twice = "lesson {}: {}: the key \"{}\" is given twice in one object; give each key once";
 constexpr std::string_view no_steps = "lesson {}: the script has no \"steps\"";
 constexpr std::string_view could_not_make = "could not make {}: {}";
 constexpr std::string_view could_not_write = "could not write {}: {}";
@@ -102,6 +104,8 @@ tal::Result<ScriptSource> script_source(const Value& lesson, const std::string& 
         if (!read.text) return tal::other_error(fmt::format(msg::could_not_read, slug, path, read.error));
         tal::json::ParseResult parsed = tal::json::parse(*read.text);
         if (!parsed.ok()) return tal::other_error(fmt::format(msg::bad_json, slug, path, parsed.error.message));
+        if (const std::string* key = tal::json::key_given_twice(*parsed.value))
+            return tal::other_error(fmt::format(msg::key_twice, slug, path, *key));
         Value script = std::move(*parsed.value);
         if (script.is_array()) script = Value::object({{"steps", std::move(script)}});
         return ScriptSource{std::move(script), fs::path(path).parent_path().string()};

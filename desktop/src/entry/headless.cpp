@@ -20,6 +20,8 @@
 
 #include "base/stop_pipe.hpp"
 #include "base/stop.hpp"
+#include "base/early_fault.hpp"
+#include "base/end_at_once.hpp"
 #include "base/exit_codes.hpp"
 #include "base/identity.hpp"
 #include "base/run_folder.hpp"
@@ -273,6 +275,12 @@ public:
         case RunEnd::Crashed: {
             const std::optional<int> signal = signal_of_shell_status(m_status);
             tal::write_error_lines(fmt::format(msg::crashed, signal ? signal_name(*signal) : "a signal"));
+            // A program ended where it could not report it (SIGKILL, a fault its handler never saw)
+            // leaves the report and the removal of what it was making to this process.
+            const int reporter = report_written_by();
+            if (signal && (reporter == 0 || reporter == ::getpid()))
+                report_end_seen_from_outside(*signal, false, true);
+            remove_what_ended_processes_kept();
             return exit_failure;
         }
         case RunEnd::Ended: break;

@@ -267,8 +267,19 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
         const double seconds = double(rec.frames) / double(rec.fps);
         // The video is complete before anything else reads it.
         TRY(finish_encoder(*pipe, rec.ffmpeg_limits.for_video(seconds)));
+        // A narrated video is silent until its narration is mixed in: until then, a run stopped or
+        // ended by a fault removes it and its side files, so that no silent video is left looking
+        // like the finished one. A mix that fails leaves them, as every file written before it.
+        std::vector<UnfinishedVideo> silent_parts;
+        if (!rec.narration_clips.empty()) silent_parts.emplace_back(pipe->path);
         summary.add("file", Value::string(pipe->path));
         TRY(write_side_files(rec, pipe->path, summary));
+        if (!silent_parts.empty()) {
+            std::error_code ec;
+            for (std::string_view extension : {"srt", "vtt", "chapters.txt", "narration.txt"})
+                if (const std::string side = side_file_path(pipe->path, extension); fs::exists(side, ec))
+                    silent_parts.emplace_back(side);
+        }
         auto track = TRY(write_narration_track(rec, pipe->path));
         if (track) {
             // The track only feeds the mux: a run ended meanwhile removes it. After a failed mix it
@@ -281,6 +292,7 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
             std::error_code ec;
             fs::remove(*track, ec);
             listed_track.release();
+            for (UnfinishedVideo& part : silent_parts) part.release();
             Value audio = Value::object();
             audio.add("codec", Value::string("aac"));
             audio.add("rate", Value::number(int64_t(48000)));
