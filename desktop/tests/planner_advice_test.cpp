@@ -211,7 +211,8 @@ const PercentAdvice percent_advice[] = {
     {"time_share", progress, "set t to 10%", "t", 10, true},
     {"concentration_share_in_words", progress, "use 12.5 percent for S0", "S0", 12.5, true},
     {"dilution_rate_share_by_exponent", chemostat, "set D to 1e2%", "D", 100, true},
-    {"nothing_left_is_a_share_too", chemostat, "set D to 0%", "D", 0, true},
+    // The chemostat takes no dilution rate of 0: a share it would refuse is not proposed.
+    {"nothing_left_the_capability_refuses", chemostat, "set D to 0%", "D", 0, false},
     {"negative_share_is_no_value", chemostat, "set D to -10%", "D", -10, false},
     // Plain numbers: the value may have been meant.
     {"selection_coefficient", haploid, "set the selection coefficient to 10%", "s", 10, false},
