@@ -958,7 +958,7 @@ void expect_report_and_log_line(const fs::path& data) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(data, ec))
         if (entry.path().filename().string().starts_with("crash-")) reports.push_back(entry.path());
-    ASSERT_EQ(reports.size(), 1u) << data;
+    ASSERT_EQ(reports.size(), 1u) << data << ":\n" << test::read_file(data / "talvio.log");
     const std::vector<std::string> lines = test::lines_of(test::read_file(reports[0]));
     ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(lines[3], "kind: signal");

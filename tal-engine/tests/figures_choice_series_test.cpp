@@ -143,7 +143,8 @@ TEST(Series, EntryCharts) {
     // Twelve slots of 34 px: a name is drawn whole where it fits a size smaller, else cut to its slot.
     EXPECT_TRUE(has(listed->body, ">beta</text>"));
     EXPECT_TRUE(has(listed->body, ">alp\u2026</text>"));
-    EXPECT_TRUE(has(listed->body, ">a v\u2026</text>"));
+    // A name of several words is cut only at a blank.
+    EXPECT_TRUE(has(listed->body, ">a\u2026</text>")) << listed->body;
     auto line = tal::series_figure(context_of({{"v", "", "", parse(fifty.c_str())}}));
     ASSERT_TRUE(line);
     EXPECT_TRUE(has(line->body, "<path class=\"talp-c\""));

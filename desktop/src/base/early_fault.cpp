@@ -22,7 +22,6 @@ namespace {
 
 using fault_report::FixedText;
 
-constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 // Read from the environment as the handler is installed.
 char data_folder_path[PATH_MAX] = {};
@@ -98,6 +97,7 @@ extern "C" void on_early_fault(int signal, siginfo_t* info, void* context) {
         forward_signal(child, signal, info);
         return;
     }
+    note_fault_arriving();
     if (!claim_end(EndCause::fault)) {
         // A fault inside this handler ends the process at once; any other waits for the first end.
         if (end_is_carried_out_here()) fault_report::end_by_signal(signal, under_restart);

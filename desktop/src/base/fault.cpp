@@ -35,7 +35,6 @@ namespace {
 
 using fault_report::FixedText;
 
-constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 // How long the programs told to stop have to end in order before they are ended by force: as long
 // as the restart gives them after a stop.
@@ -202,6 +201,7 @@ void write_backtrace(int fd, const void* context) {
 }
 
 extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
+    note_fault_arriving();
     const bool under_restart = ends_under_restart();
     if (!claim_end(EndCause::fault)) {
         const EndCause owner = end_cause();

@@ -3,7 +3,12 @@
 // and the process ends by that one's rule alone: one message, at most one report. A later fault
 // waits for the owner to end the process; a later stop changes nothing. Every call here is safe
 // in a signal handler (atomics only), and the program's first stage links it too.
+#include <signal.h>
+
 namespace talvio {
+
+// The signals that end the run as a crash, whatever sent them.
+inline constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 enum class EndCause : int {
     none = 0,
@@ -25,6 +30,14 @@ bool end_is_carried_out_here() noexcept;
 // The calling thread now carries out the end that was claimed (a stop is noted by whichever thread
 // takes its signal and ended by the stop's own thread).
 void carry_out_end_here() noexcept;
+
+// A stop or exit about to claim the end lets a fault that came first take it: one still pending on
+// the process (a process held while its X server ended, then sent a fault, resumes with both), or
+// one whose handler another thread has just entered (note_fault_arriving). Waits a bounded time:
+// a couple of milliseconds when there is none, at most a second for one that never claims.
+void let_a_pending_fault_claim_first() noexcept;
+// The first thing a fault handler does, before it claims the end.
+void note_fault_arriving() noexcept;
 
 // Waits, for ever, for the end's owner to end the process: for a thread that must not go on.
 [[noreturn]] void wait_for_the_end() noexcept;

@@ -90,6 +90,7 @@ unsigned char cause_byte(int cause) {
 // Async-signal-safe: atomic exchanges and a write.
 void note_stop(int cause, bool passed_on) {
     // A fault, or the process's own end, came first and ends the process by its own rule.
+    let_a_pending_fault_claim_first();
     if (!claim_end(EndCause::stop) && end_cause() != EndCause::stop) return;
     const int saved_errno = errno;
     hold_kept_files();
@@ -312,6 +313,7 @@ void end_stopped_at_once() noexcept {
 }
 
 void end_process(int status) {
+    let_a_pending_fault_claim_first();
     if (!claim_end(EndCause::exit)) {
         if (end_cause() == EndCause::stop) {
             // Stopped as the run ended: the stop's end, with its message once.
