@@ -424,10 +424,10 @@ void join_meaning_across_and(Clauses& cut, std::vector<std::vector<std::string>>
 // or "Now"), so a set clause whose value of words ran to the clause's end is read again with them,
 // and the one reader of a value's text says which are the value's and which the sentence's, or
 // refuses a word it may hold that reads another way too. None where the clause is no such set.
-std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& clause,
-                                                     const std::vector<Word>& closing, const ClauseOutcome& stripped,
-                                                     const std::vector<std::string>& later_symbols,
-                                                     PlannerView& view, const AnswerSource& answers) {
+std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& clause, const std::vector<Word>& closing,
+                                                     const ClauseOutcome& stripped,
+                                                     const std::vector<std::string>& later_symbols, PlannerView& view,
+                                                     const AnswerSource& answers) {
     const auto* piece = std::get_if<PlanPiece>(&stripped);
     if (piece == nullptr || piece->actions.size() != 1) return std::nullopt;
     const auto* set = std::get_if<act::Set>(&piece->actions.front());
@@ -488,7 +488,8 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     // The words as written, and without their politeness: cut once.
     const std::vector<Word> written = sentence_words(trimmed);
     const KeptWords kept = politeness_bounds(written);
-    const std::vector<Word> words(written.begin() + std::ptrdiff_t(kept.from), written.begin() + std::ptrdiff_t(kept.to));
+    const std::vector<Word> words(written.begin() + std::ptrdiff_t(kept.from),
+                                  written.begin() + std::ptrdiff_t(kept.to));
     PlannerView view = read_planner_view(state);
     if (auto refusal = refused_request(words)) return std::move(*refusal);
     if (science_shortcut(words)) return asked(trimmed);

@@ -399,10 +399,9 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     if (input == nullptr) return std::nullopt;
     // The text is read as the form, a question and a solve read it, beside the page's other inputs:
     // a leaf of the tree ("Ty") is a word of taxa.
-    const tal::ValueRead read =
-        tal::read_value(builtin_model(), *input, text,
-                        tal::ValueSetting{tal::Door::Planner, false, texts_beside(field, view)})
-            .read;
+    const tal::ValueRead read = tal::read_value(builtin_model(), *input, text,
+                                                tal::ValueSetting{tal::Door::Planner, false, texts_beside(field, view)})
+                                    .read;
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
         return fmt::format("{}: {}", input->symbol, refused->reason);
     const tal::InputValue& value = std::get<tal::InputValue>(read);
