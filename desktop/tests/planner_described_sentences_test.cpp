@@ -43,6 +43,9 @@ constexpr const char* cross = "bio_cross_genotype_probability";   // parent1, pa
 constexpr const char* haploid = "bio_haploid_selection";          // p0 "initial frequency of A"
 constexpr const char* heterozygote = "bio_heterozygote_advantage"; // w_aa "relative fitness of aa"
 constexpr const char* linkage = "bio_linkage_disequilibrium";     // n_AB "number of AB haplotypes"
+// Faith's PD on a tree whose leaves are words that may close a sentence ("Ty", "Now").
+constexpr const char* faith_ty = "bio_faith_pd?tree=((An:1,Hs:2):3,(Mm:4,Ty:5):6)&taxa=An Hs";
+constexpr const char* faith_now = "bio_faith_pd?tree=((An:1,Hs:2):3,(Mm:4,Now:5):6)&taxa=An Hs";
 
 // The rulings that changed an outcome, by their words.
 namespace ruling {
@@ -435,6 +438,12 @@ const Example examples[] = {
     {"use_the_a_b_for_taxa", faith, "use the A B for taxa", "error: taxa: 'the' between taxa and A B is not read: write the value of taxa itself, " planner_advice, ruling::bounds},
     {"use_a_gattaca_for_seq", gc, "use A GATTACA for seq", "error: GC content of a nucleic acid: seq must be a DNA (A, C, G, T) or RNA (A, C, G, U) sequence, not a mixture.", ruling::nothing_dropped},
     {"please_use_a_d_for_the_taxa", faith, "please use A D for the taxa", "set taxa A D", ruling::nothing_dropped},
+    {"set_taxa_to_a_leaf_ty", faith_ty, "set taxa to Hs Mm Ty", "set taxa Hs Mm Ty", ruling::nothing_dropped},
+    {"set_taxa_to_a_leaf_now", faith_now, "set taxa to Hs Mm Now", "set taxa Hs Mm Now", ruling::nothing_dropped},
+    {"set_taxa_to_a_leaf_ty_in_lower_case", faith_ty, "set taxa to Hs Mm ty", "error: taxa: 'ty' after Hs Mm may be read two ways, as the name 'Ty' written for another input or as a word without meaning: write the value of taxa so that it says which", ruling::nothing_dropped},
+    {"set_taxa_to_two_leaves_please", faith_ty, "set taxa to Hs Mm please", "set taxa Hs Mm", ruling::nothing_dropped},
+    {"set_taxa_to_a_leaf_ty_thanks", faith_ty, "set taxa to Hs Ty, thanks", "set taxa Hs Ty", ruling::nothing_dropped},
+    {"make_taxa_a_leaf_now_please", faith_now, "make taxa An Now please", "set taxa An Now", ruling::nothing_dropped},
     {"make_k_one_higher", kmers, "make k one higher", "error: k: 'higher' after 1 is not read; write only the value of k (k-mer length)", ruling::nothing_dropped},
     {"make_k_one_more", kmers, "make k one more", "error: k: 'more' after 1 is not read; write only the value of k (k-mer length)", ruling::nothing_dropped},
     {"make_k_one_bigger", kmers, "make k one bigger", "error: k: 'bigger' after 1 is not read; write only the value of k (k-mer length)", ruling::nothing_dropped},

@@ -102,15 +102,33 @@ inline std::vector<std::string> blank_words(std::string_view sentence) {
     return words;
 }
 
+// The report of a capability page with some inputs changed, named "{key}?{symbol}={value}&...":
+// each value runs to the next "&".
+inline tal::json::Value changed_page_report(std::string_view page) {
+    const size_t ask = page.find('?');
+    std::vector<std::pair<std::string, std::string>> values;
+    for (size_t at = ask + 1; at < page.size();) {
+        size_t end = page.find('&', at);
+        if (end == std::string_view::npos) end = page.size();
+        const std::string_view pair = page.substr(at, end - at);
+        const size_t equals = pair.find('=');
+        values.emplace_back(std::string(pair.substr(0, equals)), std::string(pair.substr(equals + 1)));
+        at = end + 1;
+    }
+    return ReportedApp().open(page.substr(0, ask), values).report();
+}
+
 // The report of a page by name: "" the model's home page, "search:{words}" the home page with
-// words in the search box, else a capability at its worked example. Made once per name.
+// words in the search box, "{key}?{symbol}={value}&..." a capability with those inputs, else a
+// capability at its worked example. Made once per name.
 inline const tal::json::Value& page_state(const std::string& page) {
     static std::map<std::string, tal::json::Value> made;
     auto it = made.find(page);
     if (it != made.end()) return it->second;
-    tal::json::Value state = page.empty()                  ? home_report()
-                             : page.starts_with("search:") ? home_report(page.substr(7))
-                                                           : page_report(page);
+    tal::json::Value state = page.empty()                              ? home_report()
+                             : page.starts_with("search:")             ? home_report(page.substr(7))
+                             : page.find('?') != std::string::npos ? changed_page_report(page)
+                                                                       : page_report(page);
     return made.emplace(page, std::move(state)).first->second;
 }
 

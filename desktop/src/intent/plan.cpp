@@ -21,6 +21,8 @@
 #include "intent/question_shape.hpp"
 #include "intent/reading.hpp"
 #include "intent/set.hpp"
+#include "intent/set_naming.hpp"
+#include "intent/set_value_text.hpp"
 #include "intent/state_question.hpp"
 #include "intent/view.hpp"
 #include "intent/words.hpp"
@@ -82,11 +84,24 @@ struct Clauses {
     std::vector<std::vector<Word>> mark_before;
     // The "and" right before the clause, when it alone parted it from the one before.
     std::vector<std::optional<Word>> and_before;
+    // The words without meaning that closed the clause ("please", "thanks", "now"), up to the first
+    // mark after them: a value written last may hold one ("Ty", "Now" as a leaf of a tree).
+    std::vector<std::vector<Word>> closing;
     // An "and" with nothing after it, or twice in a row: something was left unsaid.
     bool dangling = false;
 };
 
-Clauses cut_clauses(const std::vector<Word>& words) {
+// The closing words from `from` on that stand right after a clause: a "," or ";", "?" or "!" parts
+// the rest from it.
+std::vector<Word> closing_words(const std::vector<Word>& words, size_t from) {
+    std::vector<Word> closing;
+    for (size_t i = from; i < words.size() && !is_in(words[i].lower, {",", ";", "?", "!"}); ++i)
+        closing.push_back(words[i]);
+    return closing;
+}
+
+// `sentence_closing`: the closing words taken off the whole sentence, which closed its last clause.
+Clauses cut_clauses(const std::vector<Word>& words, const std::vector<Word>& sentence_closing) {
     std::vector<std::vector<Word>> clauses(1);
     std::vector<bool> asked(1, false);
     std::vector<std::vector<Word>> mark_before(1);
@@ -149,11 +164,17 @@ Clauses cut_clauses(const std::vector<Word>& words) {
     kept.dangling = dangling || !open_joiner.empty();
     bool dropped = false;
     for (size_t c = 0; c < clauses.size(); ++c) {
-        auto stripped = strip_politeness(std::move(clauses[c]));
+        const KeptWords bounds = politeness_bounds(clauses[c]);
+        std::vector<Word> closing = closing_words(clauses[c], bounds.to);
+        if (c + 1 == clauses.size() && bounds.to + closing.size() == clauses[c].size())
+            closing.insert(closing.end(), sentence_closing.begin(), sentence_closing.end());
+        std::vector<Word> stripped(clauses[c].begin() + std::ptrdiff_t(bounds.from),
+                                   clauses[c].begin() + std::ptrdiff_t(bounds.to));
         if (stripped.empty()) {
             dropped = true;
             continue;
         }
+        kept.closing.push_back(std::move(closing));
         kept.words.push_back(std::move(stripped));
         kept.asked.push_back(asked[c]);
         kept.mark_before.push_back(kept.words.size() > 1 ? mark_before[c] : std::vector<Word>{});
@@ -388,13 +409,40 @@ void join_meaning_across_and(Clauses& cut, std::vector<std::vector<std::string>>
         clauses[c].push_back(*cut.and_before[c + 1]);
         clauses[c].insert(clauses[c].end(), clauses[c + 1].begin(), clauses[c + 1].end());
         cut.asked[c] = cut.asked[c + 1];
+        cut.closing[c] = std::move(cut.closing[c + 1]);
         const auto next = std::ptrdiff_t(c + 1);
         clauses.erase(clauses.begin() + next);
         cut.asked.erase(cut.asked.begin() + next);
+        cut.closing.erase(cut.closing.begin() + next);
         cut.mark_before.erase(cut.mark_before.begin() + next);
         cut.and_before.erase(cut.and_before.begin() + next);
         symbols.erase(symbols.begin() + next);
     }
+}
+
+// "set taxa to Hs Mm Ty": the words that close a request may be the value's own (a leaf named "Ty"
+// or "Now"), so a set clause whose value of words ran to the clause's end is read again with them,
+// and the one reader of a value's text says which are the value's and which the sentence's, or
+// refuses a word it may hold that reads another way too. None where the clause is no such set.
+std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& clause, const std::vector<Word>& closing,
+                                                     const ClauseOutcome& stripped,
+                                                     const std::vector<std::string>& later_symbols, PlannerView& view,
+                                                     const AnswerSource& answers) {
+    const auto* piece = std::get_if<PlanPiece>(&stripped);
+    if (piece == nullptr || piece->actions.size() != 1) return std::nullopt;
+    const auto* set = std::get_if<act::Set>(&piece->actions.front());
+    if (set == nullptr || set->value.empty()) return std::nullopt;
+    const ViewField* field = setting::field_with_symbol(view.fields, set->input);
+    if (field == nullptr || !setting::reads_words_after(*field)) return std::nullopt;
+    if (!tal::text::trim(typed_text(clause)).ends_with(set->value)) return std::nullopt;
+    std::vector<Word> whole = clause;
+    whole.insert(whole.end(), closing.begin(), closing.end());
+    ClauseOutcome outcome = read_clause(whole, later_symbols, view, answers);
+    if (std::holds_alternative<std::string>(outcome)) return outcome;
+    if (const auto* read = std::get_if<PlanPiece>(&outcome); read && read->actions.size() == 1)
+        if (const auto* again = std::get_if<act::Set>(&read->actions.front()); again && again->input == set->input)
+            return outcome;
+    return std::nullopt;
 }
 
 // The inputs a sentence sets on a page, judged together by the capability's own check (the one that
@@ -439,7 +487,9 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     if (tal::text::char_count(trimmed) > max_sentence_chars) return fmt::format(msg::too_long, max_sentence_chars);
     // The words as written, and without their politeness: cut once.
     const std::vector<Word> written = sentence_words(trimmed);
-    const std::vector<Word> words = strip_politeness(written);
+    const KeptWords kept = politeness_bounds(written);
+    const std::vector<Word> words(written.begin() + std::ptrdiff_t(kept.from),
+                                  written.begin() + std::ptrdiff_t(kept.to));
     PlannerView view = read_planner_view(state);
     if (auto refusal = refused_request(words)) return std::move(*refusal);
     if (science_shortcut(words)) return asked(trimmed);
@@ -447,7 +497,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     // "could you hide the sidebar?" asks for something to be done, politely.
     const bool polite = !written.empty() && is_in(written.front().lower, {"could", "can", "would", "will"}) &&
                         written.size() > 1 && written[1].lower == "you";
-    Clauses cut = cut_clauses(words);
+    Clauses cut = cut_clauses(words, closing_words(written, kept.to));
     std::vector<std::vector<Word>>& clauses = cut.words;
     if (clauses.empty() || cut.dangling) return fallback(words, trimmed, view);
     // The symbols of the clauses after the one read, last clause first, so that moving on to the
@@ -480,6 +530,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
                 clauses[c].insert(clauses[c].end(), cut.mark_before[joined].begin(), cut.mark_before[joined].end());
                 clauses[c].insert(clauses[c].end(), clauses[joined].begin(), clauses[joined].end());
                 cut.asked[c] = cut.asked[joined];
+                cut.closing[c] = cut.closing[joined];
                 ++joined;
             }
         }
@@ -487,6 +538,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
             const auto from = std::ptrdiff_t(c + 1), to = std::ptrdiff_t(joined);
             clauses.erase(clauses.begin() + from, clauses.begin() + to);
             cut.asked.erase(cut.asked.begin() + from, cut.asked.begin() + to);
+            cut.closing.erase(cut.closing.begin() + from, cut.closing.begin() + to);
             cut.mark_before.erase(cut.mark_before.begin() + from, cut.mark_before.begin() + to);
             cut.and_before.erase(cut.and_before.begin() + from, cut.and_before.begin() + to);
             symbols.erase(symbols.begin() + from, symbols.begin() + to);
@@ -512,6 +564,10 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
                 return fill(msg::compares, {*comparison});
             }
             outcome = read_clause(clauses[c], later_symbols, view, answers);
+            if (!cut.closing[c].empty())
+                if (auto whole = read_with_closing_words(clauses[c], cut.closing[c], outcome, later_symbols, view,
+                                                         answers))
+                    outcome = std::move(*whole);
         }
         if (auto* message = std::get_if<std::string>(&outcome)) return std::move(*message);
         auto* piece = std::get_if<PlanPiece>(&outcome);

@@ -244,8 +244,12 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
             return std::nullopt;
     // The value runs to the closing words at the clause's end ("now", "please"). "instead of" or
     // "rather than" names something the set does not do: the clause is not understood.
+    // A value of words takes them all to the reader, which says which close the sentence and which
+    // are the value's own (a leaf named "Now").
     size_t end = words.size();
-    while (end > from && depths[end - 1] == 0 && closes_value(words[end - 1])) --end;
+    while (end > from && depths[end - 1] == 0 && closes_value(words[end - 1]) &&
+           (!reads_words_after(*field) || words[end - 1].lower == "instead"))
+        --end;
     for (size_t i = from; i < end; ++i)
         if (depths[i] == 0 && is_in(words[i].lower, {"instead", "rather"})) return ClauseOutcome{NotRead{}};
     if (from >= end) return ClauseOutcome{NotRead{}};

@@ -158,10 +158,29 @@ std::variant<SetValue, std::string> read_number_text(const SetInput& target, con
     return number_set_text(target, text, read_sentence_value(words, 0), text);
 }
 
+// The words of a value as a sentence gives them, read by the one reader of a value's text: words
+// without meaning after it are the sentence's, unless the value holds them (a name written for
+// another input), and a word it might hold read another way is refused naming both readings.
+tal::ValueRead read_in_sentence(const SetInput& target, const std::string& text) {
+    return tal::read_value(builtin_model(), target.input, text,
+                           tal::ValueSetting{tal::Door::Planner, true, texts_beside(target.field, target.view)})
+        .read;
+}
+
+// A text value's words as the reader reads them in the sentence: the value, or the reader's reason.
+std::variant<SetValue, std::string> read_text_words(const SetInput& target, const std::string& text) {
+    const tal::ValueRead read = read_in_sentence(target, text);
+    if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
+        return fmt::format("{}: {}", target.field.symbol, refused->reason);
+    if (const auto* value = std::get_if<std::string>(&std::get<tal::InputValue>(read).value))
+        return SetValue{*value, {}};
+    return SetValue{text, {}};
+}
+
 // The choice the reader names for the text, as the pack lists it, or the reader's reason.
 std::variant<SetValue, std::string> read_choice_text(const SetInput& target, const std::string& text) {
     const tal::ProcedureInput& input = target.input;
-    const tal::ValueRead read = tal::read_value_text(builtin_model(), input, text, tal::Door::Planner);
+    const tal::ValueRead read = read_in_sentence(target, text);
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
         return fmt::format("{}: {}", target.field.symbol, refused->reason);
     const tal::Coerced typed = tal::coerce_input(input, std::get<tal::InputValue>(read));
@@ -221,6 +240,18 @@ std::optional<std::string> listed_number(const ViewField& field, const Word& fir
 }  // namespace
 
 bool takes_choice(const ViewField& field) { return field.type == "choice" || field.type == "boolean"; }
+
+bool reads_words_after(const ViewField& field) {
+    return field.type == "text" || field.type == "choice" || field.type == "edges";
+}
+
+std::vector<std::string> texts_beside(const ViewField& field, const PlannerView& view) {
+    std::vector<std::string> beside;
+    for (const ViewField& other : view.fields)
+        if (other.symbol != field.symbol && !is_number_field(other) && !other.value.empty())
+            beside.push_back(other.value);
+    return beside;
+}
 
 bool is_number_field(const ViewField& field) {
     return field.type.empty() || field.type == "number" || field.type == "integer";
@@ -336,7 +367,7 @@ ClauseOutcome set_typed_value(const SetInput& target, std::vector<Word> value, b
     } else if (is_number_field(field)) {
         result = read_number_text(target, value);
     } else {
-        result = SetValue{typed_text(value), {}};
+        result = read_text_words(target, typed_text(value));
     }
     if (auto* message = std::get_if<std::string>(&result)) return std::move(*message);
     SetValue& set = std::get<SetValue>(result);
@@ -366,8 +397,11 @@ ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value,
 std::optional<std::string> refused_value(const ViewField& field, const std::string& text, const PlannerView& view) {
     const tal::ProcedureInput* input = declared_input(field, view);
     if (input == nullptr) return std::nullopt;
-    // The text is read as the form, a question and a solve read it.
-    const tal::ValueRead read = tal::read_value_text(builtin_model(), *input, text, tal::Door::Planner);
+    // The text is read as the form, a question and a solve read it, beside the page's other inputs:
+    // a leaf of the tree ("Ty") is a word of taxa.
+    const tal::ValueRead read = tal::read_value(builtin_model(), *input, text,
+                                                tal::ValueSetting{tal::Door::Planner, false, texts_beside(field, view)})
+                                    .read;
     if (const auto* refused = std::get_if<tal::ValueRefusal>(&read))
         return fmt::format("{}: {}", input->symbol, refused->reason);
     const tal::InputValue& value = std::get<tal::InputValue>(read);

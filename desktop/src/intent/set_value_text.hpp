@@ -30,6 +30,13 @@ struct SetInput {
 };
 
 bool takes_choice(const ViewField& field);
+// An input whose value is words (a text, a choice, pairs of names): the one reader of a value's
+// text reads the words written after it in a sentence, and says which are the value's own ("Ty", a
+// leaf of the tree) and which the sentence's ("please").
+bool reads_words_after(const ViewField& field);
+// The texts of the page's other inputs, as shown: a tree whose leaves taxa name, a pedigree whose
+// individuals an individual names.
+std::vector<std::string> texts_beside(const ViewField& field, const PlannerView& view);
 bool is_number_field(const ViewField& field);
 // "{symbol} is one of: {choices}".
 ClauseOutcome one_of_message(const ViewField& field);

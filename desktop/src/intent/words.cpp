@@ -377,7 +377,7 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
 
 // The words kept run from `from` to `to`, cut once at the end: a long run of "please" costs one
 // pass, not one shift of the whole sentence per word.
-std::vector<Word> strip_politeness(std::vector<Word> words) {
+KeptWords politeness_bounds(const std::vector<Word>& words) {
     size_t from = 0;
     size_t to = words.size();
     for (;;) {
@@ -434,8 +434,13 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
         }
         if (to - from == before) break;
     }
-    words.erase(words.begin() + static_cast<std::ptrdiff_t>(to), words.end());
-    words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(from));
+    return KeptWords{from, to};
+}
+
+std::vector<Word> strip_politeness(std::vector<Word> words) {
+    const KeptWords kept = politeness_bounds(words);
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(kept.to), words.end());
+    words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(kept.from));
     return words;
 }
 

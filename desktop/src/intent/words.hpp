@@ -22,6 +22,13 @@ using Clause = std::vector<Word>;
 
 std::vector<Word> sentence_words(std::string_view trimmed_sentence);
 std::vector<Word> strip_politeness(std::vector<Word> words);
+// The words strip_politeness keeps, [from, to): those after `to` close the request ("please",
+// "thanks", "now"), and a value written last may hold one of them (a leaf named "Ty" or "Now").
+struct KeptWords {
+    size_t from = 0;
+    size_t to = 0;
+};
+KeptWords politeness_bounds(const std::vector<Word>& words);
 // Whether strip_politeness may take the word away: it is part of a politeness phrase, a trailing
 // thanks, or a comma.
 bool is_politeness_word(std::string_view lower);
