@@ -260,7 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A field of no capability of this model is read by the same reader, as a number of its type.
 TEST(ShownValue, OfNoCapabilityIsReadByTheReader) {
     PlannerView view;
-    view.fields.push_back(ViewField{.symbol = "x", .value = "2", .type = "number"});
+    ViewField x;
+    x.symbol = "x";
+    x.value = "2";
+    x.type = "number";
+    view.fields.push_back(x);
     EXPECT_EQ(outcome_text(plan_relative_change(words("double x"), view)), "set x 4");
     view.fields.front().value = "1,5";
     EXPECT_EQ(outcome_text(plan_relative_change(words("double x"), view)),

@@ -47,11 +47,11 @@ bool end_is_carried_out_here() noexcept { return end_cause() != EndCause::none &
 
 void carry_out_end_here() noexcept { owner_thread.store(this_thread()); }
 
-void let_a_pending_fault_claim_first() noexcept {
-    // A fault taken off the pending set by another thread at this very moment needs a moment to
-    // reach its handler's first line: the first two milliseconds are waited whatever is seen.
+void let_a_pending_fault_claim_first(int grace_ms) noexcept {
+    // Only a fault already there is waited for: one sent after this stop must find the stop's
+    // claim, whatever the time it takes this thread to make it.
     for (int waited_ms = 0; waited_ms < 1000 && end_cause() == EndCause::none; ++waited_ms) {
-        if (waited_ms >= 2 && !fault_arriving.load() && !fault_pending()) return;
+        if (waited_ms >= grace_ms && !fault_arriving.load() && !fault_pending()) return;
         sleep_a_millisecond();
     }
 }

@@ -33,9 +33,11 @@ void carry_out_end_here() noexcept;
 
 // A stop or exit about to claim the end lets a fault that came first take it: one still pending on
 // the process (a process held while its X server ended, then sent a fault, resumes with both), or
-// one whose handler another thread has just entered (note_fault_arriving). Waits a bounded time:
-// a couple of milliseconds when there is none, at most a second for one that never claims.
-void let_a_pending_fault_claim_first() noexcept;
+// one whose handler another thread has just entered (note_fault_arriving). Returns at once when
+// there is none, or after `grace_ms` for an end seen only once the process ran again (a lost X
+// server: the fault taken by another thread as they both resumed may not have reached its handler
+// yet); waits at most a second for one that never claims.
+void let_a_pending_fault_claim_first(int grace_ms = 0) noexcept;
 // The first thing a fault handler does, before it claims the end.
 void note_fault_arriving() noexcept;
 

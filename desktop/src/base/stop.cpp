@@ -42,6 +42,9 @@ constexpr int cause_mask = passed_on_bit - 1;
 constexpr int closed_output_code = cause_mask;
 constexpr int server_lost_code = cause_mask - 1;
 
+// How long a lost X server's stop lets a fault that came while the process was held claim first.
+constexpr int lost_server_grace_ms = 20;
+
 std::atomic<int> first_stop{0};
 static_assert(std::atomic<int>::is_always_lock_free, "read and written by a signal handler");
 std::atomic<bool> message_written{false};
@@ -90,7 +93,7 @@ unsigned char cause_byte(int cause) {
 // Async-signal-safe: atomic exchanges and a write.
 void note_stop(int cause, bool passed_on) {
     // A fault, or the process's own end, came first and ends the process by its own rule.
-    let_a_pending_fault_claim_first();
+    let_a_pending_fault_claim_first(cause == server_lost ? lost_server_grace_ms : 0);
     if (!claim_end(EndCause::stop) && end_cause() != EndCause::stop) return;
     const int saved_errno = errno;
     hold_kept_files();

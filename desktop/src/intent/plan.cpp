@@ -475,6 +475,18 @@ private:
     std::optional<std::vector<ViewField>> shown;
 };
 
+// The clauses [from, to) joined into the one before them go, with what was kept of each.
+void take_out_joined(Clauses& cut, std::vector<std::vector<std::string>>& symbols, size_t from_clause,
+                     size_t to_clause) {
+    const auto from = std::ptrdiff_t(from_clause), to = std::ptrdiff_t(to_clause);
+    cut.words.erase(cut.words.begin() + from, cut.words.begin() + to);
+    cut.asked.erase(cut.asked.begin() + from, cut.asked.begin() + to);
+    cut.closing.erase(cut.closing.begin() + from, cut.closing.begin() + to);
+    cut.mark_before.erase(cut.mark_before.begin() + from, cut.mark_before.begin() + to);
+    cut.and_before.erase(cut.and_before.begin() + from, cut.and_before.begin() + to);
+    symbols.erase(symbols.begin() + from, symbols.begin() + to);
+}
+
 }  // namespace
 
 PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& state) {
@@ -534,15 +546,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
                 ++joined;
             }
         }
-        if (joined > c + 1) {
-            const auto from = std::ptrdiff_t(c + 1), to = std::ptrdiff_t(joined);
-            clauses.erase(clauses.begin() + from, clauses.begin() + to);
-            cut.asked.erase(cut.asked.begin() + from, cut.asked.begin() + to);
-            cut.closing.erase(cut.closing.begin() + from, cut.closing.begin() + to);
-            cut.mark_before.erase(cut.mark_before.begin() + from, cut.mark_before.begin() + to);
-            cut.and_before.erase(cut.and_before.begin() + from, cut.and_before.begin() + to);
-            symbols.erase(symbols.begin() + from, symbols.begin() + to);
-        }
+        if (joined > c + 1) take_out_joined(cut, symbols, c + 1, joined);
         // Number words that form no number are no value, and a comparison sets none: neither is passed
         // over. A comparison asked about the screen ("is Km > 5?") is answered with what it shows.
         if (auto unformed = unformed_number(clauses[c])) return fill(msg::unformed_number, {*unformed});
