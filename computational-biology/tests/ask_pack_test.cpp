@@ -142,7 +142,7 @@ TEST(AskPack, NumbersTooLargeAreNotPlaced) {
         // The message quotes the number as written; no input holds it as a number.
         const std::string inputs = tal::json::write(*out.find("inputs"));
         for (const char* symbol : {"M", "counts"})
-            if (const Value* held = out.find("inputs")->find(symbol)) EXPECT_FALSE(held->is_number()) << question;
+            if (const Value* held = out.find("inputs")->find(symbol)) { EXPECT_FALSE(held->is_number()) << question; }
         EXPECT_EQ(inputs.find("e400"), std::string::npos) << question;
         EXPECT_EQ(tal::json::write(out).find("9223372036854775807"), std::string::npos) << question;
     }

@@ -140,7 +140,7 @@ TEST_P(CategoryNames, StandApartAndEndInsideTheFigure) {
         EXPECT_GE(b.x0, 0) << names[i].text;
         EXPECT_LE(b.x1, 520) << names[i].text;
         EXPECT_LE(b.y1, 340) << names[i].text;
-        if (i + 1 < names.size()) EXPECT_FALSE(tal::texts_meet(names[i], names[i + 1])) << names[i].text;
+        if (i + 1 < names.size()) { EXPECT_FALSE(tal::texts_meet(names[i], names[i + 1])) << names[i].text; }
     }
 }
 

@@ -155,9 +155,9 @@ TEST_P(Marker, LabelBesideTheRing) {
     EXPECT_TRUE((tal::DrawnBox{84, 44, 500, 280}.holds(b)));
     for (const tal::DrawnSegment& s : drawn.strokes) EXPECT_FALSE(tal::text_meets_segment(*label, s));
     const std::string side = c.side;
-    if (side == "above right") EXPECT_TRUE(b.y1 <= py - 6 && b.x0 >= px + 6);
-    if (side == "below") EXPECT_GE(b.y0, py + 6);
-    if (side == "left") EXPECT_LE(b.x1, px - 6);
+    if (side == "above right") { EXPECT_TRUE(b.y1 <= py - 6 && b.x0 >= px + 6); }
+    if (side == "below") { EXPECT_GE(b.y0, py + 6); }
+    if (side == "left") { EXPECT_LE(b.x1, px - 6); }
 }
 // Data x = px − 84 and y = 280 − py on this plot.
 INSTANTIATE_TEST_SUITE_P(FigsCommon, Marker,
@@ -321,7 +321,7 @@ TEST_P(ValueTicks, StandClearOfTheAxisTitle) {
                                     [](const auto& t) { return t.text.starts_with("population"); });
     ASSERT_NE(title, d.texts.end());
     for (const tal::DrawnText& t : d.texts)
-        if (&t != &*title) EXPECT_FALSE(tal::texts_meet(t, *title)) << t.text;
+        if (&t != &*title) { EXPECT_FALSE(tal::texts_meet(t, *title)) << t.text; }
     EXPECT_EQ(plot.body.find("text-anchor=\"end\" style=\"font-size:") != std::string::npos, c.smaller) << plot.body;
 }
 INSTANTIATE_TEST_SUITE_P(FigsCommon, ValueTicks,

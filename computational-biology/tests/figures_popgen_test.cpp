@@ -673,7 +673,7 @@ TEST(FiguresPopgen, SexRatioField) {
         EXPECT_LT(std::max({box.x0 - 248, 248 - box.x1, box.y0 - 159, 159 - box.y1}), 30);
         for (const tal::DrawnSegment& line : drawn.strokes) EXPECT_FALSE(tal::text_meets_segment(t, line));
         for (const tal::DrawnText& other : drawn.texts)
-            if (&other != &t) EXPECT_FALSE(tal::texts_meet(t, other)) << other.text;
+            if (&other != &t) { EXPECT_FALSE(tal::texts_meet(t, other)) << other.text; }
     }
     // No iso-line label within 30 x 22 px of the marker.
     const std::vector<Element> level_labels = elements_of(figure->svg, "text", "talp-ht");

@@ -166,7 +166,7 @@ TEST_P(SideLabels, WholeSmallerOrCutToWhatTellsThemApart) {
     EXPECT_DOUBLE_EQ(fitted.font_px, c.font_px);
     for (size_t i = 0; i < fitted.texts.size(); ++i) {
         EXPECT_LE(tal::figure_text_width(fitted.texts[i], fitted.font_px, FigureFace::mono), room);
-        if (i > 0) EXPECT_NE(fitted.texts[i], fitted.texts[i - 1]);
+        if (i > 0) { EXPECT_NE(fitted.texts[i], fitted.texts[i - 1]); }
     }
 }
 
