@@ -107,7 +107,7 @@ class Calls(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             tree = Tree(folder)
             tree.plant("tal-engine/src/ask/door.cpp", "bool is(std::string_view w) { return tal::is_number_literal(w); }")
-            table = {("tal-engine/src/engine/value_text.cpp", "tal::is_number_literal"): {"tal::literal_number"}}
+            table = {("tal-engine/src/engine/value_literals.cpp", "tal::is_number_literal"): {"tal::literal_number"}}
             self.assertEqual(tree.findings(table), set())
 
     def test_an_allowed_function_may_call_only_the_readers_it_names(self):

@@ -2,7 +2,8 @@
 // value_text: the one reader of the text a person wrote for one input. A question's value (once the
 // question reader has found where it stands), a solve request, the window's form and its set step,
 // and the planner's sentences all read a value's text here, so the same text gives the same value,
-// or the same refusal, whichever way it was written in.
+// or the same refusal, whichever way it was written in. Its parts, each reading one kind of text
+// (lines and cells, numbers, units, lists, marks and words), stand beside it in src/engine/value_*.
 #include <optional>
 #include <span>
 #include <string>

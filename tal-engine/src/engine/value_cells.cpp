@@ -1,0 +1,129 @@
+#include "engine/value_cells.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/value_reading.hpp"
+#include "tal/lines.hpp"
+#include "tal/num.hpp"
+#include "tal/text.hpp"
+
+namespace tal {
+
+namespace {
+
+namespace msg {
+constexpr std::string_view empty_cell =
+    "'{}' has an empty cell between two tabs: a missing value cannot be left out; write the value that stands "
+    "there, or remove the extra tab";
+constexpr std::string_view empty_line =
+    "'{}' has an empty line inside its column: a missing value cannot be left out; write the value that stands "
+    "there, or remove the empty line";
+constexpr std::string_view numbered_lines =
+    "'{}' numbers its lines ('{}'): write only the values, without their numbers";
+constexpr std::string_view invisible = "'{}' has an invisible character ({}) inside it: write the value without it";
+}  // namespace msg
+
+// The text from `at` up to the next `separator`, or to the end.
+std::string_view up_to(std::string_view text, size_t at, char separator) {
+    return text.substr(at, std::min(text.find(separator, at), text.size()) - at);
+}
+
+// "40\t\t35": two tabs of a pasted row hold an empty cell, a missing value; leaving it out would move
+// every later value.
+std::optional<ValueRefusal> empty_pasted_cell(std::string_view text) {
+    for (size_t at = text.find('\t'); at != std::string_view::npos; at = text.find('\t', at + 1)) {
+        const std::string_view cell = up_to(text, at + 1, '\t');
+        const bool one_line = text::lines_of(cell).size() == 1;
+        if (at + 1 + cell.size() < text.size() && one_line && text::is_blank_line(cell))
+            return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_cell, clip_for_message(blanks_as_one(text))));
+    }
+    // "45⏎⏎30⏎25", with any line break (LF, CR LF, CR alone, VT, FF, NEL, U+2028, U+2029), and a line
+    // of no-break spaces alike: an empty line of a pasted column is an empty cell as two tabs are, and
+    // leaving it out would move every later value. The text is trimmed, so empty lines before or
+    // after the column are none of its cells.
+    const std::vector<text::Line> lines = text::lines_of(text);
+    for (size_t k = 1; k + 1 < lines.size(); ++k)
+        if (text::is_blank_line(lines[k].text))
+            return refusal(RefusalKind::EmptyItem, fmt::format(msg::empty_line, clip_for_message(blanks_as_one(text))));
+    return std::nullopt;
+}
+
+// "1. 40⏎2. 35⏎3. 25": lines that begin with their own numbers ("1." or "1)") and a blank. Read as
+// items, the numbering would be values.
+std::optional<ValueRefusal> numbered_lines_of(std::string_view text) {
+    size_t lines = 0;
+    std::string_view first;
+    for (const text::Line& written : text::lines_of(text)) {
+        const std::string_view line = text::trim(written.text);
+        if (line.empty()) continue;
+        size_t digits = 0;
+        while (digits < line.size() && text::is_digit(static_cast<unsigned char>(line[digits]))) ++digits;
+        const bool numbered = digits > 0 && digits + 1 < line.size() && (line[digits] == '.' || line[digits] == ')') &&
+                              text::is_white_space(text::decode_at(line, digits + 1).code_point);
+        if (!numbered) return std::nullopt;
+        if (lines++ == 0) first = line.substr(0, digits + 1);
+    }
+    if (lines < 2) return std::nullopt;
+    return refusal(RefusalKind::NumberedLines,
+                   fmt::format(msg::numbered_lines, clip_for_message(blanks_as_one(text)), first));
+}
+
+// A soft hyphen or a zero-width character inside a value: invisible where it was typed, it parts
+// "1", "20" into two pieces, or joins them into 120, by the door that reads it. Refused here, the
+// same at every door.
+std::optional<ValueRefusal> invisible_character(std::string_view text) {
+    struct Invisible {
+        char32_t code_point;
+        std::string_view name;
+    };
+    static constexpr Invisible invisibles[] = {{U'\u00ad', "a soft hyphen"},
+                                               {U'\u200b', "a zero-width space"},
+                                               {U'\u200c', "a zero-width non-joiner"},
+                                               {U'\u200d', "a zero-width joiner"},
+                                               {U'\u2060', "a word joiner"},
+                                               {U'\ufeff', "a zero-width no-break space"},
+                                               {U'\u180e', "a Mongolian vowel separator"}};
+    for (char32_t c : text::code_points(text))
+        for (const Invisible& invisible : invisibles)
+            if (c == invisible.code_point)
+                return refusal(RefusalKind::InvisibleCharacter,
+                               fmt::format(msg::invisible, clip_for_message(text), invisible.name));
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ValueRefusal> pasted_text_refusal(const ProcedureInput& input, std::string_view text) {
+    if (std::optional<ValueRefusal> invisible = invisible_character(text)) return invisible;
+    const bool lists = input.type == "vector" || input.type == "matrix" || is_number_input(input);
+    if (!lists) return std::nullopt;
+    if (std::optional<ValueRefusal> cell = empty_pasted_cell(text)) return cell;
+    return numbered_lines_of(text);
+}
+
+size_t numbered_lines_length(std::string_view text) {
+    size_t lines = 0;
+    size_t end = 0;
+    for (const text::Line& written : text::lines_of(text)) {
+        const std::string_view line = written.text;
+        const size_t first = line.size() - text::trim_start(line).size();
+        if (first == line.size()) continue;
+        size_t digits = first;
+        while (digits < line.size() && text::is_digit(static_cast<unsigned char>(line[digits]))) ++digits;
+        const bool numbered = digits > first && digits + 1 < line.size() &&
+                              (line[digits] == '.' || line[digits] == ')') &&
+                              text::is_white_space(text::decode_at(line, digits + 1).code_point);
+        if (!numbered) break;
+        ++lines;
+        // The last line's value ends where a separator follows it, before the next input's text.
+        const size_t separator = line.find_first_of(",;", digits + 1);
+        end = written.at + (separator == std::string_view::npos ? line.size() : separator);
+        if (separator != std::string_view::npos) break;
+    }
+    return lines >= 2 ? end : 0;
+}
+
+}  // namespace tal

@@ -1,0 +1,215 @@
+#include "engine/value_lists.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "engine/value_advice.hpp"
+#include "engine/value_number.hpp"
+#include "engine/value_reading.hpp"
+#include "engine/value_words.hpp"
+#include "tal/engine/coerce.hpp"
+#include "tal/json.hpp"
+#include "tal/num.hpp"
+#include "tal/text.hpp"
+
+namespace tal {
+
+namespace {
+
+namespace msg {
+constexpr std::string_view too_deep = "{} nests its brackets deeper than {} levels";
+constexpr std::string_view two_separators =
+    "'{}' parts its numbers by ',' and by ';', and a ';' may end a row: put ', ' between every two numbers";
+constexpr std::string_view unread_around_list = "'{}' {} the list is not read; {}";
+constexpr std::string_view curly_list = "'{}' is in curly brackets: write a list in square brackets, [{}]";
+constexpr std::string_view list_in_list = "'{}' is a list inside the list: write {} as one list of numbers";
+constexpr std::string_view unread_before_and_after = "'{}' before the list and '{}' after it are not read; {}";
+}  // namespace msg
+
+// Where the bracketed run that text[open] opens ends, within `limit`: one past its closing bracket.
+std::optional<size_t> bracketed_end(std::string_view text, size_t open, size_t limit) {
+    auto byte = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
+    return text::bracketed_end(text, open, limit, byte);
+}
+
+// "(799, 10)" is a list as "[799, 10]" is, as a question reads it.
+std::string square_brackets(std::string_view text) {
+    const std::string_view t = text::trim(text);
+    if (t.size() < 2 || t.front() != '(') return std::string(text);
+    if (bracketed_end(t, 0, t.size()) != t.size()) return std::string(text);
+    return "[" + std::string(t.substr(1, t.size() - 2)) + "]";
+}
+
+// A list is the whole text: what stands before its opening bracket or after its closing one
+// ("－[1, 2]", "[5, 12, 6] thousand") changes what the numbers mean, and is not read.
+std::optional<ValueRefusal> unread_around_list(const ProcedureInput& input, std::string_view list) {
+    const size_t open = list.find('[');
+    if (open == std::string_view::npos) return std::nullopt;
+    const std::optional<size_t> close = bracketed_end(list, open, list.size());
+    // A bracket that does not pair is the type's to refuse, naming it.
+    if (!close) return std::nullopt;
+    const std::string_view before = text::trim(list.substr(0, open));
+    const std::string_view after = text::trim(list.substr(*close));
+    if (before.empty() && after.empty()) return std::nullopt;
+    // A list of numbers written without brackets around the whole ("1 [2]") is the type's to read.
+    if (!before.empty() && leading_number_length(before) > 0) return std::nullopt;
+    const bool magnitude = !after.empty() && unread_advice(input, after).starts_with("write the number whole");
+    std::string advice = fmt::format("write only the list of {} ({})", input.symbol, input.meaning);
+    if (magnitude) {
+        // The list's first number written whole shows what is meant: "5 thousand" as "5000 or 5e3".
+        const std::string_view items = text::trim(list.substr(open + 1));
+        const std::string_view first = items.substr(0, leading_number_length(items));
+        const std::optional<std::string> whole = whole_number_text(first, after);
+        advice = whole ? fmt::format("write each number whole, as {} for {}", *whole, first)
+                       : std::string("write each number whole, in figures");
+    }
+    if (!before.empty() && !after.empty())
+        return refusal(RefusalKind::TextAfterValue, fmt::format(msg::unread_before_and_after, clip_for_message(before),
+                                                                clip_for_message(after), advice));
+    if (!before.empty())
+        return refusal(RefusalKind::TextAfterValue,
+                       fmt::format(msg::unread_around_list, clip_for_message(before), "before", advice));
+    return refusal(RefusalKind::TextAfterValue,
+                   fmt::format(msg::unread_around_list, clip_for_message(after), "after", advice));
+}
+
+// "[[10, 10]]": a list of numbers holds no list. The list inside is quoted whole, not its first
+// piece ("'[10' is not a number").
+std::optional<ValueRefusal> list_inside_list(const ProcedureInput& input, std::string_view list) {
+    if (list.empty() || list.front() != '[' || bracketed_end(list, 0, list.size()) != list.size())
+        return std::nullopt;
+    const size_t end = list.size() - 1;
+    for (size_t at = 1; at < end; ++at) {
+        if (!text::is_opening_bracket(static_cast<unsigned char>(list[at]))) continue;
+        const std::optional<size_t> close = bracketed_end(list, at, end);
+        if (!close) return std::nullopt;
+        return refusal(RefusalKind::ListInList,
+                       fmt::format(msg::list_in_list, clip_for_message(list.substr(at, *close - at)), input.symbol));
+    }
+    return std::nullopt;
+}
+
+// "[1e 5, 2]": a number of the list with a blank inside its exponent, refused as it is alone;
+// split at its blank, it would be quoted as a piece ("'e' after 1").
+std::optional<ValueRefusal> blank_exponent_in_list(std::string_view list) {
+    auto in_number = [&](size_t at) {
+        const char c = list[at];
+        return text::is_digit(static_cast<unsigned char>(c)) || text::is_ascii_letter(c) || c == '.' || c == '_';
+    };
+    for (size_t at = 0; at < list.size(); ++at) {
+        const bool starts = text::is_digit(static_cast<unsigned char>(list[at])) || list[at] == '.';
+        if (!starts || (at > 0 && in_number(at - 1))) continue;
+        const size_t length = leading_number_length(list.substr(at));
+        if (length == 0) continue;
+        if (std::optional<size_t> end = blank_exponent_end(list, at + length))
+            return blank_exponent_refusal(list.substr(at, *end - at));
+        at += length - 1;
+    }
+    return std::nullopt;
+}
+
+// A number of a matrix's text that no double holds as written ("1e-400" read as 0, "1e400" as
+// infinity), refused as the same number is alone or in a list: each piece between the separators of
+// rows and items is judged whole.
+std::optional<ValueRefusal> matrix_number_out_of_range(std::string_view text) {
+    auto separates = [](char32_t c) {
+        return text::is_white_space(c) || c == U',' || c == U';' || text::is_opening_bracket(c) ||
+               text::is_closing_bracket(c);
+    };
+    size_t start = 0;
+    for (size_t at = 0; at <= text.size();) {
+        const text::Decoded d = at < text.size() ? text::decode_at(text, at) : text::Decoded{U' ', 1};
+        if (separates(d.code_point)) {
+            if (at > start)
+                if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(text.substr(start, at - start))))
+                    return range;
+            start = at + d.length;
+        }
+        at += d.length;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// A list nested deeper than a JSON document may be is refused at the cost of one pass over the
+// text, before any item is made.
+std::optional<ValueRefusal> list_limits(std::string_view text) {
+    size_t depth = 0;
+    for (char c : text) {
+        if (text::is_opening_bracket(static_cast<unsigned char>(c)) && ++depth > json::default_max_depth)
+            return refusal(RefusalKind::TooLarge,
+                           fmt::format(msg::too_deep, quote_for_message(text::trim(text)), json::default_max_depth));
+        if (text::is_closing_bracket(static_cast<unsigned char>(c)) && depth > 0) --depth;
+    }
+    return std::nullopt;
+}
+
+// Text after the closing bracket of the list the text holds ("[1, 2] thousand").
+bool text_after_list(std::string_view text) {
+    const size_t open = text.find('[');
+    if (open == std::string_view::npos) return false;
+    const std::optional<size_t> close = bracketed_end(text, open, text.size());
+    return close && !text::trim(text.substr(*close)).empty();
+}
+
+// A list of numbers, read whole: its brackets, its separators and each of its numbers, as a number
+// alone is read.
+ValueRead list_text_value(const Model& model, const ProcedureInput& input, std::string_view t) {
+    // "{1, 2}" may be a set or a group: no list is read from it.
+    if (t.front() == '{' && bracketed_end(t, 0, t.size()) == t.size()) {
+        const std::string_view inner = text::trim(t.substr(1, t.size() - 2));
+        return refusal(RefusalKind::CurlyBrackets,
+                       fmt::format(msg::curly_list, clip_for_message(t), clip_for_message(inner)));
+    }
+    const std::string list = square_brackets(t);
+    if (std::optional<std::string> unpaired = unpaired_bracket_text(list))
+        return refusal(RefusalKind::UnpairedBracket, std::move(*unpaired));
+    if (std::optional<ValueRefusal> around = unread_around_list(input, list)) return std::move(*around);
+    if (std::optional<ValueRefusal> nested = list_inside_list(input, list)) return std::move(*nested);
+    if (std::optional<ValueRefusal> exponent = blank_exponent_in_list(list)) return std::move(*exponent);
+    if (std::optional<std::string> empty = empty_list_item_text(list))
+        return refusal(RefusalKind::EmptyItem, std::move(*empty));
+    if (std::optional<std::string> commas = list_comma_text(list, LineBreaks::Blanks))
+        return refusal(RefusalKind::MixedSeparators, std::move(*commas));
+    // "[1, 2; 3, 4]": a ";" among commas may end a row, and a list has none.
+    if (list.find(',') != std::string::npos && list.find(';') != std::string::npos)
+        return refusal(RefusalKind::MixedSeparators, fmt::format(msg::two_separators, clip_for_message(list)));
+    if (std::optional<ValueRefusal> inside = mark_inside(input, list)) return std::move(*inside);
+    // Each number of the list is read whole, as a number alone is: "3/20", "1_000" and "5 %" are
+    // refused; an item that is no number at all is the type's to name.
+    for (const std::string& item : split_list_text(list)) {
+        if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(item)))
+            return std::move(*range);
+        const std::string signed_item = with_ascii_sign(item);
+        const size_t length = leading_number_length(signed_item);
+        const bool bracketed = signed_item.find_first_of("[]()") != std::string::npos;
+        if (length == 0 || length == signed_item.size() || bracketed) continue;
+        ValueRead read = number_text_value(model, input, item);
+        if (std::holds_alternative<ValueRefusal>(read)) return read;
+        const std::string_view rest = std::string_view(signed_item).substr(length);
+        return text_after_number(input, rest, rest, std::string_view(signed_item).substr(0, length));
+    }
+    return InputValue::text(list);
+}
+
+// A matrix, read whole: what stands around its brackets, its empty items and numbers no double holds.
+ValueRead matrix_text_value(const ProcedureInput& input, std::string_view t) {
+    const InputValue as_written = InputValue::text(std::string(t));
+    // A matrix in brackets is the whole text, as a list is ("[[0, 2], [2, 0]] thousand"); rows in
+    // brackets of their own may follow one another.
+    if (t.front() == '[') {
+            const std::optional<size_t> close = bracketed_end(t, 0, t.size());
+        const std::string_view after = close ? text::trim(t.substr(*close)) : std::string_view();
+        if (!after.empty() && !text::is_opening_bracket(static_cast<unsigned char>(after.front())))
+            if (std::optional<ValueRefusal> around = unread_around_list(input, t)) return std::move(*around);
+    }
+    // Rows may be cut at ";" and at line breaks; only the numbers within a row are items.
+    if (std::optional<std::string> empty = empty_list_item_text(t, ItemSeparators::Commas))
+        return refusal(RefusalKind::EmptyItem, std::move(*empty));
+    if (std::optional<ValueRefusal> range = matrix_number_out_of_range(t)) return std::move(*range);
+    return as_written;
+}
+
+}  // namespace tal

@@ -1,0 +1,193 @@
+#include "engine/value_words.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "engine/value_reading.hpp"
+#include "tal/lexicon.hpp"
+#include "tal/num.hpp"
+#include "tal/text.hpp"
+
+namespace tal {
+
+namespace {
+
+namespace msg {
+constexpr std::string_view unread_after_words = "{} after {} is not read: write the value of {} alone";
+constexpr std::string_view two_readings =
+    "{} {} {} may be read two ways, as {} or as a word without meaning: write the value of {} so that it says which";
+constexpr std::string_view mark_inside =
+    "'{}' inside '{}' is not read: write the value of {} itself, without a mark inside it";
+}  // namespace msg
+
+// The names written for the capability's other inputs: the runs of a text between blanks and the
+// marks that part names in a tree, a pedigree or a list ("((An:1,Ty:2):3)" names An and Ty).
+std::vector<std::string_view> names_beside(const std::vector<std::string>& beside) {
+    std::vector<std::string_view> names;
+    auto parts = [](char32_t c) {
+        return text::is_white_space(c) || text::is_opening_bracket(c) || text::is_closing_bracket(c) ||
+               std::u32string_view(U",;:-\u2013\u2014\u2212='\"").find(c) != std::u32string_view::npos;
+    };
+    for (const std::string& written : beside) {
+        const std::string_view t = written;
+        size_t start = 0;
+        for (size_t at = 0; at <= t.size();) {
+            const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
+            if (parts(d.code_point)) {
+                if (at > start) names.push_back(t.substr(start, at - start));
+                start = at + d.length;
+            }
+            at += d.length;
+        }
+    }
+    return names;
+}
+
+// Whether a value can hold a word it is followed or begun by: the name of a leaf or an individual
+// written for another input, as written (held) or only in another case (two readings); letters the
+// value itself is written in ("ty" after a protein of T and Y: two readings).
+enum class Holds { No, Yes, TwoReadings };
+struct HeldWord {
+    Holds holds = Holds::No;
+    std::string as;  // what else the word may be, for the refusal
+};
+
+HeldWord value_holds(std::string_view word, std::string_view value, const std::vector<std::string_view>& names) {
+    if (word.empty()) return {};
+    const std::string lower = text::to_lower(word);
+    for (std::string_view name : names) {
+        if (name == word) return {Holds::Yes, {}};
+        if (text::to_lower(name) == lower)
+            return {Holds::TwoReadings, fmt::format("the name '{}' written for another input", name)};
+    }
+    // A run of the value's own letters: the value is letters and blanks only, and holds every letter
+    // of the word in some case.
+    bool letters = true;
+    for (char32_t c : text::code_points(value)) letters = letters && (text::is_alphabetic(c) || text::is_white_space(c));
+    const std::string value_lower = text::to_lower(value);
+    for (char32_t c : text::code_points(lower)) {
+        std::string one;
+        text::append_utf8(one, c);
+        letters = letters && text::is_alphabetic(c) && value_lower.find(one) != std::string::npos;
+    }
+    if (letters) return {Holds::TwoReadings, fmt::format("letters of {}", clip_for_message(text::trim(value)))};
+    return {};
+}
+
+ValueRefusal two_readings(const ProcedureInput& input, std::string_view word, std::string_view where,
+                          std::string_view value, const HeldWord& held) {
+    return refusal(RefusalKind::TwoReadings, fmt::format(msg::two_readings, quote_for_message(word), where,
+                                                         clip_for_message(text::trim(value)), held.as, input.symbol));
+}
+
+// The words of a text between its blanks, with where each begins and ends.
+struct WordAt {
+    std::string_view text;
+    size_t at = 0;
+    size_t end = 0;
+};
+std::vector<WordAt> words_between_blanks(std::string_view t) {
+    std::vector<WordAt> words;
+    size_t start = 0;
+    for (size_t at = 0; at <= t.size();) {
+        const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
+        if (text::is_white_space(d.code_point)) {
+            if (at > start) words.push_back(WordAt{t.substr(start, at - start), start, at});
+            start = at + d.length;
+        }
+        at += d.length;
+    }
+    return words;
+}
+
+// A word as a name is compared: without the marks that end a sentence after it ("Ty!", "please.").
+std::string_view without_closing_marks(std::string_view word) {
+    while (!word.empty() && std::string_view(".!?,").find(word.back()) != std::string_view::npos) word.remove_suffix(1);
+    return word;
+}
+
+}  // namespace
+
+bool names_before_a_number(const ProcedureInput& input, std::string_view text, const ValueMark& mark) {
+    if (input.type != "edges") return false;
+    const bool bracket = mark.value_at < text.size() &&
+                         text::is_opening_bracket(static_cast<unsigned char>(text[mark.value_at]));
+    bool words = false;
+    for (char32_t c : text::code_points(mark.mark)) words = words || text::is_alphanumeric(c);
+    return words && !bracket;
+}
+
+std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, std::string_view t,
+                                                   const ValueSetting& setting) {
+    const std::vector<std::string_view> names = names_beside(setting.beside);
+    if (std::optional<ValueMark> mark = leading_text_mark(t)) {
+        // Words without meaning that are names written beside ("the C" with a leaf "the") begin
+        // the value; a bound, an estimate or a symbol never does.
+        bool names_alone = true;
+        for (const WordAt& word : words_between_blanks(mark->mark)) {
+            if (!lexicon::is_word_without_meaning(word.text)) {
+                names_alone = false;
+                break;
+            }
+            const HeldWord held = value_holds(word.text, {}, names);
+            if (held.holds == Holds::TwoReadings)
+                return two_readings(input, word.text, "before", t.substr(mark->value_at), held);
+            names_alone = names_alone && held.holds == Holds::Yes;
+        }
+        if (!names_alone)
+            return refusal(RefusalKind::Mark, refused_mark_reason(input.symbol, mark->mark,
+                                                                  clip_for_message(t.substr(mark->value_at)),
+                                                                  setting.door));
+    }
+    const size_t closing = closing_words_at(t);
+    const std::vector<WordAt> words = words_between_blanks(t);
+    size_t end = t.size();
+    if (closing > 0 && closing < t.size()) {
+        // The value holds every closing word up to the last it can hold; the rest is left out.
+        end = closing;
+        const std::string_view value = t.substr(0, closing);
+        for (const WordAt& word : words) {
+            if (word.at < closing) continue;
+            const HeldWord held = value_holds(without_closing_marks(word.text), value, names);
+            if (held.holds == Holds::TwoReadings) return two_readings(input, word.text, "after", value, held);
+            if (held.holds == Holds::Yes) end = word.end;
+        }
+    } else if (words.size() > 1 && is_misspelt_politeness(words.back().text) &&
+               value_holds(without_closing_marks(words.back().text), {}, names).holds != Holds::Yes) {
+        return refusal(RefusalKind::TextAfterValue,
+                       fmt::format(msg::unread_after_words, quote_for_message(words.back().text),
+                                   clip_for_message(text::trim(t.substr(0, words.back().at))), input.symbol));
+    }
+    if (end == t.size()) return WordsRead{end, {}};
+    const std::string_view unread = text::trim(t.substr(end));
+    if (!setting.in_sentence)
+        return refusal(RefusalKind::TextAfterValue,
+                       fmt::format(msg::unread_after_words, quote_for_message(unread),
+                                   clip_for_message(text::trim(t.substr(0, end))), input.symbol));
+    return WordsRead{end, {PartLeftOut{std::string(unread), "words without meaning after the value: the sentence's"}}};
+}
+
+std::optional<ValueRefusal> mark_inside(const ProcedureInput& input, std::string_view t) {
+    const bool pairs = input.type == "edges";
+    auto parts_at = [&](char32_t c) {
+        return text::is_white_space(c) || c == U',' || c == U';' || text::is_opening_bracket(c) ||
+               text::is_closing_bracket(c) ||
+               (pairs && std::u32string_view(U"-\u2013\u2014\u2212").find(c) != std::u32string_view::npos);
+    };
+    size_t start = 0;
+    for (size_t at = 0; at <= t.size();) {
+        const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
+        if (parts_at(d.code_point)) {
+            const std::string_view part = t.substr(start, at - start);
+            if (std::optional<std::string> mark = comparing_mark_in(part))
+                return refusal(RefusalKind::MarkInside,
+                               fmt::format(msg::mark_inside, *mark, clip_for_message(part), input.symbol));
+            start = at + d.length;
+        }
+        at += d.length;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tal

@@ -1,0 +1,42 @@
+#pragma once
+// value_words: the marks and words around a value and inside it, as the value reads them: a mark
+// or estimate before a value of words, words without meaning after it, a word the value may hold
+// (a name written for another input), a comparing mark glued inside a value of several parts. What
+// may stand between an input's name and its value is value_marks' rule (tal/engine/value_marks.hpp).
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tal/engine/value_marks.hpp"
+#include "tal/engine/value_text.hpp"
+#include "tal/pack.hpp"
+
+namespace tal {
+
+// Pairs of a pedigree begin with names ("A-C 1, B-C 2"): words before a number there are its own,
+// and only a mark before its brackets ("about [P-S]"), or a sign, stands before the value.
+bool names_before_a_number(const ProcedureInput& input, std::string_view text, const ValueMark& mark);
+
+// How a value of words ends: where the value's own text ends in `t`, and what was left out after it.
+struct WordsRead {
+    size_t end = 0;
+    std::vector<PartLeftOut> left_out;
+};
+
+// A value of words (a sequence, names, a tree, a pedigree, states, a choice) is read whole: a mark
+// or estimate before it ("about ATGC", "~kosambi", "the SITTINGS") makes it another text than the
+// value, and is refused. Words without meaning after it ("A B please") are the sentence's where the
+// text stands in one, and refused in a value field; a slip of one ("A B plese") is refused at every
+// door. A word without meaning the value can hold (a leaf "Ty", "the", "Now" of the tree beside
+// taxa) is the value's, before or after it; one it may hold read otherwise (the leaf "ty" for "Ty")
+// is refused naming both readings.
+std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, std::string_view t,
+                                                   const ValueSetting& setting);
+
+// A mark that compares or estimates glued inside a value of several parts ("~P-D" and "P~-D" in a
+// pedigree, "A ~C" in taxa, "[1, ~2]"): refused naming it, as it is at the value's start, never read
+// as part of a name or dropped.
+std::optional<ValueRefusal> mark_inside(const ProcedureInput& input, std::string_view t);
+
+}  // namespace tal
