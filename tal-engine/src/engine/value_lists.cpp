@@ -117,17 +117,8 @@ std::optional<ValueRefusal> matrix_number_out_of_range(std::string_view text) {
         return text::is_white_space(c) || c == U',' || c == U';' || text::is_opening_bracket(c) ||
                text::is_closing_bracket(c);
     };
-    size_t start = 0;
-    for (size_t at = 0; at <= text.size();) {
-        const text::Decoded d = at < text.size() ? text::decode_at(text, at) : text::Decoded{U' ', 1};
-        if (separates(d.code_point)) {
-            if (at > start)
-                if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(text.substr(start, at - start))))
-                    return range;
-            start = at + d.length;
-        }
-        at += d.length;
-    }
+    for (const TextPiece& piece : pieces_between(text, separates))
+        if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(piece.text))) return range;
     return std::nullopt;
 }
 

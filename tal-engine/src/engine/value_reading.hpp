@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tal/engine/value_text.hpp"
 #include "tal/pack.hpp"
+#include "tal/text.hpp"
 
 namespace tal {
 
@@ -23,5 +25,30 @@ std::string with_ascii_sign(std::string_view t);
 
 // Every run of blanks as one " ", as a refusal quotes a text.
 std::string blanks_as_one(std::string_view t);
+
+// A piece of a text between the characters that part it, with where it begins and ends.
+struct TextPiece {
+    std::string_view text;
+    size_t at = 0;
+    size_t end = 0;
+};
+
+// The pieces of `t` between the characters for which `parts` is true, in order: the words between
+// blanks, the names of a tree, the numbers of a matrix. Two such characters side by side part no
+// piece.
+template <class Parts>
+std::vector<TextPiece> pieces_between(std::string_view t, Parts parts) {
+    std::vector<TextPiece> pieces;
+    size_t start = 0;
+    for (size_t at = 0; at <= t.size();) {
+        const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
+        if (at == t.size() || parts(d.code_point)) {
+            if (at > start) pieces.push_back(TextPiece{t.substr(start, at - start), start, at});
+            start = at + d.length;
+        }
+        at += d.length;
+    }
+    return pieces;
+}
 
 }  // namespace tal

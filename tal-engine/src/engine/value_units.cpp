@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/value_reading.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/lexicon.hpp"
 #include "tal/text.hpp"
@@ -52,16 +53,9 @@ const Dimension* kind_dimension(const Model& model, const ProcedureInput& input)
 
 std::vector<std::string_view> words_of(std::string_view text) {
     std::vector<std::string_view> words;
-    size_t start = 0;
-    bool in_word = false;
-    for (size_t i = 0; i <= text.size();) {
-        const text::Decoded d = i < text.size() ? text::decode_at(text, i) : text::Decoded{U' ', 1};
-        const bool part = i < text.size() && (text::is_alphanumeric(d.code_point) || d.code_point == U'\u00b5');
-        if (part && !in_word) start = i;
-        if (!part && in_word) words.push_back(text.substr(start, i - start));
-        in_word = part;
-        i += d.length;
-    }
+    for (const TextPiece& word :
+         pieces_between(text, [](char32_t c) { return !(text::is_alphanumeric(c) || c == U'\u00b5'); }))
+        words.push_back(word.text);
     return words;
 }
 

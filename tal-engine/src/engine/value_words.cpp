@@ -29,18 +29,8 @@ std::vector<std::string_view> names_beside(const std::vector<std::string>& besid
         return text::is_white_space(c) || text::is_opening_bracket(c) || text::is_closing_bracket(c) ||
                std::u32string_view(U",;:-\u2013\u2014\u2212='\"").find(c) != std::u32string_view::npos;
     };
-    for (const std::string& written : beside) {
-        const std::string_view t = written;
-        size_t start = 0;
-        for (size_t at = 0; at <= t.size();) {
-            const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
-            if (parts(d.code_point)) {
-                if (at > start) names.push_back(t.substr(start, at - start));
-                start = at + d.length;
-            }
-            at += d.length;
-        }
-    }
+    for (const std::string& written : beside)
+        for (const TextPiece& name : pieces_between(written, parts)) names.push_back(name.text);
     return names;
 }
 
@@ -82,23 +72,8 @@ ValueRefusal two_readings(const ProcedureInput& input, std::string_view word, st
 }
 
 // The words of a text between its blanks, with where each begins and ends.
-struct WordAt {
-    std::string_view text;
-    size_t at = 0;
-    size_t end = 0;
-};
-std::vector<WordAt> words_between_blanks(std::string_view t) {
-    std::vector<WordAt> words;
-    size_t start = 0;
-    for (size_t at = 0; at <= t.size();) {
-        const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
-        if (text::is_white_space(d.code_point)) {
-            if (at > start) words.push_back(WordAt{t.substr(start, at - start), start, at});
-            start = at + d.length;
-        }
-        at += d.length;
-    }
-    return words;
+std::vector<TextPiece> words_between_blanks(std::string_view t) {
+    return pieces_between(t, [](char32_t c) { return text::is_white_space(c); });
 }
 
 // A word as a name is compared: without the marks that end a sentence after it ("Ty!", "please.").
@@ -125,7 +100,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
         // Words without meaning that are names written beside ("the C" with a leaf "the") begin
         // the value; a bound, an estimate or a symbol never does.
         bool names_alone = true;
-        for (const WordAt& word : words_between_blanks(mark->mark)) {
+        for (const TextPiece& word : words_between_blanks(mark->mark)) {
             if (!lexicon::is_word_without_meaning(word.text)) {
                 names_alone = false;
                 break;
@@ -141,13 +116,13 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
                                                                   setting.door));
     }
     const size_t closing = closing_words_at(t);
-    const std::vector<WordAt> words = words_between_blanks(t);
+    const std::vector<TextPiece> words = words_between_blanks(t);
     size_t end = t.size();
     if (closing > 0 && closing < t.size()) {
         // The value holds every closing word up to the last it can hold; the rest is left out.
         end = closing;
         const std::string_view value = t.substr(0, closing);
-        for (const WordAt& word : words) {
+        for (const TextPiece& word : words) {
             if (word.at < closing) continue;
             const HeldWord held = value_holds(without_closing_marks(word.text), value, names);
             if (held.holds == Holds::TwoReadings) return two_readings(input, word.text, "after", value, held);
@@ -175,18 +150,10 @@ std::optional<ValueRefusal> mark_inside(const ProcedureInput& input, std::string
                text::is_closing_bracket(c) ||
                (pairs && std::u32string_view(U"-\u2013\u2014\u2212").find(c) != std::u32string_view::npos);
     };
-    size_t start = 0;
-    for (size_t at = 0; at <= t.size();) {
-        const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
-        if (parts_at(d.code_point)) {
-            const std::string_view part = t.substr(start, at - start);
-            if (std::optional<std::string> mark = comparing_mark_in(part))
-                return refusal(RefusalKind::MarkInside,
-                               fmt::format(msg::mark_inside, *mark, clip_for_message(part), input.symbol));
-            start = at + d.length;
-        }
-        at += d.length;
-    }
+    for (const TextPiece& part : pieces_between(t, parts_at))
+        if (std::optional<std::string> mark = comparing_mark_in(part.text))
+            return refusal(RefusalKind::MarkInside,
+                           fmt::format(msg::mark_inside, *mark, clip_for_message(part.text), input.symbol));
     return std::nullopt;
 }
 
