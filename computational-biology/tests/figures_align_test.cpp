@@ -42,7 +42,7 @@ TEST_P(DpTable, Drawn) {
     EXPECT_NE(figure->caption.find(c.caption_has), std::string::npos) << figure->caption;
     EXPECT_EQ(elements_of(figure->svg, "text", "talp-ht").size(), c.filled_cells);
     if (c.path_cells >= 0) {
-        EXPECT_EQ(elements_of(figure->svg, "rect", "talp-k").size(), size_t(c.path_cells));
+        EXPECT_EQ(elements_of(figure->svg, "rect", "talp-hk").size(), size_t(c.path_cells));
     }
 }
 
@@ -134,7 +134,7 @@ TEST(FiguresAlign, GlobalLinearPathCells) {
                                   typed(with({{"seq1", "GATTACA"}, {"seq2", "GCATGCU"}}, linear_costs)));
     bio::Figure figure = bio::dp_table_figure(context, DpTableMode::GlobalLinear, "T", "Head");
     ASSERT_TRUE(figure);
-    auto path = elements_of(figure->svg, "rect", "talp-k");
+    auto path = elements_of(figure->svg, "rect", "talp-hk");
     ASSERT_GE(path.size(), 8u);
     auto cells = elements_of(figure->svg, "rect", "talp-hp");
     auto negative = elements_of(figure->svg, "rect", "talp-hn");

@@ -302,7 +302,7 @@ TEST(FiguresKin, ProgressMarkTakesItsCurvesColourAndItsLeaderCrossesNoLine) {
     }
     EXPECT_LT(nearest, 1.5) << figure->svg;
     for (const tal::DrawnSegment& leader : drawn.strokes) {
-        if (leader.css_class != "talp-c4" || std::hypot(leader.a.x - mark.x, leader.a.y - mark.y) > 8) continue;
+        if (leader.css_class != "talp-hk" || std::hypot(leader.a.x - mark.x, leader.a.y - mark.y) > 8) continue;
         for (const tal::DrawnSegment& s : drawn.strokes)
             EXPECT_FALSE(&s != &leader && segments_cross(leader, s))
                 << "the leader crosses a " << s.css_class << " line\n" << figure->svg;

@@ -295,7 +295,7 @@ TEST(FigsCommon, TableEmptyCellsPathAndRing) {
     Drawn t = matrix_table_svg(rows, {}, {"x", ""}, "", "cols", "heading", CellPosition{0, 0}, {{0, 0}, {0, 1}}, 4);
     EXPECT_EQ(elements_of(t.body, "rect", "talp-hp")[0].at("fill-opacity"), "0.06");
     EXPECT_EQ(elements_of(t.body, "rect", "talp-f").size(), 1u);  // the unlabelled third column
-    EXPECT_EQ(elements_of(t.body, "rect", "talp-k").size(), 2u);
+    EXPECT_EQ(elements_of(t.body, "rect", "talp-hk").size(), 2u);
     auto ring = elements_of(t.body, "rect", "talp-c2");
     ASSERT_EQ(ring.size(), 1u);
     EXPECT_EQ(ring[0].at("style"), "stroke-width:3");

@@ -652,7 +652,7 @@ TEST(FiguresPopgen, SexRatioField) {
     EXPECT_EQ(cells[0].at("fill-opacity"), "0.08");
     EXPECT_NEAR(cells[0].number("y") + cells[0].number("height"), 298, 0.06);
     EXPECT_EQ(cells.back().at("fill-opacity"), "0.82");
-    EXPECT_EQ(elements_of(figure->svg, "path", "talp-c4").size(), 4u);  // Ne = 20, 30, 40, 50
+    EXPECT_EQ(elements_of(figure->svg, "path", "talp-hk").size(), 4u);  // Ne = 20, 30, 40, 50
     std::vector<std::string> y_ticks;
     for (const Element& t : elements_of(figure->svg, "text", "talp-t"))
         if (t.at("x") == "70") y_ticks.push_back(t.text);

@@ -229,6 +229,13 @@ std::string clean_figure_svg(std::string_view svg, bool dark) {
         replace_all(out, "stroke:#18a874", "stroke:#138a5e");
         replace_all(out, "fill:#18a874;", "fill:#138a5e;");
         replace_all(out, "fill:#18a874}", "fill:#138a5e}");
+        // The grey of frames, branches, arrows and reference lines reaches under 3 to 1 on tinted
+        // cells and bars; the darker grey of text reaches 4.4 on them and 5 on the cards. Arrow heads and nodes take it with their
+        // lines. The grid, the grey dots (which carry black letters) and the translucent greys of
+        // bars, bands and boxes keep theirs.
+        replace_all(out, "stroke:#8a8794;", "stroke:#6a6872;");
+        replace_all(out, "stroke:#8a8794}", "stroke:#6a6872}");
+        replace_all(out, ".talp-kd{fill:#8a8794}", ".talp-kd{fill:#6a6872}");
     }
     if (dark) {
         replace_all(out, "#85828f", "#b4b1bf");

@@ -39,24 +39,36 @@ struct HintCase {
     const char* name;
     bool short_window;
     float text_width;
-    size_t kept;  // characters of the example kept; 60 is all
+    const char* example;
+    const char* shown;
 };
 class AskHintRule : public ::testing::TestWithParam<HintCase> {};
-TEST_P(AskHintRule, CutsTheExampleInAShortWindow) {
+// Widths as a face that gives every character 4 points: the hint is cut to one line at a word, and in
+// a short window its example is first held to ⌊width / 7.4⌋ − 18 characters (at least 20), again at a
+// word; a single word longer than that is cut between characters.
+TEST_P(AskHintRule, CutsTheHintAtAWord) {
     auto c = GetParam();
-    // 60 characters, some of them outside ASCII, so that bytes and characters differ.
-    std::string example = "Population \u00e9\u00e9 of 50 cells grows at 0.3 per hour: how many after 5h?";
-    while (tal::text::char_count(example) < 60) example += "x";
-    example = std::string(tal::text::char_slice(example, 0, 60));
-    ASSERT_EQ(tal::text::char_count(example), 60u);
-    std::string want = "Ask in words, e.g. ";
-    want += c.kept == 60 ? example : std::string(tal::text::char_slice(example, 0, c.kept)) + "\u2026";
-    EXPECT_EQ(ask_hint(example, c.short_window, c.text_width), want);
+    const auto four_per_char = [](std::string_view s) { return 4.0f * float(tal::text::char_count(s)); };
+    EXPECT_EQ(ask_hint(c.example, c.short_window, c.text_width, four_per_char), c.shown);
 }
-INSTANTIATE_TEST_SUITE_P(Regions, AskHintRule,
-                         ::testing::Values(HintCase{"short_300", true, 300, 22}, HintCase{"short_200", true, 200, 20},
-                                           HintCase{"short_10", true, 10, 20}, HintCase{"tall_200", false, 200, 60},
-                                           HintCase{"short_wide", true, 1000, 60}));
+// Some characters outside ASCII, so that bytes and characters differ.
+#define SENTENCE "Population \u00e9\u00e9 of 50 cells grows at 0.3 per hour: how many after 5h?"
+INSTANTIATE_TEST_SUITE_P(
+    Regions, AskHintRule,
+    ::testing::Values(
+        // 22 characters end inside "cells": the cut falls before it.
+        HintCase{"short_300", true, 300, SENTENCE, "Ask in words, e.g. Population \u00e9\u00e9 of 50\u2026"},
+        HintCase{"short_200", true, 200, SENTENCE, "Ask in words, e.g. Population \u00e9\u00e9 of 50\u2026"},
+        HintCase{"short_wide", true, 1000, SENTENCE, "Ask in words, e.g. " SENTENCE},
+        // One row of 200 points holds 50 characters: the cut falls before "grows", not inside it.
+        HintCase{"tall_200", false, 200, SENTENCE, "Ask in words, e.g. Population \u00e9\u00e9 of 50 cells\u2026"},
+        HintCase{"tall_wide", false, 1000, SENTENCE, "Ask in words, e.g. " SENTENCE},
+        // Not even "e.g." fits: the prefix's words stand alone, without their comma.
+        HintCase{"tall_70", false, 70, SENTENCE, "Ask in words\u2026"},
+        // A single word longer than the short window's limit is cut between characters.
+        HintCase{"one_long_word", true, 300, "ACGTACGTACGTACGTACGTACGTACGTACGT",
+                 "Ask in words, e.g. ACGTACGTACGTACGTACGTAC\u2026"}));
+#undef SENTENCE
 
 struct Frame {
     test::HeadlessUi ui;

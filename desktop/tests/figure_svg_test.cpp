@@ -96,7 +96,7 @@ TEST(FigureSvg, DarkThemeLightensThreeGreysAndTheCellInkInOrder) {
     EXPECT_EQ(clean_figure_svg(in, false), "#6a6872 #65636e #8a8794 #0c0b10 #85828F #0C0B10");
 }
 
-TEST(FigureSvg, LightThemeDarkensTextGreysAndTheGreenOfTextAndLines) {
+TEST(FigureSvg, LightThemeDarkensTextGreysTheGreyOfLinesAndTheGreenOfTextAndLines) {
     const struct {
         std::string in, light;
     } cases[] = {
@@ -108,6 +108,14 @@ TEST(FigureSvg, LightThemeDarkensTextGreysAndTheGreenOfTextAndLines) {
         {".talp-c2{stroke:#18a874}.talp-d2{fill:#18a874}", ".talp-c2{stroke:#138a5e}.talp-d2{fill:#138a5e}"},
         {".talp-b2{fill:#18a87499}", ".talp-b2{fill:#18a87499}"},
         {".talp-d4{fill:#8a8794}", ".talp-d4{fill:#8a8794}"},
+        // The grey of lines (frames, branches, reference lines) and of arrow heads darkens to the
+        // text grey; the grid, the translucent greys and a marker's fill keep theirs.
+        {".talp-f{fill:none;stroke:#8a8794}.talp-c4{stroke:#8a8794;stroke-width:1.8}",
+         ".talp-f{fill:none;stroke:#6a6872}.talp-c4{stroke:#6a6872;stroke-width:1.8}"},
+        {".talp-k{fill:none;stroke:#8a8794;stroke-width:2}.talp-kd{fill:#8a8794}",
+         ".talp-k{fill:none;stroke:#6a6872;stroke-width:2}.talp-kd{fill:#6a6872}"},
+        {".talp-g{stroke:#8a879455;stroke-width:1}.talp-b4{fill:#8a879473}.talp-ka{fill:#8a879424}",
+         ".talp-g{stroke:#8a879455;stroke-width:1}.talp-b4{fill:#8a879473}.talp-ka{fill:#8a879424}"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(clean_figure_svg(c.in, false), c.light) << c.in;

@@ -8,6 +8,8 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <memory>
 #include <iostream>
@@ -23,6 +25,7 @@
 #include "figure_corpus.hpp"
 #include "figure_svg.hpp"
 #include "figures.hpp"
+#include "tal/figures/document.hpp"
 #include "ui/palette.hpp"
 
 namespace {
@@ -236,11 +239,31 @@ bool tint_of(const Colour& ink, const Colour& under, const Colour& background) {
     return std::fabs(mixed.r - under.r) < 6 && std::fabs(mixed.g - under.g) < 6 && std::fabs(mixed.b - under.b) < 6;
 }
 
+// What a line draws, for the report: each kind is held to the same least contrast.
+enum class LineKind { curve, ring, frame, grey_line, branch, on_cells, other };
+constexpr const char* line_kind_names[] = {"curves and legend samples",
+                                           "answer-cell rings",
+                                           "frames",
+                                           "grey reference lines",
+                                           "branches and arrows",
+                                           "lines across cells (paths, iso-lines, cut marks, leaders)",
+                                           "other lines"};
+
+LineKind line_kind(const std::string& tag, const std::string& cls) {
+    const bool series = cls == "talp-c" || cls == "talp-c2" || cls == "talp-c3" || cls == "talp-c5";
+    if (series) return tag == "rect" ? LineKind::ring : LineKind::curve;
+    if (cls == "talp-f" || (cls == "talp-k" && tag == "rect")) return LineKind::frame;
+    if (cls == "talp-c4") return LineKind::grey_line;
+    if (cls == "talp-k") return LineKind::branch;
+    if (cls == "talp-hk") return LineKind::on_cells;
+    return LineKind::other;
+}
+
 struct LineElement {
     std::string what;
     Colour stroke;
     std::vector<std::vector<Point2>> runs;
-    bool curve = false;  // a series' curve or its legend's sample (held to the least contrast)
+    LineKind kind = LineKind::other;
 };
 
 // The document's lines: every element stroked and not filled, except the grid, whose faint rules
@@ -268,69 +291,118 @@ std::vector<LineElement> lines_of(const std::string& svg, std::string& without_l
         without_lines.append(last, (*it)[0].first);
         last = (*it)[0].second;
         if (cls == "talp-g") continue;
-        // The grey of "talp-c4" draws reference lines and contours across bars and fields; they are
-        // counted with the frames.
-        const bool curve = tag != "rect" && (cls == "talp-c" || cls == "talp-c2" || cls == "talp-c3");
-        lines.push_back({fmt::format("<{} class=\"{}\">", tag, cls), *stroke, std::move(runs), curve});
+        lines.push_back({fmt::format("<{} class=\"{}\">", tag, cls), *stroke, std::move(runs), line_kind(tag, cls)});
     }
     without_lines.append(last, svg.cend());
     return lines;
 }
 
-// Every curve of every figure and its legend's sample against what lies under it as drawn (the plot,
-// a band of another series, a legend's box), in both themes: in the light theme the green curve once
-// measured 2.63:1 on the legend's box and 3.05:1 on the plot. Frames, rings, reference lines and
-// tree branches are measured and counted alike.
-TEST(FigureTextContrast, EveryLineStandsOutFromWhatLiesUnderItInBothThemes) {
-    double worst = 1e9;
-    std::string worst_where;
-    std::vector<std::string> faults;
-    size_t judged = 0, others_below = 0;
-    for (const LabelledFigure& figure : every_figure())
-        for (bool dark : {false, true}) {
-            // The lines' inks from the document as the theme draws it; the backdrop from the document
-            // as written, which the rasteriser themes itself.
-            std::string themed_without, backdrop_svg;
-            const std::vector<LineElement> lines = lines_of(without_texts(clean_figure_svg(figure.entry.svg, dark)),
-                                                            themed_without);
-            const std::vector<LineElement> as_written = lines_of(without_texts(figure.entry.svg), backdrop_svg);
-            ASSERT_EQ(lines.size(), as_written.size()) << figure.label;
-            if (lines.empty()) continue;
-            const Palette palette = make_palette(dark);
-            for (Rgba behind : {palette.raised, palette.card}) {
-                const Colour background{double(behind.r), double(behind.g), double(behind.b), 1};
-                const Backdrop drawn{rasterize_figure(backdrop_svg, dark, scale), background};
-                if (!drawn.raster) continue;
-                for (const LineElement& line : lines)
-                    for (const auto& [rgb, share] : colours_along(drawn, line.runs)) {
-                        // What a line is drawn on lies under most of it; a line that crosses another
-                        // series' bars or a field stands out on the plot beyond them.
-                        if (share < line_covering_share) continue;
-                        const Colour under{double(rgb >> 16), double((rgb >> 8) & 255), double(rgb & 255), 1};
-                        // A line is not drawn on its own series' marks: its markers, its band.
-                        if (tint_of(line.stroke, under, background)) continue;
-                        ++judged;
-                        const double c = contrast(over(line.stroke, under), under);
-                        const std::string where = fmt::format("{}#{} ({} theme): {} at {:.2f}:1 on #{:06x}",
-                                                              figure.label, figure.entry.slug, dark ? "dark" : "light",
-                                                              line.what, c, rgb);
-                        if (!line.curve) {
-                            others_below += c < least_line_contrast;
-                            continue;
-                        }
-                        if (c < worst) {
-                            worst = c;
-                            worst_where = where;
-                        }
-                        if (c < least_line_contrast) faults.push_back(where);
-                    }
+struct JudgedLine {
+    std::string what;
+    LineKind kind;
+    double contrast;
+    uint32_t under;
+    bool dark;
+};
+
+// Each line of one document against each colour that lies under most of it, as drawn over both card
+// colours of the theme. The lines' inks come from the document as the theme draws it; the backdrop
+// from the document as written, which the rasteriser themes itself.
+std::vector<JudgedLine> judge_lines(const std::string& svg, bool dark) {
+    std::vector<JudgedLine> out;
+    std::string themed_without, backdrop_svg;
+    const std::vector<LineElement> lines = lines_of(without_texts(clean_figure_svg(svg, dark)), themed_without);
+    const std::vector<LineElement> as_written = lines_of(without_texts(svg), backdrop_svg);
+    EXPECT_EQ(lines.size(), as_written.size());
+    if (lines.empty() || lines.size() != as_written.size()) return out;
+    const Palette palette = make_palette(dark);
+    for (Rgba behind : {palette.raised, palette.card}) {
+        const Colour background{double(behind.r), double(behind.g), double(behind.b), 1};
+        const Backdrop drawn{rasterize_figure(backdrop_svg, dark, scale), background};
+        if (!drawn.raster) continue;
+        for (const LineElement& line : lines)
+            for (const auto& [rgb, share] : colours_along(drawn, line.runs)) {
+                // What a line is drawn on lies under most of it; a line that crosses another series'
+                // bars or a field stands out on the plot beyond them.
+                if (share < line_covering_share) continue;
+                const Colour under{double(rgb >> 16), double((rgb >> 8) & 255), double(rgb & 255), 1};
+                // A line is not drawn on its own series' marks: its markers, its band.
+                if (tint_of(line.stroke, under, background)) continue;
+                out.push_back({line.what, line.kind, contrast(over(line.stroke, under), under), rgb, dark});
             }
+    }
+    return out;
+}
+
+// The judge itself on a small figure: a grey reference line across a full magenta cell (as iso-lines
+// once were drawn) falls under 3:1 in both themes; in the ink of lines on cells it stands out.
+TEST(FigureTextContrast, AGreyLineAcrossAShadedCellFallsShortAndTheInkOfLinesOnCellsDoesNot) {
+    const std::string head = fmt::format(
+        "<svg class=\"talp\" viewBox=\"0 0 520 120\" xmlns=\"http://www.w3.org/2000/svg\" width=\"520\" "
+        "height=\"120\"><style>{}</style><rect class=\"talp-hp\" x=\"100\" y=\"20\" width=\"300\" height=\"80\"/>",
+        tal::figure_style_sheet());
+    for (bool dark : {false, true}) {
+        const std::vector<JudgedLine> grey =
+            judge_lines(head + "<path class=\"talp-c4\" d=\"M120,60 L380,60\"/></svg>", dark);
+        ASSERT_EQ(grey.size(), 2u) << "one line on each card colour";
+        for (const JudgedLine& j : grey) {
+            EXPECT_EQ(j.kind, LineKind::grey_line);
+            EXPECT_LT(j.contrast, least_line_contrast) << (dark ? "dark" : "light");
         }
-    std::cout << fmt::format(
-        "{} lines judged, {} curves below {}:1, the worst curve: {}; {} frames, rings, "
-        "reference lines and branches below it (not yet held to it)\n",
-        judged, faults.size(), least_line_contrast, worst_where, others_below);
+        const std::vector<JudgedLine> ink =
+            judge_lines(head + "<path class=\"talp-hk\" d=\"M120,60 L380,60\"/></svg>", dark);
+        ASSERT_EQ(ink.size(), 2u);
+        for (const JudgedLine& j : ink) {
+            EXPECT_EQ(j.kind, LineKind::on_cells);
+            EXPECT_GE(j.contrast, least_line_contrast) << (dark ? "dark" : "light");
+        }
+    }
+}
+
+// Every line of every figure against what lies under it as drawn (the plot, a band of another
+// series, a legend's box, a shaded cell), in both themes: curves and their legends' samples, the
+// rings round answer cells, frames, grey reference lines, tree branches and arrows, and the lines
+// drawn across cells (a table's path, a field's iso-lines, cut marks, leaders). In the light theme
+// the green curve once measured 2.63:1 on a legend's box, and grey iso-lines 1.08:1 on the field
+// they cross; the report gives the worst of each kind in each theme.
+TEST(FigureTextContrast, EveryLineStandsOutFromWhatLiesUnderItInBothThemes) {
+    constexpr size_t kinds = std::size(line_kind_names);
+    struct Worst {
+        double contrast = 1e9;
+        std::string where;
+    };
+    Worst worst[2][kinds];
+    size_t below[2][kinds] = {}, judged_of[2][kinds] = {};
+    std::vector<std::string> faults;
+    size_t judged = 0;
+    for (const LabelledFigure& figure : every_figure())
+        for (bool dark : {false, true})
+            for (const JudgedLine& j : judge_lines(figure.entry.svg, dark)) {
+                ++judged;
+                const size_t k = size_t(j.kind);
+                ++judged_of[dark][k];
+                const std::string where =
+                    fmt::format("{}#{} ({} theme): {} at {:.2f}:1 on #{:06x}", figure.label, figure.entry.slug,
+                                dark ? "dark" : "light", j.what, j.contrast, j.under);
+                if (j.contrast < worst[dark][k].contrast) worst[dark][k] = {j.contrast, where};
+                if (j.contrast < least_line_contrast) {
+                    ++below[dark][k];
+                    faults.push_back(where);
+                }
+            }
+    std::cout << fmt::format("{} lines judged, {} below {}:1\n", judged, faults.size(), least_line_contrast);
+    for (size_t k = 0; k < kinds; ++k)
+        for (bool dark : {false, true})
+            if (judged_of[dark][k] > 0)
+                std::cout << fmt::format("  {} ({} theme): {} judged, {} below, the worst: {}\n", line_kind_names[k],
+                                         dark ? "dark" : "light", judged_of[dark][k], below[dark][k],
+                                         worst[dark][k].where);
     EXPECT_GT(judged, 1000u);
+    // Every kind the figures draw is judged in both themes: a kind that stopped being recognised
+    // would otherwise pass unseen.
+    for (size_t k = 0; k + 1 < kinds; ++k)
+        for (bool dark : {false, true})
+            EXPECT_GT(judged_of[dark][k], 0u) << line_kind_names[k] << (dark ? " (dark theme)" : " (light theme)");
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 

@@ -52,12 +52,14 @@ TEST(FigureStyleSheet, IsItsRulesExactly) {
         {".talp-hn", "fill:#7a5cf0"},
         {".talp-ht", "fill:#0c0b10;font-family:ui-monospace,Menlo,Consolas,monospace"},
         {".talp-hc", "fill:#0c0b10;font-size:13px"},
+        // Lines drawn across shaded cells and bars (a table's path, a field's iso-lines, cut marks).
+        {".talp-hk", "fill:none;stroke:#0c0b10;stroke-width:2;stroke-linejoin:round;stroke-linecap:round"},
         {".talp-ik", "fill:#000000;font-size:13px;font-weight:600"},
     };
     std::string expected;
     for (const auto& [selector, declarations] : rules) expected += std::string(selector) + "{" + declarations + "}";
     EXPECT_EQ(tal::figure_style_sheet(), expected);
-    EXPECT_EQ(tal::figure_style_sheet().size(), 1496u);
+    EXPECT_EQ(tal::figure_style_sheet().size(), 1588u);
 }
 
 TEST(EscapeMarkup, EntitiesAndForbiddenCharacters) {

@@ -291,7 +291,7 @@ def check_marked_rows(d):
         expect(len(texts(root, "talp-ht")) == 56, "7 x 8 filled cells")
         rows = [t.text for t in texts(root, "talp-bt") if t.get("text-anchor") == "end"]
         expect(rows == ["-", "K", "I", "T", "T", "E", "N"], f"row labels {rows}")
-        expect(len(rects(root, "talp-k")) > 0, "outlined path")
+        expect(len(rects(root, "talp-hk")) > 0, "outlined path")
         expect(rec["caption"].split(" Your inputs")[0].endswith(
             "the ringed bottom-right cell is the returned distance 3."), "edit distance closing")
     rec, root = record_of(d, "bio_global_alignment_affine", {"seq1": "ACGTTTACG", "seq2": "ACGACG", "match": "2",

@@ -109,7 +109,8 @@ Figure coalescent_genealogy_figure(tal::FigureContext& context) {
     }
     double root_x = lineages[0].x;
     double root_y = time_y(top, top);
-    body += vertical(root_x, root_y, root_y - 10);
+    // The stub above the root leaves from the marker's rim: the marker would hide the rest.
+    body += vertical(root_x, root_y - 6, root_y - 10);
     body += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", fixed1(root_x), fixed1(root_y));
     body += fmt::format("<text class=\"talp-mt\" x=\"{}\" y=\"{}\">MRCA</text>", fixed1(root_x + 10),
                         fixed1(root_y - 4));

@@ -306,7 +306,8 @@ Figure ne_sex_ratio_figure(tal::FigureContext& context) {
         std::string path = iso_line(g, level, candidates);
         if (path.empty()) continue;
         path.pop_back();
-        s += fmt::format("<path class=\"talp-c4\" style=\"stroke-width:1.3\" d=\"{}\"/>", path);
+        // Iso-lines run over the shaded cells: in the ink of lines on cells, as their labels are.
+        s += fmt::format("<path class=\"talp-hk\" style=\"stroke-width:1.3\" d=\"{}\"/>", path);
         std::string text = sig4(level);
         if (std::optional<Point> at = label_place(candidates, text, placed, marker)) placed.push_back({*at, text});
     }

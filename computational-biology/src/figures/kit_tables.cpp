@@ -109,8 +109,9 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
             }
         }
     }
+    // The path's outlines lie on shaded cells: they take the ink of text on cells.
     for (const CellPosition& p : path)
-        s += fmt::format("<rect class=\"talp-k\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+        s += fmt::format("<rect class=\"talp-hk\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                          fixed1(x0 + static_cast<double>(p.column) * q + 0.5),
                          fixed1(top + static_cast<double>(p.row) * q + 0.5), fixed1(q - 2), fixed1(q - 2));
     if (highlighted)

@@ -139,8 +139,9 @@ Figure restriction_map_figure(tal::FigureContext& context) {
         lengths.emplace_back((X(a) + X(b)) / 2, figs::format_number(6, (*fragments)[i]) + " bp");
         a = b;
     }
+    // A cut mark crosses the fragments' shades: it takes the ink of lines on cells.
     for (double p : positions)
-        body += fmt::format("<path class=\"talp-k\" d=\"M{0},{1} L{0},{2}\"/>", fixed1(X(p - 1)), shortest(cut_top),
+        body += fmt::format("<path class=\"talp-hk\" d=\"M{0},{1} L{0},{2}\"/>", fixed1(X(p - 1)), shortest(cut_top),
                             shortest(cut_bottom));
     auto place = [&body](std::string text, std::string_view css_class, double font_px, tal::DrawnPoint at,
                          tal::DrawnBox room) {

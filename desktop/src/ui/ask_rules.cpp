@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tal/figures/label_cut.hpp"
 #include "tal/text.hpp"
+#include "ui/text_fit.hpp"
 
 namespace talvio {
 
@@ -14,15 +16,18 @@ AskColumn ask_column(float available) {
     return c;
 }
 
-std::string ask_hint(std::string_view example, bool short_window, float text_width) {
+std::string ask_hint(std::string_view example, bool short_window, float text_width,
+                     const std::function<float(std::string_view)>& measure) {
     std::string shown(example);
     if (short_window) {
         const double fit = std::floor(double(text_width) / 7.4) - 18;
         const size_t limit = std::max<size_t>(fit > 0 ? size_t(fit) : 0, 20);
+        // Cut at a word, as every shortened text is: "…" after the whole words within the limit.
         if (tal::text::char_count(example) > limit)
-            shown = std::string(tal::text::char_slice(example, 0, limit)) + "\u2026";
+            shown = tal::cut_at_word(example, double(limit + 1),
+                                     [](std::string_view s) { return double(tal::text::char_count(s)); });
     }
-    return "Ask in words, e.g. " + shown;
+    return fit_at_word("Ask in words, e.g. " + shown, text_width, measure);
 }
 
 }  // namespace talvio

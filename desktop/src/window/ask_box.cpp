@@ -89,7 +89,12 @@ std::pair<bool, float> show_ask_field(App& app, const AskBoxInput& in, ImDrawLis
     if (changed) app.history_cursor.reset();
     // The toolkit's multi-line field has no hint: it is painted while the text is empty.
     if (app.ask_text.empty()) {
-        std::string hint = ask_hint(ask_box_hint(app), in.short_window, text_w);
+        // Measured as paint_text_line measures, so that it draws the hint as cut here, at a word.
+        ImFont* f = ImGui::GetFont();
+        const float size = ImGui::GetFontSize(), zoom = window_fonts().zoom;
+        const std::string hint = ask_hint(ask_box_hint(app), in.short_window, text_w, [&](std::string_view s) {
+            return f->CalcTextSizeA(size, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x / zoom;
+        });
         paint_text_line(painter, hint, p.text_faint, false, ImVec2(field_pos.x, field_pos.y + 4 * z), 15.5f, text_w);
     }
     return {focused_now, field_h};

@@ -26,6 +26,9 @@ constexpr double step_away = 8;
 constexpr int directions = 16;
 // The leader line stops short of the label's ink.
 constexpr double leader_gap = 2;
+// A leader may cross shaded bars and cells on its way to its label: it takes the ink of lines on
+// cells, thin, so that it stands out from whatever it crosses in both themes.
+constexpr std::string_view leader_class = "talp-hk";
 constexpr double descent_em = 0.24;
 
 struct Candidate {
@@ -193,7 +196,7 @@ PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request)
                 const DrawnSegment leader{
                     {request.at.x + vx * (request.clearance + 1), request.at.y + vy * (request.clearance + 1)},
                     {near.x - vx * leader_gap, near.y - vy * leader_gap},
-                    "talp-c4"};
+                    std::string(leader_class)};
                 if (consider(Candidate{box, f, true}, leader, crossings)) return;
             }
     };
@@ -211,7 +214,8 @@ PlacedLabel place_label(const FigureDrawing& drawn, const LabelRequest& request)
         const DrawnPoint near = nearest_on_box(c.box, request.at);
         const double len = std::hypot(near.x - request.at.x, near.y - request.at.y);
         const double vx = (near.x - request.at.x) / len, vy = (near.y - request.at.y) / len;
-        placed.svg += fmt::format("<line class=\"talp-c4\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+        placed.svg += fmt::format("<line class=\"{}\" style=\"stroke-width:1.2\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                                  leader_class,
                                   fixed1(request.at.x + vx * (request.clearance + 1)),
                                   fixed1(request.at.y + vy * (request.clearance + 1)), fixed1(near.x - vx * leader_gap),
                                   fixed1(near.y - vy * leader_gap));
