@@ -97,7 +97,7 @@ constexpr std::string_view invisible = "'{}' has an invisible character ({}) ins
 constexpr std::string_view unread_before_and_after = "'{}' before the list and '{}' after it are not read; {}";
 constexpr std::string_view unread_after_words = "{} after {} is not read: write the value of {} alone";
 constexpr std::string_view two_readings =
-    "{} {} {} may be read two ways, as {} or as a word without meaning: write the value of {} so that it says which";
+    "{} {} {} may be read two ways, as {} or as {}: write the value of {} so that it says which";
 constexpr std::string_view mark_inside =
     "'{}' inside '{}' is not read: write the value of {} itself, without a mark inside it";
 }  // namespace msg
@@ -802,9 +802,11 @@ HeldWord value_holds(std::string_view word, std::string_view value, const std::v
 }
 
 ValueRefusal two_readings(const ProcedureInput& input, std::string_view word, std::string_view where,
-                          std::string_view value, const HeldWord& held) {
+                          std::string_view value, const HeldWord& held,
+                          std::string_view otherwise = "a word without meaning") {
     return refusal(RefusalKind::TwoReadings, fmt::format(msg::two_readings, quote_for_message(word), where,
-                                                         clip_for_message(text::trim(value)), held.as, input.symbol));
+                                                         clip_for_message(text::trim(value)), held.as, otherwise,
+                                                         input.symbol));
 }
 
 // The words of a text between its blanks, with where each begins and ends.
@@ -868,8 +870,20 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
                                                                   clip_for_message(t.substr(mark->value_at)),
                                                                   setting.door));
     }
-    const size_t closing = closing_words_at(t);
     const std::vector<WordAt> words = words_between_blanks(t);
+    // A one-letter article before a value of letters ("A GATTACA") may be the value's own.
+    if (words.size() > 1 && lexicon::holds(lexicon::articles, words.front().text)) {
+        const std::string_view rest = t.substr(words[1].at);
+        if (const HeldWord held = value_holds(words.front().text, rest, names); held.holds == Holds::TwoReadings)
+            return two_readings(input, words.front().text, "before", rest, held, "an article");
+    }
+    // Words that close a sentence after a tree are its root's label to the tree's reader.
+    if (input.type == "text")
+        if (const std::optional<ClosingAfterTree> after = closing_words_after_tree(t))
+            return two_readings(input, after->words, "after", t.substr(0, after->at),
+                                HeldWord{Holds::TwoReadings, "the label of the tree's root"},
+                                after->slip ? "a slip of a word without meaning" : "a word without meaning");
+    const size_t closing = closing_words_at(t);
     size_t end = t.size();
     if (closing > 0 && closing < t.size()) {
         // The value holds every closing word up to the last it can hold; the rest is left out.
