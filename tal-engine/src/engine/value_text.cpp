@@ -871,10 +871,16 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
                                                                   setting.door));
     }
     const std::vector<WordAt> words = words_between_blanks(t);
-    // A one-letter article before a value of letters ("A GATTACA") may be the value's own.
-    if (words.size() > 1 && lexicon::holds(lexicon::articles, words.front().text)) {
-        const std::string_view rest = t.substr(words[1].at);
-        if (const HeldWord held = value_holds(words.front().text, rest, names); held.holds == Holds::TwoReadings)
+    // An article before a value of letters written in its case ("A GATTACA", "a gattaca") may be
+    // the value's own letter; before words of mixed case ("A and B") it is a name of the value's.
+    if (words.size() > 1 && lexicon::holds(lexicon::articles, words.front().text) &&
+        words[1].at < closing_words_at(t)) {
+        const std::string_view rest = t.substr(words[1].at, closing_words_at(t) - words[1].at);
+        const bool one_case = text::to_upper(rest) == rest ? text::to_upper(words.front().text) == words.front().text
+                                                           : text::to_lower(rest) == rest &&
+                                                                 text::to_lower(words.front().text) == words.front().text;
+        if (const HeldWord held = value_holds(words.front().text, rest, names);
+            one_case && held.holds == Holds::TwoReadings)
             return two_readings(input, words.front().text, "before", rest, held, "an article");
     }
     // Words that close a sentence after a tree are its root's label to the tree's reader.
@@ -911,8 +917,8 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
 }
 
 // A mark that compares or estimates glued inside a value of several parts ("~P-D" and "P~-D" in a
-// pedigree, "A ~C" in taxa, "[1, ~2]"): refused naming it, as it is at the value's start, never read
-// as part of a name or dropped.
+// pedigree, "A ~C" in taxa, "D:~ATCG" in leaf states, "[1, ~2]"): refused naming it, as it is at the
+// value's start, never read as part of a name or dropped.
 std::optional<ValueRefusal> mark_inside(const ProcedureInput& input, std::string_view t) {
     const bool pairs = input.type == "edges";
     auto parts_at = [&](char32_t c) {
@@ -925,7 +931,12 @@ std::optional<ValueRefusal> mark_inside(const ProcedureInput& input, std::string
         const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
         if (parts_at(d.code_point)) {
             const std::string_view part = t.substr(start, at - start);
-            if (std::optional<std::string> mark = comparing_mark_in(part))
+            // A leaf's state or length after its name's ":" is a part of its own ("D:~ATCG").
+            std::optional<std::string> mark = comparing_mark_in(part);
+            for (size_t colon = part.find(':'); !mark && colon != std::string_view::npos;
+                 colon = part.find(':', colon + 1))
+                mark = comparing_mark_in(part.substr(colon + 1, part.find(':', colon + 1) - colon - 1));
+            if (mark)
                 return refusal(RefusalKind::MarkInside,
                                fmt::format(msg::mark_inside, *mark, clip_for_message(part), input.symbol));
             start = at + d.length;
