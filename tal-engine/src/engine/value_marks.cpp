@@ -488,7 +488,9 @@ std::optional<std::string> comparing_mark_in(std::string_view part) {
     const std::string_view leading = part.substr(0, lead);
     // Before a name, arithmetic is a mark as it is before a value ("×C", "/C"); a sign or a dash
     // may begin a part ("-1", "-ACGT" of an alignment), and "*" may end one ("MKT*").
-    const bool arithmetic = std::any_of(lexicon::arithmetic_marks.words.begin(), lexicon::arithmetic_marks.words.end(),
+    // Arithmetic alone is no name's mark ("//" of a comment after a tree is the type's to name).
+    const bool arithmetic = lead < part.size() &&
+                            std::any_of(lexicon::arithmetic_marks.words.begin(), lexicon::arithmetic_marks.words.end(),
                                         [&](std::string_view mark) {
                                             return !sign_end(mark, 0) && leading.find(mark) != std::string_view::npos;
                                         });

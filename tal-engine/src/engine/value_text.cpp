@@ -872,16 +872,20 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
     }
     const std::vector<WordAt> words = words_between_blanks(t);
     // An article before a value of letters written in its case ("A GATTACA", "a gattaca") may be
-    // the value's own letter; before words of mixed case ("A and B") it is a name of the value's.
+    // the value's own letter; before words of mixed case ("A and B"), or among parts written as it is
+    // ("A A A"), it is a part of the value like the others.
     if (words.size() > 1 && lexicon::holds(lexicon::articles, words.front().text) &&
         words[1].at < closing_words_at(t)) {
+        const std::string_view article = words.front().text;
         const std::string_view rest = t.substr(words[1].at, closing_words_at(t) - words[1].at);
-        const bool one_case = text::to_upper(rest) == rest ? text::to_upper(words.front().text) == words.front().text
-                                                           : text::to_lower(rest) == rest &&
-                                                                 text::to_lower(words.front().text) == words.front().text;
-        if (const HeldWord held = value_holds(words.front().text, rest, names);
-            one_case && held.holds == Holds::TwoReadings)
-            return two_readings(input, words.front().text, "before", rest, held, "an article");
+        const bool one_case = text::to_upper(rest) == rest ? text::to_upper(article) == article
+                                                           : text::to_lower(rest) == rest && text::to_lower(article) == article;
+        const bool apart = std::any_of(words.begin() + 1, words.end(), [&](const WordAt& word) {
+            return word.at < words[1].at + rest.size() && text::char_count(word.text) != text::char_count(article);
+        });
+        if (const HeldWord held = value_holds(article, rest, names);
+            one_case && apart && held.holds == Holds::TwoReadings)
+            return two_readings(input, article, "before", rest, held, "an article");
     }
     // Words that close a sentence after a tree are its root's label to the tree's reader.
     if (input.type == "text")
