@@ -485,19 +485,24 @@ std::optional<std::string> comparing_mark_in(std::string_view part) {
         return std::any_of(list.words.begin(), list.words.end(),
                            [&](std::string_view mark) { return run.find(mark) != std::string_view::npos; });
     };
+    // Glued to a name, arithmetic is a mark as it is before a value ("×C", "P/"); a sign or a dash
+    // may begin a part ("-1", "-ACGT" of an alignment), and "*" may end one ("MKT*"). Arithmetic
+    // alone is no name's mark ("//" of a comment after a tree is the type's to name).
+    auto arithmetic_in = [&](std::string_view run, bool trailing) {
+        return lead < part.size() &&
+               std::any_of(lexicon::arithmetic_marks.words.begin(), lexicon::arithmetic_marks.words.end(),
+                           [&](std::string_view mark) {
+                               return !sign_end(mark, 0) && !(trailing && mark == "*") &&
+                                      run.find(mark) != std::string_view::npos;
+                           });
+    };
     const std::string_view leading = part.substr(0, lead);
-    // Before a name, arithmetic is a mark as it is before a value ("×C", "/C"); a sign or a dash
-    // may begin a part ("-1", "-ACGT" of an alignment), and "*" may end one ("MKT*").
-    // Arithmetic alone is no name's mark ("//" of a comment after a tree is the type's to name).
-    const bool arithmetic = lead < part.size() &&
-                            std::any_of(lexicon::arithmetic_marks.words.begin(), lexicon::arithmetic_marks.words.end(),
-                                        [&](std::string_view mark) {
-                                            return !sign_end(mark, 0) && leading.find(mark) != std::string_view::npos;
-                                        });
-    if (arithmetic || holds_one_of(leading, lexicon::comparing_marks) || holds_one_of(leading, lexicon::paired_marks))
+    if (arithmetic_in(leading, false) || holds_one_of(leading, lexicon::comparing_marks) ||
+        holds_one_of(leading, lexicon::paired_marks))
         return std::string(leading);
     const std::string_view trailing = part.substr(trail);
-    if (holds_one_of(trailing, lexicon::comparing_marks) || holds_one_of(trailing, lexicon::paired_marks))
+    if (arithmetic_in(trailing, true) || holds_one_of(trailing, lexicon::comparing_marks) ||
+        holds_one_of(trailing, lexicon::paired_marks))
         return std::string(trailing);
     return std::nullopt;
 }
