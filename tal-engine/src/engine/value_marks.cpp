@@ -518,7 +518,9 @@ std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text) 
     if (pieces.empty()) return std::nullopt;
     for (Piece& piece : pieces) piece.at += close + 1;
     std::vector<std::string> words;
-    for (const Piece& piece : pieces) words.emplace_back(piece.text);
+    // As a sentence's words: "ty!" is "ty".
+    for (const Piece& piece : pieces)
+        words.emplace_back(lexicon::holds(lexicon::smiles, piece.text) ? piece.text : sentence_word(piece.text));
     if (const size_t closing = closing_word_count(words); closing > 0) {
         const size_t at = pieces[pieces.size() - closing].at;
         return ClosingAfterTree{at, std::string(text::trim(label.substr(at))), false};
