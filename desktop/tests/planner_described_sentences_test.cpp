@@ -43,6 +43,7 @@ constexpr const char* cross = "bio_cross_genotype_probability";   // parent1, pa
 constexpr const char* haploid = "bio_haploid_selection";          // p0 "initial frequency of A"
 constexpr const char* heterozygote = "bio_heterozygote_advantage"; // w_aa "relative fitness of aa"
 constexpr const char* linkage = "bio_linkage_disequilibrium";     // n_AB "number of AB haplotypes"
+constexpr const char* fitch = "bio_fitch_parsimony";              // tree, states
 // Faith's PD on a tree whose leaves are words that may close a sentence ("Ty", "Now").
 constexpr const char* faith_ty = "bio_faith_pd?tree=((An:1,Hs:2):3,(Mm:4,Ty:5):6)&taxa=An Hs";
 constexpr const char* faith_now = "bio_faith_pd?tree=((An:1,Hs:2):3,(Mm:4,Now:5):6)&taxa=An Hs";
@@ -436,7 +437,9 @@ const Example examples[] = {
     // Nothing typed is dropped: a word the value can hold is read with it, or the sentence is refused.
     {"use_a_b_for_taxa", faith, "use A B for taxa", "set taxa A B", ruling::nothing_dropped},
     {"use_the_a_b_for_taxa", faith, "use the A B for taxa", "error: taxa: 'the' between taxa and A B is not read: write the value of taxa itself, " planner_advice, ruling::bounds},
-    {"use_a_gattaca_for_seq", gc, "use A GATTACA for seq", "error: GC content of a nucleic acid: seq must be a DNA (A, C, G, T) or RNA (A, C, G, U) sequence, not a mixture.", ruling::nothing_dropped},
+    {"use_a_gattaca_for_seq", gc, "use A GATTACA for seq", "error: seq: 'A' before GATTACA may be read two ways, as letters of GATTACA or as an article: write the value of seq so that it says which", ruling::nothing_dropped},
+    {"set_seq_to_a_gattaca_in_lower_case", gc, "set seq to a gattaca", "error: seq: 'a' before gattaca may be read two ways, as letters of gattaca or as an article: write the value of seq so that it says which", ruling::nothing_dropped},
+    {"use_an_a_for_seqs", diversity, "use A AAAT AATT TTTT for seqs", "error: seqs: 'A' before AAAT AATT TTTT may be read two ways, as letters of AAAT AATT TTTT or as an article: write the value of seqs so that it says which", ruling::nothing_dropped},
     {"please_use_a_d_for_the_taxa", faith, "please use A D for the taxa", "set taxa A D", ruling::nothing_dropped},
     {"set_taxa_to_a_leaf_ty", faith_ty, "set taxa to Hs Mm Ty", "set taxa Hs Mm Ty", ruling::nothing_dropped},
     {"set_taxa_to_a_leaf_now", faith_now, "set taxa to Hs Mm Now", "set taxa Hs Mm Now", ruling::nothing_dropped},
@@ -464,12 +467,30 @@ const Example examples[] = {
     {"number_of_ab_haplotypes_plus_minus", linkage, "set the number of AB haplotypes \u00b1 30", "error: '\u00b1' between n_AB and 30 is not read: write the value of n_AB itself, " planner_advice, ruling::marks},
     // A word kept inside a text value: the value meant, or a refusal.
     {"tree_then_a_smile", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)), :)", "set tree1 ((A,B),(C,D),(E,F))", ruling::bounds},
-    {"use_like_a_tree", robinson_foulds, "use like ((A,B),(C,D),(E,F)) for the first tree", "error: Robinson-Foulds distance between two trees: unreadable text after the tree.", ruling::capability_check},
-    {"use_maybe_a_tree", robinson_foulds, "use maybe ((A,B),(C,D),(E,F)) for tree2", "error: Robinson-Foulds distance between two trees: unreadable text after the tree.", ruling::capability_check},
-    {"make_seqs_thankyou", diversity, "make seqs AAAA AATT ATTT thankyou", "error: Nucleotide diversity: sequences must be DNA (A, C, G, T) without gaps.", ruling::capability_check},
+    {"use_like_a_tree", robinson_foulds, "use like ((A,B),(C,D),(E,F)) for the first tree", "error: tree1: 'like' between tree1 and ((A,B),(C,D),(E,F)) is not read: write the value of tree1 itself, " planner_advice, ruling::bounds},
+    {"use_maybe_a_tree", robinson_foulds, "use maybe ((A,B),(C,D),(E,F)) for tree2", "error: tree2: 'maybe' between tree2 and ((A,B),(C,D),(E,F)) is not read: write the value of tree2 itself, " planner_advice, ruling::bounds},
+    {"set_tree_to_perhaps_a_tree", faith, "set tree to perhaps ((A:1,B:2):3,(C:4,D:5):6)", "error: tree: 'perhaps' between tree and ((A:1,B:2):3,(C:4,D:5):6) is not read: write the value of tree itself, " planner_advice, ruling::bounds},
+    {"set_map_to_maybe_kosambi", map_distance, "set map to maybe kosambi", "error: map: 'maybe' between map and kosambi is not read: write the value of map itself, " planner_advice, ruling::bounds},
+    {"make_seqs_thankyou", diversity, "make seqs AAAA AATT ATTT thankyou", "error: seqs: 'thankyou' after AAAA AATT ATTT is not read: write the value of seqs alone", ruling::one_list},
+    {"set_individual_plss", pedigree, "set individual to X plss", "error: individual: 'plss' after X is not read: write the value of individual alone", ruling::one_list},
+    // Words that close a sentence after a tree, or a slip of one, are its root's label to the tree's
+    // reader: refused naming both readings. A ";" or "," ends the tree, and a label of another word stays.
+    {"tree_then_ta", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)) ta", "error: tree1: 'ta' after ((A,B),(C,D),(E,F)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
+    {"tree_then_plss", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)) plss", "error: tree1: 'plss' after ((A,B),(C,D),(E,F)) may be read two ways, as the label of the tree's root or as a slip of a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
+    {"tree_then_thankyou", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)) thankyou", "error: tree1: 'thankyou' after ((A,B),(C,D),(E,F)) may be read two ways, as the label of the tree's root or as a slip of a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
+    {"tree_then_please", robinson_foulds, "set tree2 to ((A,C),(B,D),(E,F)) please", "error: tree2: 'please' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree2 so that it says which", ruling::nothing_dropped},
+    {"tree_with_please_glued_on", faith, "set tree to ((A:1,B:2):3,(C:4,D:5):6)please", "error: tree: 'please' after ((A:1,B:2):3,(C:4,D:5):6) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree so that it says which", ruling::nothing_dropped},
+    {"fitch_tree_then_thx", fitch, "set tree to ((A,B),(C,D)) thx", "error: tree: 'thx' after ((A,B),(C,D)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree so that it says which", ruling::nothing_dropped},
+    {"tree_then_a_semicolon_and_please", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)); please", "set tree1 ((A,B),(C,D),(E,F))", ruling::nothing_dropped},
+    {"tree_then_a_comma_and_please", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)), please", "set tree1 ((A,B),(C,D),(E,F))", ruling::nothing_dropped},
     {"switch_seqs_many_thanks", diversity, "switch seqs to ACGT ACGA ACTA many thanks", "set seqs ACGT ACGA ACTA", ruling::one_list},
     {"offspring_pleeze", cross, "offspring: aabb pleeze", "error: Probability of an offspring genotype in a cross: offspring must be letter pairs, one pair per locus (e.g. AaBb).", ruling::capability_check},
     {"tree_with_its_root_label", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F))root", "set tree1 ((A,B),(C,D),(E,F))root", nullptr},
+    // A mark the lexicon knows, glued to a name inside a value of several parts, is named.
+    {"taxon_after_less_or_equivalent", faith, "set taxa to A \u2272C", "error: taxa: '\u2272' inside '\u2272C' is not read: write the value of taxa itself, without a mark inside it", ruling::nothing_dropped},
+    {"taxon_after_a_times_sign", faith, "set taxa to A \u00d7C", "error: taxa: '\u00d7' inside '\u00d7C' is not read: write the value of taxa itself, without a mark inside it", ruling::nothing_dropped},
+    {"pair_after_greater_or_equivalent", pedigree, "set pedigree to [P-S, Q-S, P-D, \u2273Q-D, S-X, D-X]", "error: pedigree: '\u2273' inside '\u2273Q' is not read: write the value of pedigree itself, without a mark inside it", ruling::nothing_dropped},
+    {"leaf_state_after_almost_equal", fitch, "set states to A:AACG B:AACG C:ATCG D:\u2248ATCG", "error: states: '\u2248' inside 'D:\u2248ATCG' is not read: write the value of states itself, without a mark inside it", ruling::nothing_dropped},
     // The capability's own check judges every planned value, with the inputs the sentence leaves.
     {"tree_with_a_letter_for_a_length", faith, "set tree to ((A:x,B:2):3,C:4)", "error: Faith's phylogenetic diversity: a branch length must be a number.", ruling::capability_check},
     {"seqs_with_an_x", diversity, "set seqs to AAAA AAAT AATX TTTT", "error: Nucleotide diversity: sequences must be DNA (A, C, G, T) without gaps.", ruling::capability_check},

@@ -37,6 +37,7 @@
 #include "tal/engine/value_marks.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/json.hpp"
+#include "tal/lexicon.hpp"
 #include "tal/text.hpp"
 
 namespace {
@@ -234,6 +235,14 @@ std::vector<std::string> list_texts(const std::string& example) {
 
 std::vector<std::string> matrix_texts(const std::string& example);
 
+// Every mark of one character the lexicon knows that compares or estimates, and arithmetic that is no
+// sign: glued to a name inside a value of several parts, each is refused naming it.
+std::vector<std::string> glued_marks() {
+    std::vector<std::string> marks(tal::lexicon::comparing_marks.words.begin(), tal::lexicon::comparing_marks.words.end());
+    marks.insert(marks.end(), {"\u00d7", "\u00f7", "/", "^"});
+    return marks;
+}
+
 // The texts every door must refuse, for an input of the type and worked example: a column with an
 // empty line made by each line break, doubled; a mark glued inside each value of several parts.
 std::vector<std::string> refused_texts(const tal::ProcedureInput& input, const std::string& example) {
@@ -275,7 +284,7 @@ std::vector<std::string> refused_texts(const tal::ProcedureInput& input, const s
         if (pairs.size() < 2) return t;
         const std::string rest = joined(std::vector<std::string>(pairs.begin() + 1, pairs.end()), ", ");
         const size_t dash = pairs[0].find('-');
-        for (std::string_view mark : {"~", "\u2248", "<"}) {
+        for (std::string_view mark : glued_marks()) {
             t.push_back("[" + std::string(mark) + pairs[0] + ", " + rest + "]");
             if (dash != std::string::npos)
                 t.push_back("[" + pairs[0].substr(0, dash) + std::string(mark) + pairs[0].substr(dash) + ", " + rest + "]");
@@ -285,11 +294,15 @@ std::vector<std::string> refused_texts(const tal::ProcedureInput& input, const s
     if (type == "text") {
         // Taxa, several sequences, leaf states: a mark before the second part; a tree: before a leaf.
         if (const size_t blank = example.find(' '); blank != std::string::npos)
-            for (std::string_view mark : {"~", "\u2248"})
+            for (std::string_view mark : glued_marks())
                 t.push_back(example.substr(0, blank + 1) + std::string(mark) + example.substr(blank + 1));
         if (example.starts_with("(")) {
             const size_t comma = example.find(',');
             if (comma != std::string::npos) t.push_back(example.substr(0, comma + 1) + "~" + example.substr(comma + 1));
+            // Words that close a sentence, or a slip of one, where the tree's reader takes them for its
+            // root's label; words of doubt before the tree.
+            t.insert(t.end(), {example + " ta", example + " plss", example + " thankyou", example + "please",
+                               example + " thank you", "maybe " + example, "like " + example});
         }
     }
     return t;

@@ -255,6 +255,34 @@ INSTANTIATE_TEST_SUITE_P(
                 "'~' inside '~C' is not read: write the value of taxa itself, without a mark inside it"),
         refused("mark_before_a_list_item", shannon, "counts", "[45, ~30, 25]",
                 "'~' inside '~30' is not read: write the value of counts itself, without a mark inside it"),
+        // Every mark the lexicon knows is named where it is glued to a name, "≲" and "×" as "~".
+        refused("less_or_equivalent_before_a_taxon", "bio_faith_pd", "taxa", "A \u2272C",
+                "'\u2272' inside '\u2272C' is not read: write the value of taxa itself, without a mark inside it"),
+        refused("times_sign_before_a_taxon", "bio_faith_pd", "taxa", "A \u00d7C",
+                "'\u00d7' inside '\u00d7C' is not read: write the value of taxa itself, without a mark inside it"),
+        refused("estimate_before_a_leaf_state", "bio_fitch_parsimony", "states", "A:AACG B:AACG C:ATCG D:\u2248ATCG",
+                "'\u2248' inside 'D:\u2248ATCG' is not read: write the value of states itself, without a mark inside "
+                "it"),
+        // Words that close a sentence after a tree, or a slip of one, are its root's label to the tree's
+        // reader: both readings are named at every door.
+        refused("thanks_after_a_tree", "bio_robinson_foulds", "tree1", "((A,B),(C,D),(E,F)) ta",
+                "'ta' after ((A,B),(C,D),(E,F)) may be read two ways, as the label of the tree's root or as a word "
+                "without meaning: write the value of tree1 so that it says which"),
+        refused("slip_of_please_after_a_tree", "bio_robinson_foulds", "tree1", "((A,B),(C,D),(E,F)) plss",
+                "'plss' after ((A,B),(C,D),(E,F)) may be read two ways, as the label of the tree's root or as a slip of "
+                "a word without meaning: write the value of tree1 so that it says which"),
+        refused("thank_you_without_its_blank_after_a_tree", "bio_robinson_foulds", "tree2", "((A,C),(B,D),(E,F)) thankyou",
+                "'thankyou' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a slip "
+                "of a word without meaning: write the value of tree2 so that it says which"),
+        refused("cheers_after_a_tree_with_lengths", "bio_faith_pd", "tree", "((A:1,B:2):3,(C:4,D:5):6) cheers",
+                "'cheers' after ((A:1,B:2):3,(C:4,D:5):6) may be read two ways, as the label of the tree's root or as a "
+                "word without meaning: write the value of tree so that it says which"),
+        value("root_label_of_another_word", "bio_robinson_foulds", "tree1", "((A,B),(C,D),(E,F)) root",
+              "\"((A,B),(C,D),(E,F)) root\""),
+        // An article before letters of the value reads two ways.
+        refused("article_before_a_sequence", "bio_gc_content", "seq", "A GATTACA",
+                "'A' before GATTACA may be read two ways, as letters of GATTACA or as an article: write the value of "
+                "seq so that it says which"),
         // An advice writes the user's number whole, with the whole power.
         refused("power_of_ten_apart", mm, "Km", "2 10^3",
                 "'10^3' after 2 is not read; write the number whole, as 2000 or 2e3"),

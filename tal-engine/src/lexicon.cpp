@@ -11,7 +11,7 @@ namespace lexicon {
 namespace {
 
 constexpr std::array<std::string_view, 4> politeness_words = {"please", "kindly", "pls", "plz"};
-constexpr std::array<std::string_view, 5> thanks_words = {"thanks", "thank", "thx", "ty", "cheers"};
+constexpr std::array<std::string_view, 6> thanks_words = {"thanks", "thank", "thx", "ty", "ta", "cheers"};
 constexpr std::array<std::string_view, 2> filler_words = {"now", "just"};
 constexpr std::array<std::string_view, 3> article_words = {"the", "a", "an"};
 constexpr std::array<std::string_view, 8> thanks_phrase_words = {
@@ -25,16 +25,20 @@ constexpr std::array<std::string_view, 23> bound_phrase_words = {
     "more than",    "less than",    "greater than",  "fewer than",    "smaller than", "larger than",
     "bigger than",  "higher than",  "lower than",    "up to",         "above",        "below",
     "about",        "around",       "roughly",       "approximately", "approx"};
-constexpr std::array<std::string_view, 3> estimate_word_list = {"circa", "nearly", "almost"};
+// Words that say a value is not sure ("maybe", "like ((A,B),(C,D))") estimate it as much.
+constexpr std::array<std::string_view, 8> estimate_word_list = {"circa",    "nearly",   "almost",   "maybe",
+                                                                "perhaps",  "probably", "possibly", "like"};
 constexpr std::array<std::string_view, 5> text_mark_phrase_words = {"something like", "at around", "at about",
                                                                     "of about", "on the order of"};
 // Marks of two characters first, so that "<=" is one mark and "+=" no sign.
 constexpr std::array<std::string_view, 12> paired_mark_list = {"<=", ">=", "=<", "=>", "!=",      "<>",
                                                                "+=", "-=", "*=", "/=", "\u00d7=", "\u00f7="};
-// Comparison, approximation and "±".
-constexpr std::array<std::string_view, 18> comparing_mark_list = {
-    "<",      ">",      "\u2264", "\u2265", "\u2266", "\u2267", "\u2a7d", "\u2a7e", "\u2260",
-    "\u226a", "\u226b", "~",      "\u223c", "\u2248", "\u2243", "\u2245", "\u00b1", "\u2213"};
+// Comparison, approximation and "±", with their forms of "or equivalent" ("≲"), "approximately"
+// ("⪅", "≒") and "not" ("≮", "≰", "≉").
+constexpr std::array<std::string_view, 29> comparing_mark_list = {
+    "<",      ">",      "\u2264", "\u2265", "\u2266", "\u2267", "\u2a7d", "\u2a7e", "\u2260", "\u226a",
+    "\u226b", "~",      "\u223c", "\u2248", "\u2243", "\u2245", "\u00b1", "\u2213", "\u2272", "\u2273",
+    "\u2a85", "\u2a86", "\u2252", "\u224a", "\u226e", "\u226f", "\u2270", "\u2271", "\u2249"};
 // Arithmetic, signs among it.
 constexpr std::array<std::string_view, 9> arithmetic_mark_list = {"+", "-",      "\u2212", "\u2013", "*",
                                                                   "\u00d7", "/", "\u00f7", "^"};

@@ -301,3 +301,63 @@ TEST(ValueMarks, KnownWordsOfAMarkEndWithTheirLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Words that close a sentence after a tree, or a slip of one, where the tree's reader takes them for
+// its root's label: found with where they begin; a label of another word, a word after the tree's
+// ";", and a text that is no tree give none.
+TEST(ClosingWordsAfterATree, AreFoundWhereTheRootsLabelStands) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::string_view> words;
+        bool slip = false;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"((A,B),(C,D)) ta", "ta"},
+             {"((A,B),(C,D)) thank you very much", "thank you very much"},
+             {"((A,B),(C,D))please", "please"},
+             {"((A,B),(C,D)) root please", "please"},
+             {"((A,B),(C,D))Now:0.5;", "Now"},
+             {"((A,B),(C,D)) plss", "plss", true},
+             {"((A,B),(C,D)) thankyou", "thankyou", true},
+             {"((A,B),(C,D)) root", std::nullopt},
+             {"((A,B),(C,D))root:0.5;", std::nullopt},
+             {"((A,B),(C,D)); please", std::nullopt},
+             {"((A,B),(C,D)) TA", std::nullopt},
+             {"((A,B),(C,D))", std::nullopt},
+             {"AAAA AATT please", std::nullopt},
+         }) {
+        const std::optional<tal::ClosingAfterTree> found = tal::closing_words_after_tree(c.text);
+        ASSERT_EQ(found.has_value(), c.words.has_value()) << c.text;
+        if (!found) continue;
+        EXPECT_EQ(found->words, *c.words) << c.text;
+        EXPECT_EQ(c.text.substr(found->at, c.words->size()), *c.words) << c.text;
+        EXPECT_EQ(found->slip, c.slip) << c.text;
+    }
+}
+
+// A slip of a word of politeness: one slip of a long one, a short one drawn out, a phrase of thanks
+// without its blanks; never a word of its own that is near one ("plus", "tax").
+TEST(MisspeltPoliteness, SlipsAndNotWordsNearThem) {
+    for (std::string_view slip : {"plese", "thansk", "plss", "plzzz", "thxx", "pleeease", "thankyou", "Manythanks"})
+        EXPECT_TRUE(tal::is_misspelt_politeness(slip)) << slip;
+    for (std::string_view word : {"please", "pls", "ta", "plus", "tax", "PLSS", "the"})
+        EXPECT_FALSE(tal::is_misspelt_politeness(word)) << word;
+}
+
+// Every mark of the lexicon that compares or estimates, glued to a name's start or end, and
+// arithmetic glued to one; a sign, a dash, a protein's final "*" and arithmetic alone are no mark.
+TEST(MarksInsideAPart, EveryKnownMarkIsFound) {
+    for (std::string_view mark : tal::lexicon::comparing_marks.words) {
+        EXPECT_EQ(tal::comparing_mark_in(std::string(mark) + "C"), std::string(mark)) << mark;
+        EXPECT_EQ(tal::comparing_mark_in("C" + std::string(mark)), std::string(mark)) << mark;
+    }
+    EXPECT_EQ(tal::comparing_mark_in("\u2272C"), "\u2272");
+    EXPECT_EQ(tal::comparing_mark_in("\u00d7C"), "\u00d7");
+    EXPECT_EQ(tal::comparing_mark_in("P/"), "/");
+    for (std::string_view part : {"-1", "\u2212" "2", "-ACGT", "MKT*", "//", "C", "A:1"})
+        EXPECT_FALSE(tal::comparing_mark_in(part)) << part;
+}
+
+}  // namespace

@@ -929,7 +929,35 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr},
         HeldCase{"capitalised_politeness_is_the_sentence_own", "text", "A B Please", true, {}, "A B", {"Please"},
                  nullptr},
-        HeldCase{"slip_of_politeness", "text", "A B plese", true, {}, nullptr, {}, "'plese' after A B is not read"}),
+        HeldCase{"slip_of_politeness", "text", "A B plese", true, {}, nullptr, {}, "'plese' after A B is not read"},
+        HeldCase{"short_politeness_drawn_out", "text", "A B plss", true, {}, nullptr, {}, "'plss' after A B is not read"},
+        // After a tree, words that close a sentence, or a slip of one, are its root's label to the
+        // tree's reader: both readings are named, in a sentence as in a field.
+        HeldCase{"thanks_after_a_tree", "text", "((A,B),(C,D)) ta", true, {}, nullptr, {},
+                 "'ta' after ((A,B),(C,D)) may be read two ways, as the label of the tree's root or as a word without "
+                 "meaning"},
+        HeldCase{"politeness_glued_to_a_tree", "text", "((A,B),(C,D))please", false, {}, nullptr, {},
+                 "'please' after ((A,B),(C,D)) may be read two ways, as the label of the tree's root"},
+        HeldCase{"slip_after_a_tree", "text", "((A,B),(C,D)) thankyou", true, {}, nullptr, {},
+                 "as the label of the tree's root or as a slip of a word without meaning"},
+        HeldCase{"root_label_of_another_word", "text", "((A,B),(C,D)) root", true, {}, "((A,B),(C,D)) root", {},
+                 nullptr},
+        HeldCase{"politeness_after_the_tree_ends", "text", "((A,B),(C,D)); please", true, {}, "((A,B),(C,D));",
+                 {"please"}, nullptr},
+        // An article before letters of the value in its case reads two ways; among parts written as it
+        // is, or before words of mixed case, it is a part of the value.
+        HeldCase{"article_before_a_sequence", "text", "A GATTACA", true, {}, nullptr, {},
+                 "'A' before GATTACA may be read two ways, as letters of GATTACA or as an article"},
+        HeldCase{"article_before_a_sequence_in_lower_case", "text", "a gattaca please", true, {}, nullptr, {},
+                 "'a' before gattaca may be read two ways"},
+        HeldCase{"article_among_one_letter_parts", "text", "A A A", false, {}, "A A A", {}, nullptr},
+        HeldCase{"article_before_words_of_mixed_case", "text", "A and B", false, {}, "A and B", {}, nullptr},
+        HeldCase{"article_that_is_a_leaf", "text", "A AB", false, {"((A:1,AB:2):1,C:3)"}, "A AB", {}, nullptr},
+        // A word that says the value is not sure is a mark before it.
+        HeldCase{"maybe_before_a_tree", "text", "maybe ((A,B),(C,D))", true, {}, nullptr, {},
+                 "'maybe' between taxa and ((A,B),(C,D)) is not read"},
+        HeldCase{"like_before_a_tree", "text", "like ((A,B),(C,D))", false, {}, nullptr, {},
+                 "'like' between taxa and ((A,B),(C,D)) is not read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

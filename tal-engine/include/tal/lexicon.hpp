@@ -47,7 +47,7 @@ extern const WordList smiles;
 extern const WordList long_politeness;
 // Words that bound or estimate the value after them ("about", "at least", "more than").
 extern const WordList bound_phrases;
-// Words that estimate ("circa", "nearly").
+// Words that estimate, or say the value is not sure ("circa", "nearly", "maybe", "like").
 extern const WordList estimate_words;
 // Phrases people write before a name or a sequence they are not sure of ("something like").
 extern const WordList text_mark_phrases;

@@ -90,19 +90,33 @@ size_t before_marked_value(const Placement& p, size_t v, size_t end, const std::
     return end;
 }
 
-// The texts this question writes after "symbol =" or "symbol:" for the capability's other inputs of
-// words (a tree, a pedigree), where a word after a value may be one of their names.
+// The texts this question writes for the capability's other inputs of words (a tree, a pedigree),
+// where a word after a value may be one of their names, however the question names them: after the
+// input's symbol and "=", ":" or a carrier word ("tree is ((…))"), and every bracketed text with a
+// "," inside that is not the value's own at `v` ("Faith's PD on ((An:1,Ty:2):3,C:4) for taxa = …"),
+// which is where a tree's leaves or a pedigree's individuals are written whatever words name them.
 std::vector<std::string> texts_written_beside(const Placement& p, const ProcedureInput& input,
-                                              const std::vector<std::string>& symbols) {
+                                              const std::vector<std::string>& symbols, size_t v) {
     std::vector<std::string> beside;
     const std::span<const QuestionToken> tokens(p.tokens);
     for (size_t j = 0; j + 2 < tokens.size(); ++j) {
-        if (tokens[j].kind != TokenKind::Word || (tokens[j + 1].text != "=" && tokens[j + 1].text != ":")) continue;
+        const bool carried = tokens[j + 1].text == "=" || tokens[j + 1].text == ":" || is_carrier_word(tokens[j + 1]);
+        if (tokens[j].kind != TokenKind::Word || !carried) continue;
         std::string ambiguous;
         const ProcedureInput* other = input_named(p.procedure, tokens[j], &ambiguous);
         if (other == nullptr || other->symbol == input.symbol || !takes_written_value(*other)) continue;
         const size_t end = written_value_end(tokens, j + 2, symbols);
         if (end > j + 2) beside.push_back(written_text(tokens.subspan(j + 2, end - j - 2)));
+    }
+    auto text_of = [](const QuestionToken& t) -> std::string_view { return t.text; };
+    for (size_t j = 0; j < tokens.size(); ++j) {
+        if (j == v || tokens[j].kind != TokenKind::Symbol || !symbol_in(tokens[j].text, "([")) continue;
+        const std::optional<size_t> end = text::bracketed_end(tokens, j, tokens.size(), text_of);
+        if (!end) continue;
+        const std::span<const QuestionToken> inside = tokens.subspan(j, *end - j);
+        if (std::any_of(inside.begin(), inside.end(), [](const QuestionToken& t) { return t.text == ","; }))
+            beside.push_back(written_text(inside));
+        j = *end - 1;
     }
     return beside;
 }
@@ -137,7 +151,7 @@ std::optional<InputValue> written_value(Placement& p, const ProcedureInput& inpu
     // holds them: a name written for another input ("taxa = Hs Mm Ty" of a tree with a leaf Ty).
     const ValueRead read =
         read_value(p.model, input, written_text(written),
-                   ValueSetting{Door::Question, true, texts_written_beside(p, input, symbols)})
+                   ValueSetting{Door::Question, true, texts_written_beside(p, input, symbols, v)})
             .read;
     if (const auto* refused = std::get_if<ValueRefusal>(&read)) {
         p.doubt(fmt::format("{} {}: {}", named_as(p.tokens, i, v), joined_text(written), refused->reason));

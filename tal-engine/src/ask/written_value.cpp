@@ -230,6 +230,11 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
             if (part_kind(tokens, name_end, part) != PartKind::Plain) break;
             name_end = part;
         }
+        // Words that close a sentence there ("… please", "… ta") are the root's label to the tree's
+        // reader as well: they go to the reader with the tree, which says that they read two ways.
+        if (span == WrittenSpan::Whole && name_end < limit &&
+            closing_token_count(tokens.subspan(name_end, limit - name_end)) == limit - name_end)
+            name_end = limit;
         if (name_end + 1 == limit && tokens[name_end].text == ";" && !tokens[name_end].after_space) ++name_end;
         if (name_end == limit) return limit;
     }

@@ -361,11 +361,35 @@ bool one_slip_apart(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+namespace {
+
+// The word with each run of one letter written once: "pleeease" is "please", "plss" is "pls".
+std::string letters_once(std::string_view word) {
+    std::string once;
+    for (char c : word)
+        if (once.empty() || once.back() != c) once += c;
+    return once;
+}
+
+}  // namespace
+
 bool is_misspelt_politeness(std::string_view word) {
     const std::optional<std::string> lower = lexicon::as_listed(lexicon::long_politeness.rule, sentence_word(word));
-    if (!lower || lower->size() < 4) return false;
-    return std::any_of(lexicon::long_politeness.words.begin(), lexicon::long_politeness.words.end(),
-                       [&](std::string_view polite) { return one_slip_apart(*lower, polite); });
+    if (!lower) return false;
+    if (lower->size() >= 4 && std::any_of(lexicon::long_politeness.words.begin(), lexicon::long_politeness.words.end(),
+                                          [&](std::string_view polite) { return one_slip_apart(*lower, polite); }))
+        return true;
+    // A short form with a letter held ("plss", "thxx"): the same word drawn out, never a word of its own.
+    for (const lexicon::WordList* list : {&lexicon::politeness, &lexicon::thanks})
+        for (std::string_view polite : list->words)
+            if (lower->size() > polite.size() && letters_once(*lower) == letters_once(polite)) return true;
+    // A phrase of thanks written without its blanks ("thankyou", "manythanks").
+    return std::any_of(lexicon::thanks_phrases.words.begin(), lexicon::thanks_phrases.words.end(),
+                       [&](std::string_view phrase) {
+                           std::string joined(phrase);
+                           std::erase(joined, ' ');
+                           return *lower == joined;
+                       });
 }
 
 size_t closing_word_count(std::span<const std::string> words) {
@@ -457,13 +481,52 @@ std::optional<std::string> comparing_mark_in(std::string_view part) {
     for (size_t at = lead; at < part.size(); at = next_at(part, at))
         if (!mark_character_at(part, at)) trail = next_at(part, at);
     if (lead >= part.size()) trail = part.size();
-    for (std::string_view run : {part.substr(0, lead), part.substr(trail)}) {
-        const bool compares = std::any_of(lexicon::comparing_marks.words.begin(), lexicon::comparing_marks.words.end(),
-                                          [&](std::string_view mark) { return run.find(mark) != std::string_view::npos; }) ||
-                              std::any_of(lexicon::paired_marks.words.begin(), lexicon::paired_marks.words.end(),
-                                          [&](std::string_view mark) { return run.find(mark) != std::string_view::npos; });
-        if (compares) return std::string(run);
+    auto holds_one_of = [](std::string_view run, const lexicon::WordList& list) {
+        return std::any_of(list.words.begin(), list.words.end(),
+                           [&](std::string_view mark) { return run.find(mark) != std::string_view::npos; });
+    };
+    // Glued to a name, arithmetic is a mark as it is before a value ("×C", "P/"); a sign or a dash
+    // may begin a part ("-1", "-ACGT" of an alignment), and "*" may end one ("MKT*"). Arithmetic
+    // alone is no name's mark ("//" of a comment after a tree is the type's to name).
+    auto arithmetic_in = [&](std::string_view run, bool trailing) {
+        return lead < part.size() &&
+               std::any_of(lexicon::arithmetic_marks.words.begin(), lexicon::arithmetic_marks.words.end(),
+                           [&](std::string_view mark) {
+                               return !sign_end(mark, 0) && !(trailing && mark == "*") &&
+                                      run.find(mark) != std::string_view::npos;
+                           });
+    };
+    const std::string_view leading = part.substr(0, lead);
+    if (arithmetic_in(leading, false) || holds_one_of(leading, lexicon::comparing_marks) ||
+        holds_one_of(leading, lexicon::paired_marks))
+        return std::string(leading);
+    const std::string_view trailing = part.substr(trail);
+    if (arithmetic_in(trailing, true) || holds_one_of(trailing, lexicon::comparing_marks) ||
+        holds_one_of(trailing, lexicon::paired_marks))
+        return std::string(trailing);
+    return std::nullopt;
+}
+
+std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text) {
+    const size_t start = skip_blanks(text, 0);
+    const size_t close = text.rfind(')');
+    if (start >= text.size() || text[start] != '(' || close == std::string_view::npos) return std::nullopt;
+    // The root's label runs from the last closing bracket to a ";" or to its branch length.
+    const size_t label_end = std::min(text.find(';', close), text.find(':', close));
+    const std::string_view label = text.substr(0, std::min(label_end, text.size()));
+    std::vector<Piece> pieces = pieces_of(label.substr(close + 1));
+    if (pieces.empty()) return std::nullopt;
+    for (Piece& piece : pieces) piece.at += close + 1;
+    std::vector<std::string> words;
+    // As a sentence's words: "ty!" is "ty".
+    for (const Piece& piece : pieces)
+        words.emplace_back(lexicon::holds(lexicon::smiles, piece.text) ? piece.text : sentence_word(piece.text));
+    if (const size_t closing = closing_word_count(words); closing > 0) {
+        const size_t at = pieces[pieces.size() - closing].at;
+        return ClosingAfterTree{at, std::string(text::trim(label.substr(at))), false};
     }
+    const Piece& last = pieces.back();
+    if (is_misspelt_politeness(last.text)) return ClosingAfterTree{last.at, std::string(last.text), true};
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/value_reading.hpp"
@@ -16,7 +17,7 @@ namespace {
 namespace msg {
 constexpr std::string_view unread_after_words = "{} after {} is not read: write the value of {} alone";
 constexpr std::string_view two_readings =
-    "{} {} {} may be read two ways, as {} or as a word without meaning: write the value of {} so that it says which";
+    "{} {} {} may be read two ways, as {} or as {}: write the value of {} so that it says which";
 constexpr std::string_view mark_inside =
     "'{}' inside '{}' is not read: write the value of {} itself, without a mark inside it";
 }  // namespace msg
@@ -66,9 +67,11 @@ HeldWord value_holds(std::string_view word, std::string_view value, const std::v
 }
 
 ValueRefusal two_readings(const ProcedureInput& input, std::string_view word, std::string_view where,
-                          std::string_view value, const HeldWord& held) {
+                          std::string_view value, const HeldWord& held,
+                          std::string_view otherwise = "a word without meaning") {
     return refusal(RefusalKind::TwoReadings, fmt::format(msg::two_readings, quote_for_message(word), where,
-                                                         clip_for_message(text::trim(value)), held.as, input.symbol));
+                                                         clip_for_message(text::trim(value)), held.as, otherwise,
+                                                         input.symbol));
 }
 
 // The words of a text between its blanks, with where each begins and ends.
@@ -115,8 +118,30 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
                                                                   clip_for_message(t.substr(mark->value_at)),
                                                                   setting.door));
     }
-    const size_t closing = closing_words_at(t);
     const std::vector<TextPiece> words = words_between_blanks(t);
+    // An article before a value of letters written in its case ("A GATTACA", "a gattaca") may be
+    // the value's own letter; before words of mixed case ("A and B"), or among parts written as it is
+    // ("A A A"), it is a part of the value like the others.
+    if (words.size() > 1 && lexicon::holds(lexicon::articles, words.front().text) &&
+        words[1].at < closing_words_at(t)) {
+        const std::string_view article = words.front().text;
+        const std::string_view rest = t.substr(words[1].at, closing_words_at(t) - words[1].at);
+        const bool one_case = text::to_upper(rest) == rest ? text::to_upper(article) == article
+                                                           : text::to_lower(rest) == rest && text::to_lower(article) == article;
+        const bool apart = std::any_of(words.begin() + 1, words.end(), [&](const TextPiece& word) {
+            return word.at < words[1].at + rest.size() && text::char_count(word.text) != text::char_count(article);
+        });
+        if (const HeldWord held = value_holds(article, rest, names);
+            one_case && apart && held.holds == Holds::TwoReadings)
+            return two_readings(input, article, "before", rest, held, "an article");
+    }
+    // Words that close a sentence after a tree are its root's label to the tree's reader.
+    if (input.type == "text")
+        if (const std::optional<ClosingAfterTree> after = closing_words_after_tree(t))
+            return two_readings(input, after->words, "after", t.substr(0, after->at),
+                                HeldWord{Holds::TwoReadings, "the label of the tree's root"},
+                                after->slip ? "a slip of a word without meaning" : "a word without meaning");
+    const size_t closing = closing_words_at(t);
     size_t end = t.size();
     if (closing > 0 && closing < t.size()) {
         // The value holds every closing word up to the last it can hold; the rest is left out.
@@ -150,10 +175,16 @@ std::optional<ValueRefusal> mark_inside(const ProcedureInput& input, std::string
                text::is_closing_bracket(c) ||
                (pairs && std::u32string_view(U"-\u2013\u2014\u2212").find(c) != std::u32string_view::npos);
     };
-    for (const TextPiece& part : pieces_between(t, parts_at))
-        if (std::optional<std::string> mark = comparing_mark_in(part.text))
+    for (const TextPiece& part : pieces_between(t, parts_at)) {
+        // A leaf's state or length after its name's ":" is a part of its own ("D:~ATCG").
+        std::optional<std::string> mark = comparing_mark_in(part.text);
+        for (size_t colon = part.text.find(':'); !mark && colon != std::string_view::npos;
+             colon = part.text.find(':', colon + 1))
+            mark = comparing_mark_in(part.text.substr(colon + 1, part.text.find(':', colon + 1) - colon - 1));
+        if (mark)
             return refusal(RefusalKind::MarkInside,
                            fmt::format(msg::mark_inside, *mark, clip_for_message(part.text), input.symbol));
+    }
     return std::nullopt;
 }
 

@@ -35,8 +35,8 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
                                                    const ValueSetting& setting);
 
 // A mark that compares or estimates glued inside a value of several parts ("~P-D" and "P~-D" in a
-// pedigree, "A ~C" in taxa, "[1, ~2]"): refused naming it, as it is at the value's start, never read
-// as part of a name or dropped.
+// pedigree, "A ~C" in taxa, "D:~ATCG" in leaf states, "[1, ~2]"): refused naming it, as it is at the
+// value's start, never read as part of a name or dropped.
 std::optional<ValueRefusal> mark_inside(const ProcedureInput& input, std::string_view t);
 
 }  // namespace tal

@@ -75,14 +75,28 @@ size_t closing_words_at(std::string_view text);
 // words of their own (":" and ")" of a smile may be two).
 size_t closing_word_count(std::span<const std::string> words);
 
-// A word one slip away from a word of politeness ("plese", "pleas", "thansk"): a misspelling, never
-// a word of a value, at every door.
+// A slip of a word of politeness: one slip away from a long one ("plese", "pleas", "thansk"), a
+// short one with a letter held ("plss", "thxx"), or a phrase of thanks without its blanks
+// ("thankyou"): a misspelling, never a word of a value, at every door.
 bool is_misspelt_politeness(std::string_view word);
 
-// A mark that compares or estimates ("~", "≈", "<", "≥", "±", "<=") at the start or the end of one
-// part of a value ("~P", "P~", "≈R"): the run of marks there as typed. Nothing for a part without
-// one: a sign, a dash or arithmetic may be a part's own ("-1", "MKT*").
+// A mark that compares or estimates ("~", "≈", "≲", "<", "≥", "±", "<=") at the start or the end of
+// one part of a value ("~P", "P~", "≈R"), or arithmetic at its start ("×C"): the run of marks there as
+// typed. Nothing for a part without one: a sign or a dash may begin a part ("-1", "-ACGT"), and "*"
+// may end one ("MKT*").
 std::optional<std::string> comparing_mark_in(std::string_view part);
+
+// Words that close a sentence ("please", "ta", "thank you"), or a slip of one ("plss", "thankyou"),
+// written after a tree's last closing bracket, before any ";" or root length: the tree's reader takes
+// them for its root's label (blanks are no part of a tree), so they may be read two ways. Where they
+// begin, as typed, and whether they are a slip. Nothing for a text that is no tree, or whose root's
+// label is no such word ("((A,B),(C,D)) root").
+struct ClosingAfterTree {
+    size_t at = 0;
+    std::string words;
+    bool slip = false;
+};
+std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text);
 
 // The carriers a door reads, as its advice names them: "\"=\", \":\", \"is\", \"of\", \"to\" or
 // \"equals\"". A phrase of the table ("should be") is made of words the advice names, so the advice
