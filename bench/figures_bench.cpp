@@ -8,6 +8,16 @@
 // so that a machine four times slower than a quiet core still draws the whole list. Run it on one
 // core, quiet and beside busy ones, e.g.
 //   taskset -c 2 build/bench/figures_bench --benchmark_filter=EveryCapability
+//
+// One run on the 8-core development machine (other work on it, load average about 8), core 5, the
+// clocked part's median, after the flux-balance simplex passed over its zeros:
+//   quiet:                        worst 76.7 ms (competitive inhibition fit), then the Hill fit 53.0,
+//                                 the Michaelis-Menten fit 41.2, flux balance 37.0 (82.6 before);
+//                                 1 of 83 over a quarter of the 250 ms, every other one under 10 ms
+//   two busy loops on core 5:     worst 240.2 ms (competitive inhibition fit), Hill 166.0,
+//                                 Michaelis-Menten 127.7, flux balance 123.2; 4 of 83 over a quarter
+// so the three fits are still cut where the core is shared three ways (scripts/figure-lists.py sees
+// them cut under load in the window).
 #include "bio/lib.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"
