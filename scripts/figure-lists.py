@@ -19,9 +19,9 @@ number of cores loads every core). --shots EVERY also takes a picture of the win
 scale 2.5, with figure 1 enlarged, of every EVERY-th capability (DIR/<setting>/<capability>.png), to
 be looked at by eye.
 
-"run" and "compare" print every capability whose list differs from the first setting of the first
-run (another count, kind or title, or a cut), and exit with status 1 when one differs or failed to
-open. The figure list depends on the answer alone: size, scale, theme and load must not change it.
+"run" and "compare" print every list the clock cut and every list that differs (another count,
+kind or title) from the capability's first list not cut, and exit with status 1 when one is cut,
+differs or failed to open. The figure list depends on the answer alone: size, scale, theme and load must not change it.
 """
 
 import argparse
@@ -105,29 +105,41 @@ def run_setting(program, out, size, scale, theme, caps, shots):
     return lists
 
 
+def reference_lists(runs):
+    """{capability: its first list that the clock did not cut}: the list a quiet machine draws."""
+    reference = {}
+    for _, lists in runs:
+        for caps in lists.values():
+            for cap, entry in caps.items():
+                if cap not in reference and entry["ok"] and not (entry["cut_at"] or entry["figures_cut"]):
+                    reference[cap] = entry
+    return reference
+
+
 def differences(runs):
-    """Lines naming every capability whose list differs from the first setting of the first run."""
-    label0, lists0 = runs[0]
-    first = next(iter(lists0.values()))
+    """Lines naming every list that failed, was cut, or differs from the capability's uncut list."""
+    reference = reference_lists(runs)
     found = []
     for label, lists in runs:
         for setting, caps in lists.items():
             for cap, entry in caps.items():
-                reference = first.get(cap)
                 where = f"{label} {setting} {cap}"
                 if not entry["ok"]:
                     found.append(f"{where}: failed: {entry['error']}")
                 elif entry["cut_at"] or entry["figures_cut"]:
                     found.append(f"{where}: cut at {entry['cut_at'] or entry['figures_cut']!r} ({entry['count']} figures)")
-                elif reference is None or entry["figures"] != reference["figures"]:
-                    theirs = reference and reference["count"]
-                    found.append(f"{where}: {entry['count']} figures, {theirs} in {label0} {next(iter(lists0))}")
+                elif cap not in reference or entry["figures"] != reference[cap]["figures"]:
+                    theirs = reference[cap]["count"] if cap in reference else None
+                    found.append(f"{where}: {entry['count']} figures, {theirs} in the first list not cut")
     return found
 
 
-def summary(lists):
-    caps = next(iter(lists.values()))
-    return f"{len(caps)} capabilities, {sum(e['count'] or 0 for e in caps.values())} figures a setting"
+def summary(runs, lists):
+    reference = reference_lists(runs)
+    listed = sum(len(caps) for caps in lists.values())
+    cut = sum(bool(e["cut_at"] or e["figures_cut"]) for caps in lists.values() for e in caps.values())
+    return (f"{len(reference)} capabilities, {sum(e['count'] or 0 for e in reference.values())} figures uncut; "
+            f"{cut} of {listed} lists cut")
 
 
 def main():
@@ -164,7 +176,7 @@ def main():
             json.dump(lists, f, indent=1, ensure_ascii=False)
         runs = [(args.out, lists)]
     for label, lists in runs:
-        print(f"{label}: {summary(lists)}")
+        print(f"{label}: {summary(runs, lists)}")
     found = differences(runs)
     print("\n".join(found) if found else "every list is the same")
     return 1 if found else 0
