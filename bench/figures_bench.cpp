@@ -9,15 +9,17 @@
 // core, quiet and beside busy ones, e.g.
 //   taskset -c 2 build/bench/figures_bench --benchmark_filter=EveryCapability
 //
-// One run on the 8-core development machine (other work on it, load average about 8), core 5, the
-// clocked part's median, after the flux-balance simplex passed over its zeros:
-//   quiet:                        worst 76.7 ms (competitive inhibition fit), then the Hill fit 53.0,
-//                                 the Michaelis-Menten fit 41.2, flux balance 37.0 (82.6 before);
-//                                 1 of 83 over a quarter of the 250 ms, every other one under 10 ms
-//   two busy loops on core 5:     worst 240.2 ms (competitive inhibition fit), Hill 166.0,
-//                                 Michaelis-Menten 127.7, flux balance 123.2; 4 of 83 over a quarter
-// so the three fits are still cut where the core is shared three ways (scripts/figure-lists.py sees
-// them cut under load in the window).
+// Runs on the 8-core development machine, core 5, the clocked part's median, after the flux-balance
+// simplex passed over its zeros (flux balance was 82.6 ms before, 37.0 after, back to back on the
+// busy machine):
+//   quiet (load average 2.5):     worst 47.5 ms (competitive inhibition fit), the Hill fit 33.2, the
+//                                 Michaelis-Menten fit 26.5, flux balance 20.0; 0 of 83 over a
+//                                 quarter of the 250 ms, every other one under 4 ms
+//   two busy loops on core 5:     worst 216.5 ms (competitive inhibition fit), Hill 170.0,
+//                                 Michaelis-Menten 130.0, flux balance 98.1; 4 of 83 over a quarter
+//   the machine busy with others (load average 8 to 20), alone on core 5: worst 76.7 ms, 1 over
+// so where a core is shared three ways the three fits come near the clock, and scripts/figure-lists.py
+// sees them cut in the window with a busy loop on every core.
 #include "bio/lib.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"
