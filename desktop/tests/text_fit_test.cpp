@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Hardy-Weinberg: observed",
                  40,
                  {"Hardy-", "Weinberg:", "observed"}},
-        WrapCase{"the_part_after_the_hyphen_still_too_wide_is_cut", "ab-cdefghijklm", 20, {"ab-", "cdefg", "hijkl", "m"}},
+        WrapCase{
+            "the_part_after_the_hyphen_still_too_wide_is_cut", "ab-cdefghijklm", 20, {"ab-", "cdefg", "hijkl", "m"}},
         WrapCase{"a_leading_minus_is_no_place_to_part", "-123456789", 20, {"-1234", "56789"}},
         WrapCase{"empty", "", 50, {""}}),
     [](const auto& info) { return std::string(info.param.name); });
