@@ -18,8 +18,9 @@
 //   two busy loops on core 5:     worst 216.5 ms (competitive inhibition fit), Hill 170.0,
 //                                 Michaelis-Menten 130.0, flux balance 98.1; 4 of 83 over a quarter
 //   the machine busy with others (load average 8 to 20), alone on core 5: worst 76.7 ms, 1 over
-// so where a core is shared three ways the three fits come near the clock, and scripts/figure-lists.py
-// sees them cut in the window with a busy loop on every core.
+// so where a core is shared three ways the three fits come near the clock, and scripts/figure-lists.py,
+// with a busy loop on every core, sees them cut in the window (11 of 1992 lists in four runs, flux
+// balance once among them).
 #include "bio/lib.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"
