@@ -8,6 +8,19 @@
 // so that a machine four times slower than a quiet core still draws the whole list. Run it on one
 // core, quiet and beside busy ones, e.g.
 //   taskset -c 2 build/bench/figures_bench --benchmark_filter=EveryCapability
+//
+// Runs on the 8-core development machine, core 5, the clocked part's median, after the flux-balance
+// simplex passed over its zeros (flux balance was 82.6 ms before, 37.0 after, back to back on the
+// busy machine):
+//   quiet (load average 2.5):     worst 47.5 ms (competitive inhibition fit), the Hill fit 33.2, the
+//                                 Michaelis-Menten fit 26.5, flux balance 20.0; 0 of 83 over a
+//                                 quarter of the 250 ms, every other one under 4 ms
+//   two busy loops on core 5:     worst 216.5 ms (competitive inhibition fit), Hill 170.0,
+//                                 Michaelis-Menten 130.0, flux balance 98.1; 4 of 83 over a quarter
+//   the machine busy with others (load average 8 to 20), alone on core 5: worst 76.7 ms, 1 over
+// so where a core is shared three ways the three fits come near the clock, and scripts/figure-lists.py,
+// with a busy loop on every core, sees them cut in the window (11 of 1992 lists in four runs, flux
+// balance once among them).
 #include "bio/lib.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"

@@ -95,6 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"empty_paragraph_kept", "a\n\nb", 100, {"a", "", "b"}},
         WrapCase{
             "wider_than_a_line_is_cut_between_characters", "ATGCATGCATGC end", 20, {"ATGCA", "TGCAT", "GC", "end"}},
+        WrapCase{"wider_than_a_line_parts_after_its_hyphen",
+                 "Hardy-Weinberg: observed",
+                 40,
+                 {"Hardy-", "Weinberg:", "observed"}},
+        WrapCase{
+            "the_part_after_the_hyphen_still_too_wide_is_cut", "ab-cdefghijklm", 20, {"ab-", "cdefg", "hijkl", "m"}},
+        WrapCase{"a_leading_minus_is_no_place_to_part", "-123456789", 20, {"-1234", "56789"}},
         WrapCase{"empty", "", 50, {""}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -27,7 +27,12 @@ ValueResult fraction_of(const PyValue& x) {
     return tal::py::builtin_fraction(args);
 }
 
-bool is_exact_zero(const PyValue& x) { return tal::py::values_equal(x, make_int(0)); }
+// The tableau holds Fractions and ints: their zero is read without a comparison through the runtime.
+bool is_exact_zero(const PyValue& x) {
+    using tal::py::Kind;
+    if (x.kind() == Kind::Int || x.kind() == Kind::Fraction) return !tal::py::truth_value(x);
+    return tal::py::values_equal(x, make_int(0));
+}
 
 // The working state of one solve: m rows of n + m + 1 entries (structural, artificial, rhs).
 struct Tableau {
@@ -38,23 +43,24 @@ struct Tableau {
 
     size_t columns() const { return n + m; }
 
+    // Zero entries are left as they are: dividing zero, or taking f times zero away, gives the same
+    // exact value, and the tableau is mostly zeros (each bound row has two entries besides its own).
     tal::PyResult<void> pivot(size_t r, size_t col) {
         PyValue p = rows[r][col];
-        ValueVector pivot_row;
-        pivot_row.reserve(rows[r].size());
-        for (const PyValue& entry : rows[r]) pivot_row.push_back(TRY(tal::py::truediv_values(entry, p)));
-        rows[r] = std::move(pivot_row);
+        std::vector<size_t> nonzero;
+        for (size_t k = 0; k < rows[r].size(); ++k) {
+            if (is_exact_zero(rows[r][k])) continue;
+            rows[r][k] = TRY(tal::py::truediv_values(rows[r][k], p));
+            nonzero.push_back(k);
+        }
         for (size_t i = 0; i < m; ++i) {
             if (i == r) continue;
             PyValue f = rows[i][col];
             if (is_exact_zero(f)) continue;
-            ValueVector updated;
-            updated.reserve(rows[i].size());
-            for (size_t k = 0; k < rows[i].size(); ++k) {
+            for (size_t k : nonzero) {
                 PyValue product = TRY(tal::py::mul_values(f, rows[r][k]));
-                updated.push_back(TRY(tal::py::sub_values(rows[i][k], product)));
+                rows[i][k] = TRY(tal::py::sub_values(rows[i][k], product));
             }
-            rows[i] = std::move(updated);
         }
         basis[r] = col;
         return {};
@@ -65,15 +71,16 @@ struct Tableau {
     tal::PyResult<void> phase(const ValueVector& cost, bool structural_only) {
         for (;;) {
             std::optional<size_t> entering;
-            for (size_t j = 0; j < columns() && !entering; ++j) {
-                if (structural_only) {
-                    bool allowed = TRY(
-                        tal::py::less_than(make_int(static_cast<int64_t>(j)), make_int(static_cast<int64_t>(n))));
-                    if (!allowed) continue;
-                }
+            // Rows whose basic column costs nothing add nothing to a reduced cost.
+            std::vector<size_t> costly;
+            for (size_t i = 0; i < m; ++i)
+                if (!is_exact_zero(cost[basis[i]])) costly.push_back(i);
+            const size_t allowed = structural_only ? n : columns();
+            for (size_t j = 0; j < allowed && !entering; ++j) {
                 PyValue d = cost[j];
                 PyValue sum = make_int(0);
-                for (size_t i = 0; i < m; ++i) {
+                for (size_t i : costly) {
+                    if (is_exact_zero(rows[i][j])) continue;
                     PyValue product = TRY(tal::py::mul_values(cost[basis[i]], rows[i][j]));
                     sum = TRY(tal::py::add_values(sum, product));
                 }

@@ -64,7 +64,9 @@ std::vector<std::string_view> unbreakable_runs(std::string_view paragraph) {
     return runs;
 }
 
-// A run wider than a line, cut into pieces between characters; the last piece stays open.
+// A run wider than a line, cut into pieces: after the last hyphen that fits, so a compound name
+// ("Hardy-Weinberg", "Neighbour-joining") parts where it is written apart, else between characters;
+// the last piece stays open.
 std::vector<std::string> cut_run(std::string_view run, float limit,
                                  const std::function<float(std::string_view)>& measure) {
     std::vector<std::string> pieces;
@@ -75,6 +77,10 @@ std::vector<std::string> cut_run(std::string_view run, float limit,
             size_t next = next_char_end(run, end);
             if (measure(run.substr(start, next - start)) > limit) break;
             end = next;
+        }
+        if (end < run.size()) {
+            const size_t hyphen = run.substr(start, end - start).rfind('-');
+            if (hyphen != std::string_view::npos && hyphen > 0) end = start + hyphen + 1;
         }
         pieces.emplace_back(run.substr(start, end - start));
         start = end;

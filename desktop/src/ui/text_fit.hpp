@@ -23,7 +23,8 @@ std::string fit_at_word(std::string_view text, float max_width, const std::funct
 // The text as lines no wider than max_width (raised to 10), each line break of the text kept. Lines
 // break only at spaces, so a number ("0.30103,"), a symbol with its subscript ("K_m") or any other
 // word stays whole, and never between a number and the short word after it ("1.5 mM", "25 °C").
-// A run that is wider than a whole line is cut between characters as a last resort.
+// A run that is wider than a whole line parts after its last hyphen that fits, else, as a last
+// resort, between characters.
 std::vector<std::string> wrap_lines(std::string_view text, float max_width,
                                     const std::function<float(std::string_view)>& measure);
 
@@ -38,7 +39,7 @@ enum class LongWords { Cut, Keep };
 
 // The words gathered greedily into lines no wider than `limit`, one blank between two words: a word
 // that does not fit after the words of a line begins the next one. A word wider than a whole line
-// is cut between characters (Cut) or stands alone on its line, unbroken (Keep). No words, no lines.
+// is cut as wrap_lines cuts it (Cut) or stands alone on its line, unbroken (Keep). No words, no lines.
 std::vector<std::string> pack_words(const std::vector<std::string_view>& words, float limit, LongWords long_words,
                                     const std::function<float(std::string_view)>& measure);
 
