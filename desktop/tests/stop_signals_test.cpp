@@ -207,8 +207,13 @@ TEST(XServer, AnswersOnlyWhileALocalServerTakesConnections) {
     const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
     std::string display;
     {
+        // On a number far above those that servers pick for themselves (from 0 with -displayfd, from
+        // 99 with xvfb-run), so that no server of a test running beside this one takes it once it is free.
         test::VirtualDisplay x;
-        ASSERT_TRUE(x.start(work));
+        bool started = false;
+        for (int number = 5000 + int(::getpid() % 1000), tries = 0; !started && tries < 20; ++number, ++tries)
+            started = x.start(work, "640x480x24", {":" + std::to_string(number)});
+        ASSERT_TRUE(started) << test::read_file(work / "xvfb.err");
         display = x.display;
         for (const std::string& value : {display, display + ".0", "unix" + display}) {
             ::setenv("DISPLAY", value.c_str(), 1);
