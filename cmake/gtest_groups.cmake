@@ -11,7 +11,6 @@
 #     [GROUP_SIZE <n>]                  at most this many cases per entry (default 60)
 #     [TIMEOUT <s>]                     time limit of one entry (default 600)
 #     [ENVIRONMENT <VAR=value>...]
-#     [LOCK <resource> LOCK_SOURCES <file>...]    the suites defined in these files take the lock
 #     [OWN_ENTRIES <suite>...])         suites whose every case is an entry of its own ("Suite.Case"):
 #                                       cases that each drive the program for long, kept apart so that
 #                                       no entry holds a run for minutes and they run in parallel
@@ -23,26 +22,13 @@
 set(TALVIO_GTEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest_groups_list.cmake")
 
 function(talvio_gtest_groups target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP_SIZE;TIMEOUT;LOCK" "LABELS;ENVIRONMENT;LOCK_SOURCES;OWN_ENTRIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP_SIZE;TIMEOUT" "LABELS;ENVIRONMENT;OWN_ENTRIES")
   if(NOT arg_GROUP_SIZE)
     set(arg_GROUP_SIZE 60)
   endif()
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 600)
   endif()
-
-  # Suites defined in the sources that need the lock, read from their TEST lines.
-  set(locked_suites "")
-  foreach(source IN LISTS arg_LOCK_SOURCES)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
-    file(STRINGS "${source}" lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
-    foreach(line IN LISTS lines)
-      if(line MATCHES "^[A-Z_]+\\(([A-Za-z0-9_]+),")
-        list(APPEND locked_suites "${CMAKE_MATCH_1}")
-      endif()
-    endforeach()
-  endforeach()
-  list(REMOVE_DUPLICATES locked_suites)
 
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake")
@@ -55,8 +41,6 @@ set(GROUP_SIZE \"${arg_GROUP_SIZE}\")
 set(TIMEOUT \"${arg_TIMEOUT}\")
 set(LABELS \"${arg_LABELS}\")
 set(ENVIRONMENT \"${arg_ENVIRONMENT}\")
-set(LOCK \"${arg_LOCK}\")
-set(LOCKED_SUITES \"${locked_suites}\")
 set(OWN_ENTRY_SUITES \"${arg_OWN_ENTRIES}\")
 set(WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(CMAKE_BIN \"${CMAKE_COMMAND}\")

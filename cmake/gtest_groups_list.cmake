@@ -1,6 +1,6 @@
 # Adds the ctest entries of a GoogleTest binary's suites (see gtest_groups.cmake). Runs inside ctest,
-# with TARGET, EXECUTABLE, OUTPUT, SETTINGS, GROUP_SIZE, TIMEOUT, LABELS, ENVIRONMENT, LOCK,
-# LOCKED_SUITES, OWN_ENTRY_SUITES, WORKING_DIRECTORY and CMAKE_BIN set by the caller. The entries are written into OUTPUT,
+# with TARGET, EXECUTABLE, OUTPUT, SETTINGS, GROUP_SIZE, TIMEOUT, LABELS, ENVIRONMENT,
+# OWN_ENTRY_SUITES, WORKING_DIRECTORY and CMAKE_BIN set by the caller. The entries are written into OUTPUT,
 # which is written again only when the binary, its settings or this script are newer than it.
 cmake_policy(VERSION 3.25)
 
@@ -57,12 +57,8 @@ function(talvio_gtest_write_entries)
     if(count EQUAL 0)
       continue()
     endif()
-    # The suite's own name, without an instantiation prefix, decides the lock.
+    # The suite's own name, without an instantiation prefix, decides whether its cases are entries.
     string(REGEX REPLACE "^.*/" "" base "${suite}")
-    set(lock "")
-    if(LOCK AND base IN_LIST LOCKED_SUITES)
-      set(lock "RESOURCE_LOCK \"${LOCK}\"")
-    endif()
     set(group_size ${GROUP_SIZE})
     set(own_entries FALSE)
     if(base IN_LIST OWN_ENTRY_SUITES)
@@ -103,7 +99,7 @@ function(talvio_gtest_write_entries)
       string(APPEND script
         "add_test(\"${name}\" \"${EXECUTABLE}\" \"--gtest_filter=${filter}\")\n"
         "set_tests_properties(\"${name}\" PROPERTIES LABELS \"${LABELS}\" TIMEOUT ${TIMEOUT} "
-        "WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" ENVIRONMENT \"${ENVIRONMENT}\" ${lock})\n")
+        "WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" ENVIRONMENT \"${ENVIRONMENT}\")\n")
       list(APPEND names "${name}")
       math(EXPR group "${group} + 1")
     endwhile()

@@ -103,7 +103,8 @@ void write_point(std::string& out, char letter, Point p) {
 std::string clip_polyline(const std::vector<PathCommand>& commands, const std::vector<std::vector<double>>& values) {
     std::string out;
     std::optional<Point> current;
-    std::optional<Point> pen;  // none while lifted
+    Point pen;  // where the last line ended, while the pen is down
+    bool pen_down = false;
     for (size_t c = 0; c < commands.size(); ++c) {
         const std::vector<double>& v = values[c];
         for (size_t j = 0; j + 1 < v.size(); j += 2) {
@@ -112,13 +113,15 @@ std::string clip_polyline(const std::vector<PathCommand>& commands, const std::v
                 if (inside_box(p)) {
                     write_point(out, 'M', p);
                     pen = p;
+                    pen_down = true;
                 } else {
-                    pen.reset();
+                    pen_down = false;
                 }
             } else if (auto clipped = clip_segment(*current, p)) {
-                if (!pen || !(*pen == clipped->first)) write_point(out, 'M', clipped->first);
+                if (!pen_down || !(pen == clipped->first)) write_point(out, 'M', clipped->first);
                 write_point(out, 'L', clipped->second);
                 pen = clipped->second;
+                pen_down = true;
             }
             current = p;
         }

@@ -213,8 +213,11 @@ TEST_F(CourseFinish, FileNamesAreRelativeToTheLessonFolder) {
     const Value m = metadata("spoken");
     EXPECT_EQ(tal::json::write(*m.find("narration")),
               course_test::compact(R"({"texts": 1, "script": "spoken.narration.txt", "spoken": 1, "voice": null})"));
-    for (const auto& [key, name] : course_test::get(m, "files").members())
-        if (name.is_string()) EXPECT_FALSE(fs::path(name.text()).is_absolute()) << key;
+    for (const auto& [key, name] : course_test::get(m, "files").members()) {
+        if (name.is_string()) {
+            EXPECT_FALSE(fs::path(name.text()).is_absolute()) << key;
+        }
+    }
     EXPECT_EQ(course_test::get(course_test::get(m, "files"), "narration_script").text(), "spoken.narration.txt");
 
     auto elsewhere = finish("{}", R"({"id": "other"})", "other",

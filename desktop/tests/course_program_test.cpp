@@ -41,7 +41,7 @@ TEST_F(CourseProgram, RecordsAWholeCourse) {
     write_text(course / "broken.json", R"({"steps": ["no such action at all"]})");
     write_text(course / "course.json", R"({
   "course": "DNA basics", "description": "A first look", "footer": "Made with care",
-  "defaults": {"size": "640x480", "theme": "light", "renderer": "glow", "record": {"fps": 10, "hold": 0.5},
+  "defaults": {"size": "640x480", "theme": "light", "renderer": "glow", "record": {"fps": 2, "hold": 0.5},
                "narration": {"piper": "piper", "voice": "voice.onnx", "pronunciations": "pronunciations.json"}},
   "lessons": [
     {"id": "Basics", "title": "Basics", "description": "Learn GC.", "tags": ["dna"], "steps": [

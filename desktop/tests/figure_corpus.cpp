@@ -168,7 +168,7 @@ std::optional<Colour> element_paint(const std::string& attributes, const std::ma
     if (!paint) return std::nullopt;
     auto colour = hex_colour(*paint);
     if (!colour) return std::nullopt;
-    for (const std::string name : {std::string(property) + "-opacity", std::string("opacity")})
+    for (const std::string& name : {std::string(property) + "-opacity", std::string("opacity")})
         if (auto opacity = attribute(attributes, name.c_str())) colour->a *= *opacity;
     return colour;
 }

@@ -104,8 +104,11 @@ TEST(NavigationPanel, OpeningACapabilityRevealsItsRowOnce) {
     EXPECT_TRUE(row_selected);
     // The row was scrolled to the middle of the list: it is visible on the next frame.
     n.draw();
-    for (const ScreenItem& item : n.app.frame_notes.screen_items)
-        if (item.kind == "capability" && item.payload == "computational_biology/" + key) EXPECT_TRUE(item.visible);
+    for (const ScreenItem& item : n.app.frame_notes.screen_items) {
+        if (item.kind == "capability" && item.payload == "computational_biology/" + key) {
+            EXPECT_TRUE(item.visible);
+        }
+    }
 }
 
 TEST(NavigationPanel, ResultsAreRowsWithRegions) {

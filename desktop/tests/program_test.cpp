@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "process_helpers.hpp"
+#include "virtual_display.hpp"
 
 namespace {
 
@@ -242,10 +243,14 @@ TEST_F(XvfbTest, HeadlessRunRestartsAndPassesTheStatusOn) {
     EXPECT_EQ(script.err, "could not read the script missing.json: No such file or directory\n");
 }
 
+// On a private server: the crash is the program's, not the restart's.
 TEST_F(XvfbTest, CrashTestLeavesAReport) {
+    if (!test::program_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    test::VirtualDisplay x;
+    ASSERT_TRUE(x.start(work)) << test::read_file(work / "xvfb.err");
+    env["DISPLAY"] = x.display;
     env["TALVIO_CRASH_TEST"] = "panic";
-    std::vector<std::string> argv{"xvfb-run",     "-a",         "-s",  "-screen 0 1600x1000x24 -nolisten tcp",
-                                  TALVIO_PROGRAM, "--renderer", "glow"};
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow"};
     fs::path out = work / "stdout.txt", err = work / "stderr.txt";
     int status = test::wait_status(test::spawn(argv, env, out, err));
     EXPECT_NE(status, 0);

@@ -184,12 +184,15 @@ TEST(QuestionExamples, EveryDocumentedExampleReadsWholeOnTheRealModel) {
         SCOPED_TRACE(fmt::format("line {}: {:?}{}\n  {}", row.line, row.question.substr(0, 200),
                                  row.ruling.empty() ? "" : " (ruling: " + row.ruling + ")", written.substr(0, 1500)));
         EXPECT_EQ(text_member(outcome, "outcome"), row.outcome);
-        if (row.capability != "-") EXPECT_EQ(text_member(outcome, "capability"), row.capability);
+        if (row.capability != "-") {
+            EXPECT_EQ(text_member(outcome, "capability"), row.capability);
+        }
         for (const std::string& check : row.checks) EXPECT_EQ(failed_check(outcome, check), "") << check;
         // No input is ever placed without a value.
-        if (const Value* inputs = outcome.find("inputs"); inputs && inputs->is_object())
+        if (const Value* inputs = outcome.find("inputs"); inputs && inputs->is_object()) {
             for (const auto& [name, value] : inputs->members())
                 EXPECT_FALSE(value.is_string() && tal::text::trim(value.text()).empty()) << name << " placed empty";
+        }
     }
     std::cout << fmt::format("{} examples, {} of them as a ruling changed them\n", rows.size(), rulings);
 }

@@ -300,9 +300,18 @@ CapabilityData relation_fixture() {
     d.key = "bio_ace";
     d.model = std::string(model_id);
     d.relation = true;
-    d.inputs = {FormInput{.symbol = "E", .label = "kinetic energy", .unit = "1", .type = "number", .required = true},
-                FormInput{.symbol = "m", .label = "mass", .unit = "1", .type = "number", .value_text = "3"},
-                FormInput{.symbol = "v", .label = "speed", .unit = "1", .type = "number", .value_text = "4"}};
+    // A number without a unit.
+    auto number = [](std::string symbol, std::string label, std::string value_text) {
+        FormInput input;
+        input.symbol = std::move(symbol);
+        input.label = std::move(label);
+        input.unit = "1";
+        input.type = "number";
+        input.value_text = std::move(value_text);
+        return input;
+    };
+    d.inputs = {number("E", "kinetic energy", ""), number("m", "mass", "3"), number("v", "speed", "4")};
+    d.inputs[0].required = true;
     d.target = d.default_target = "E";
     return d;
 }

@@ -153,7 +153,13 @@ TEST(PickTarget, NothingListed) {
 
 TEST(FindRow, ShownTextAndChoices) {
     CapabilityData data;
-    data.inputs = {FormInput{.symbol = "E", .label = "kinetic energy"}, FormInput{.symbol = "m", .label = "mass"}};
+    FormInput energy;
+    energy.symbol = "E";
+    energy.label = "kinetic energy";
+    FormInput mass;
+    mass.symbol = "m";
+    mass.label = "mass";
+    data.inputs = {energy, mass};
     EXPECT_EQ(find_shown_text(data), "");
     data.target = "m";
     EXPECT_EQ(find_shown_text(data), "m   mass");

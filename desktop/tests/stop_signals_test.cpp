@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <chrono>
 #include <csignal>
@@ -206,8 +207,13 @@ TEST(XServer, AnswersOnlyWhileALocalServerTakesConnections) {
     const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
     std::string display;
     {
+        // On a number far above those that servers pick for themselves (from 0 with -displayfd, from
+        // 99 with xvfb-run), so that no server of a test running beside this one takes it once it is free.
         test::VirtualDisplay x;
-        ASSERT_TRUE(x.start(work));
+        bool started = false;
+        for (int number = 5000 + int(::getpid() % 1000), tries = 0; !started && tries < 20; ++number, ++tries)
+            started = x.start(work, "640x480x24", {":" + std::to_string(number)});
+        ASSERT_TRUE(started) << test::read_file(work / "xvfb.err");
         display = x.display;
         for (const std::string& value : {display, display + ".0", "unix" + display}) {
             ::setenv("DISPLAY", value.c_str(), 1);
@@ -667,6 +673,25 @@ std::vector<std::string> displays_of_run(const std::string& mark) {
     return numbers;
 }
 
+// The display number's lock file and socket are gone with the run's server, or belong to a server
+// that has taken the number since (other runs start servers meanwhile): its lock file names a live
+// process other than the run's server.
+void expect_display_freed(const std::string& display, pid_t server) {
+    const fs::path socket = "/tmp/.X11-unix/X" + display;
+    auto holder = [&] {
+        std::string owner = test::read_file("/tmp/.X" + display + "-lock");
+        owner.erase(0, owner.find_first_not_of(' '));
+        return owner.empty() ? pid_t(0) : pid_t(std::atol(owner.c_str()));
+    };
+    auto taken_since = [&](pid_t pid) { return pid > 0 && pid != server && (::kill(pid, 0) == 0 || errno == EPERM); };
+    const pid_t first = holder();
+    EXPECT_TRUE(first == 0 || taken_since(first)) << "the lock file of :" << display << " is left, naming " << first;
+    // Looked at again last: a server that took the number and has ended meanwhile took its socket along.
+    const bool socket_left =
+        fs::exists(socket) && !taken_since(first) && !taken_since(holder()) && fs::exists(socket);
+    EXPECT_FALSE(socket_left) << "the socket of :" << display << " is left";
+}
+
 struct ServerEndCase {
     const char* name;
     const char* target;  // the process ended under the run: "Xvfb" or "xvfb-run"
@@ -694,14 +719,15 @@ TEST_P(ServerEnd, IsAStopWithItsOwnMessage) {
         << test::read_file(work / "err.txt");
     const std::vector<std::string> displays = displays_of_run(work.string());
     ASSERT_EQ(displays.size(), 1u) << names_of(marked_processes(work.string()));
-    pid_t target = 0;
-    for (pid_t pid : marked_processes(work.string()))
+    pid_t target = 0, server = 0;
+    for (pid_t pid : marked_processes(work.string())) {
         if (command_of(pid) == c.target) target = pid;
+        if (command_of(pid) == "Xvfb") server = pid;
+    }
     ASSERT_GT(target, 0) << names_of(marked_processes(work.string()));
     ASSERT_EQ(::kill(target, c.signal), 0);
     expect_stopped(program, folder, "the X server ended before the run did");
-    EXPECT_FALSE(fs::exists("/tmp/.X" + displays[0] + "-lock"));
-    EXPECT_FALSE(fs::exists("/tmp/.X11-unix/X" + displays[0]));
+    expect_display_freed(displays[0], server);
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
 
@@ -1027,7 +1053,9 @@ TEST_P(FaultInRun, EndsTheRunAsACrash) {
         ASSERT_TRUE(test::wait_for_text(work / "out.txt", c.work == Work::Steps ? "\"step\":1," : "\"step\":2,"))
             << test::read_file(work / "err.txt");
     }
-    if (frames) ASSERT_TRUE(fs::exists(work / "v_frames" / "f000001.png"));
+    if (frames) {
+        ASSERT_TRUE(fs::exists(work / "v_frames" / "f000001.png"));
+    }
     const pid_t target = program_of_run(work.string(), program.pid(), c.restart);
     ASSERT_GT(target, 0) << names_of(marked_processes(work.string()));
     if (c.server_gone) {
@@ -1046,7 +1074,9 @@ TEST_P(FaultInRun, EndsTheRunAsACrash) {
     }
     const auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(target, SIGSEGV), 0);
-    if (c.server_gone) ASSERT_EQ(::kill(target, SIGCONT), 0);
+    if (c.server_gone) {
+        ASSERT_EQ(::kill(target, SIGCONT), 0);
+    }
     auto ended = program.wait_for(30s);
     ASSERT_TRUE(ended.has_value());
     if (!ended->has_value()) (void)program.kill_and_wait();
@@ -1078,8 +1108,9 @@ TEST_P(FaultInRun, EndsTheRunAsACrash) {
     std::set<std::string> kept;
     if (c.work == Work::FramesInOwn) kept = {"v_frames", "v_frames/mine.txt"};
     EXPECT_EQ(folder.files_left(kept), std::vector<std::string>());
-    if (c.work == Work::Mux)
+    if (c.work == Work::Mux) {
         for (const char* side : {"v.srt", "v.vtt", "v.narration.txt"}) EXPECT_FALSE(fs::exists(work / side)) << side;
+    }
     if (c.work == Work::FramesInOwn) {
         EXPECT_EQ(test::read_file(work / "v_frames" / "mine.txt"), "mine");
     }
@@ -1130,8 +1161,11 @@ TEST_P(StopFromTheStart, GivesStatusOneAndTheMessage) {
     if (c.headless) argv.push_back("--headless");
     tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
-    if (c.after_ms == 0) ASSERT_TRUE(wait_until_taken(program.pid(), SIGTERM));
-    else std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
+    if (c.after_ms == 0) {
+        ASSERT_TRUE(wait_until_taken(program.pid(), SIGTERM));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
+    }
     ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
     expect_stopped(program, folder, "stopped by SIGTERM before the run ended");
     if (!::testing::Test::HasFailure()) fs::remove_all(work);

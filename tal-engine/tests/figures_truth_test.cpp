@@ -165,9 +165,8 @@ TEST_F(Truth, BudgetAndTooFewCells) {
         EXPECT_EQ(draw({{"expr", InputValue::text(c.text)}}, c.limit).has_value(), c.drawn) << c.text << " " << c.limit;
     // Only the user's row answers: one filled cell.
     figfix::t_demo.rows = [](const tal::TypedInputs& in) {
-        bool mine = text_of(in, "expr") == "A = 1, B = 0";
-        return mine ? std::vector<OutputRow>{{"ok", Value::boolean(true)}}
-                    : std::vector<OutputRow>{{"note", Value::string("-")}};
+        if (text_of(in, "expr") == "A = 1, B = 0") return std::vector<OutputRow>{{"ok", Value::boolean(true)}};
+        return std::vector<OutputRow>{{"note", Value::string("-")}};
     };
     EXPECT_FALSE(draw({{"expr", InputValue::text("A = 1, B = 0")}}));
     // No boolean or number to show.

@@ -85,11 +85,10 @@ std::optional<std::string> course_past_limits(const Value& course, const tal::js
 }  // namespace
 
 std::string course_folder_of(const std::string& course_file) {
-    std::string folder = fs::path(course_file).parent_path().string();
+    const std::string folder = fs::path(course_file).parent_path().string();
     // A course named without a folder lies in the working folder; kept empty, its relative voice,
     // program and cache paths would be read against each lesson's folder instead.
-    if (folder.empty()) folder = ".";
-    return canonical_or_unchanged(folder);
+    return canonical_or_unchanged(folder.empty() ? std::string(".") : folder);
 }
 
 int run_course(const std::string& course_file, const std::string& out, bool headless,

@@ -25,6 +25,7 @@
 #include "base/exit_codes.hpp"
 #include "base/identity.hpp"
 #include "base/run_folder.hpp"
+#include "entry/display_pick.hpp"
 #include "entry/options.hpp"
 #include "entry/x_server.hpp"
 #include "tal/diag.hpp"
@@ -222,8 +223,9 @@ public:
     // `stop_pipe`: the writing end of the program's stop pipe, and `taken` a watch that tells when
     // the program has taken it (or -1); `parent_pipe`: the reading end of the stop pipe of the run
     // that started this one (a course), or -1.
+    // `turn`: this run's turn to pick a display, given up once its server has taken one.
     Restart(tal::Process& child, int signals, const StopPipe* stop_pipe, int taken, int parent_pipe,
-            std::string program_path, int locks, std::optional<fs::path> end_note)
+            std::string program_path, int locks, std::optional<fs::path> end_note, DisplayPickTurn turn)
         : m_child(child),
           m_session(child.pid()),
           m_signals(signals),
@@ -233,7 +235,8 @@ public:
           m_parent_pipe(parent_pipe),
           m_program_path(std::move(program_path)),
           m_locks(locks),
-          m_end_note(std::move(end_note)) {}
+          m_end_note(std::move(end_note)),
+          m_turn(std::move(turn)) {}
     Restart(const Restart&) = delete;
     Restart& operator=(const Restart&) = delete;
     ~Restart() {
@@ -304,6 +307,7 @@ private:
             if (info.si_pid == m_child.pid() && !m_child_ended) {
                 auto status = m_child.wait();
                 m_child_ended = true;
+                m_turn.end();
                 if (status) m_status = *status;
                 if (m_escalation == 0) m_deadline = Clock::now() + stop_sweep_after;
             } else {
@@ -353,6 +357,8 @@ private:
                 owner.erase(0, owner.find_first_not_of(' '));
                 const pid_t pid = pid_t(std::atol(owner.c_str()));
                 if (pid <= 0 || session_of(pid) != m_session) continue;
+                // The run's server has its display: the next run may pick one.
+                m_turn.end();
                 if (std::none_of(m_leftovers.begin(), m_leftovers.end(),
                                  [&](const ServerLeftovers& left) { return left.pid == pid; }))
                     m_leftovers.push_back(ServerLeftovers{std::nullopt, display, pid});
@@ -428,6 +434,7 @@ private:
             ::close(m_taken);
             m_taken = -1;
             m_program_ran = true;
+            m_turn.end();
             const std::vector<Member> members = session_members(m_session);
             note_servers(members);
             watch_program_and_server(members);
@@ -485,6 +492,7 @@ private:
     std::string m_program_path;
     int m_locks;
     std::optional<fs::path> m_end_note;
+    DisplayPickTurn m_turn;
     int m_program_end = -1;
     int m_server_end = -1;
     std::optional<std::string> m_display;
@@ -578,6 +586,10 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     if (std::optional<std::string> entry = end_note_entry()) options.environment->push_back(*entry);
     // Watched before xvfb-run starts: its server's lock file is seen however soon it is made.
     const int locks = watch_server_locks();
+    // Runs of this program take turns while their servers pick a display. Only a run that sees its
+    // server's lock file made, and waits on its signals, can tell when its turn is over.
+    DisplayPickTurn turn;
+    if (locks >= 0 && signals >= 0) turn = DisplayPickTurn::wait(display_pick_patience, {signals, parent_pipe});
     // xvfb-run is looked up on the PATH; the program itself goes by its full path.
     const std::vector<std::string> command = xvfb_command(*self, args);
     auto child = tal::Process::start(command, options);
@@ -595,7 +607,9 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
         return status && status->exited ? status->code : exit_failure;
     }
     const int status =
-        Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe, *self, locks, note).run();
+        Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe, *self, locks, note,
+                std::move(turn))
+            .run();
     pass_stops_to(-1);
     ::close(signals);
     if (parent_pipe >= 0) ::close(parent_pipe);

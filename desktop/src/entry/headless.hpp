@@ -67,7 +67,9 @@ RunEnd judge_run_end(const RunEndFacts& facts);
 // QUIT) is passed on to the program through a pipe, which it reads as soon as it runs; the whole
 // run then ends in order (the program, then xvfb-run, which removes its folder and ends the
 // server), and this process says so and ends with status 1 once nothing of the run is left. It
-// waits on signals and children's ends, never by polling.
+// waits on signals and children's ends, never by polling; only its turn to pick a display (while
+// another run's server starts) is tried again every few milliseconds, as a lock on a file gives no
+// descriptor to wait on.
 std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args);
 
 }  // namespace talvio
