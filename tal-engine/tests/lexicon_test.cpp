@@ -61,4 +61,14 @@ TEST(Lexicon, OneCaseRuleAtTheStartAndTheEnd) {
     EXPECT_EQ(tal::closing_words_at("A B Thank you very much"), 4u);
 }
 
+// Thanks close a sentence; at a value's start their letters are the value's ("ta gt" are two
+// sequences), while a word that asks or an article still stands before it.
+TEST(Lexicon, ThanksNeverOpenAValue) {
+    EXPECT_FALSE(tal::leading_text_mark("ta gt"));
+    EXPECT_FALSE(tal::leading_text_mark("ty ACGT"));
+    EXPECT_FALSE(tal::leading_text_mark("thanks A C"));
+    EXPECT_TRUE(tal::leading_text_mark("please ta gt"));
+    EXPECT_TRUE(tal::leading_text_mark("the ta gt"));
+}
+
 }  // namespace

@@ -447,9 +447,12 @@ std::optional<ValueMark> leading_text_mark(std::string_view value_text) {
                 if (!end) end = phrase_end(text, at, phrase);
         if (!end) {
             // A one-letter word may be a name ("a b c" are taxa); the lexicon's case rule keeps a word
-            // in capitals a sequence's ("THE SITTINGS").
+            // in capitals a sequence's ("THE SITTINGS"). Thanks close a sentence and never open a
+            // value, so a value's first letters that spell one are its own ("ta gt").
             const std::string_view word = word_at(text, at, WordRule::Whole);
-            if (text::char_count(word) > 1 && lexicon::is_word_without_meaning(word)) end = at + word.size();
+            if (text::char_count(word) > 1 && lexicon::is_word_without_meaning(word) &&
+                !lexicon::holds(lexicon::thanks, word))
+                end = at + word.size();
         }
         if (end) {
             if (!blank_at(text, *end)) break;
