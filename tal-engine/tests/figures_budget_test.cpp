@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "figures_fixtures.hpp"
 
 namespace {
@@ -139,6 +142,22 @@ TEST_F(Budget, TheClockRefusesAt250Milliseconds) {
     tal::use_cached_baseline(without, 2000);
     clock.now += 10'000'000;
     EXPECT_TRUE(tal::evaluate_point(without, inputs));
+}
+
+// The figures' clock counts the time their thread runs: a thread held off the processor (here
+// asleep, as it is on a machine busy with other work) for longer than the limit is not cut, while
+// one that works that long is.
+TEST(FigureWorkClock, CountsTheThreadsOwnWorkNotTheTimeItWaits) {
+    const tal::MonotonicClock& clock = tal::figure_work_clock_source();
+    const uint64_t before_sleep = clock.now_us();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(clock.now_us() - before_sleep, tal::figure_clock_limit_us);
+    const uint64_t before_work = clock.now_us();
+    volatile uint64_t spin = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (clock.now_us() - before_work < tal::figure_clock_limit_us && std::chrono::steady_clock::now() < give_up)
+        spin = spin + 1;
+    EXPECT_GE(clock.now_us() - before_work, tal::figure_clock_limit_us);
 }
 
 TEST_F(Budget, OnlyTheClockMarksTheBudgetStoppedByTheClock) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "tal/engine.hpp"
 #include "tal/num.hpp"
@@ -35,6 +36,15 @@ public:
     }
 };
 
+class ThreadCpuClock final : public MonotonicClock {
+public:
+    uint64_t now_us() const override {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<uint64_t>(t.tv_sec) * 1'000'000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+    }
+};
+
 // Sets the thread's work limit for one solve and always restores it to unlimited.
 class WorkCeiling {
 public:
@@ -56,6 +66,11 @@ std::optional<SolveOutcome> solved_only(SolveOutcome outcome) {
 
 const MonotonicClock& steady_clock_source() {
     static const SteadyClock clock;
+    return clock;
+}
+
+const MonotonicClock& figure_work_clock_source() {
+    static const ThreadCpuClock clock;
     return clock;
 }
 

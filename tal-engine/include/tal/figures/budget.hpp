@@ -27,6 +27,11 @@ public:
 // The process's steady clock.
 const MonotonicClock& steady_clock_source();
 
+// The time the calling thread has spent running. The figures' time limit counts their own work on
+// it, so a machine busy with other work draws the same list, only later; a budget is made and
+// spent on one thread, as the runtime's work limit is.
+const MonotonicClock& figure_work_clock_source();
+
 inline constexpr uint64_t max_figure_evaluations = 400;
 inline constexpr uint64_t figure_clock_limit_us = 250'000;
 inline constexpr uint64_t min_steps_per_solve = 2000;
@@ -47,7 +52,7 @@ struct FigureBudget {
     uint64_t spent = 0;
     bool cut_off = false;
     bool clock = true;
-    const MonotonicClock* time_source = &steady_clock_source();
+    const MonotonicClock* time_source = &figure_work_clock_source();
     // The clock has refused an evaluation or given 0 as the evaluations left: what was drawn from
     // here on is no longer what the count and the steps alone would draw.
     mutable bool clock_stopped = false;
@@ -56,7 +61,7 @@ struct FigureBudget {
 // The budget of one request: limit = budget, else 400 with the clock and 120 without, within 1..400.
 FigureBudget make_figure_budget(const Model& model, std::string_view key, const std::optional<std::string>& target,
                                 std::optional<uint64_t> budget, std::optional<double> ms, bool clock,
-                                const MonotonicClock& time_source = steady_clock_source());
+                                const MonotonicClock& time_source = figure_work_clock_source());
 
 // A baseline taken from the answer cache: its steps (at least 2000) become the cost of one solve.
 void use_cached_baseline(FigureBudget& budget, uint64_t steps);

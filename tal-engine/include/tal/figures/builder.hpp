@@ -92,12 +92,12 @@ struct FigureList {
 
 FigureList build_figure_list(const Model& model, const FigureBuildRequest& request,
                              const GenericKinds& kinds = engine_figure_kinds(),
-                             const MonotonicClock& clock = steady_clock_source());
+                             const MonotonicClock& clock = figure_work_clock_source());
 
 // The figure list: the model's figures (at most 4), then the engine's (at most 4); empty when the
 // baseline is not solved or has no outputs.
 std::vector<FigureRecord> build_figures(const Model& model, const FigureBuildRequest& request,
                                         const GenericKinds& kinds = engine_figure_kinds(),
-                                        const MonotonicClock& clock = steady_clock_source());
+                                        const MonotonicClock& clock = figure_work_clock_source());
 
 }  // namespace tal
