@@ -1138,7 +1138,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultInRun,
 struct EarlyStopCase {
     const char* name;
     bool headless;
-    int after_ms;  // after the program has taken the signal (0), or after it was started
+    int after_ms;  // after it was started, and once the program can take the signal
 };
 
 class StopFromTheStart : public ::testing::TestWithParam<EarlyStopCase> {};
@@ -1161,11 +1161,10 @@ TEST_P(StopFromTheStart, GivesStatusOneAndTheMessage) {
     if (c.headless) argv.push_back("--headless");
     tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
-    if (c.after_ms == 0) {
-        ASSERT_TRUE(wait_until_taken(program.pid(), SIGTERM));
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
-    }
+    // Never before the program's first instruction, which a loaded machine may not have reached
+    // when the time is up: a signal then ends the process before any code of its own could take it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
+    ASSERT_TRUE(wait_until_taken(program.pid(), SIGTERM));
     ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
     expect_stopped(program, folder, "stopped by SIGTERM before the run ended");
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
