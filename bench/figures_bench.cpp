@@ -18,9 +18,19 @@
 //   two busy loops on core 5:     worst 216.5 ms (competitive inhibition fit), Hill 170.0,
 //                                 Michaelis-Menten 130.0, flux balance 98.1; 4 of 83 over a quarter
 //   the machine busy with others (load average 8 to 20), alone on core 5: worst 76.7 ms, 1 over
-// so where a core is shared three ways the three fits come near the clock, and scripts/figure-lists.py,
-// with a busy loop on every core, sees them cut in the window (11 of 1992 lists in four runs, flux
-// balance once among them).
+// so where a core is shared three ways the three fits came near a clock of real time, and
+// scripts/figure-lists.py, with a busy loop on every core, saw them cut in the window (11 of 1992
+// lists in four runs, flux balance once among them).
+//
+// The clock now counts the time the figures' thread runs, so a core shared with others no longer
+// brings the list near it. The same runs on core 3, the machine busy with a build on two other
+// cores (load average 3.7):
+//   alone on core 3:              worst 80.0 ms (competitive inhibition fit), Hill 51.3,
+//                                 Michaelis-Menten 41.1, flux balance 36.7; 1 of 83 over a quarter
+//   two busy loops on core 3:     worst 81.7 ms, Hill 53.8, Michaelis-Menten 43.9, flux balance
+//                                 40.2; 1 of 83 over a quarter, none near the 250 ms
+// and two runs of scripts/figure-lists.py with six busy loops (load average about 20) cut none of
+// their 996 lists and drew the same 220 figures in each.
 #include "bio/lib.hpp"
 #include "compute.hpp"
 #include "data/capability.hpp"
@@ -186,20 +196,22 @@ const std::vector<std::string>& worked_requests() {
 }
 
 // To the budget, time stands still, so the clock never cuts and the list drawn is the whole one;
-// the real time of every read is kept. With a cached baseline the second read is the restart after
-// the model's figures, from which the clock counts.
+// the real time and the thread's running time of every read are kept. With a cached baseline the
+// second read is the restart after the model's figures, from which the clock counts.
 struct StandingClock final : tal::MonotonicClock {
     uint64_t now_us() const override {
         reads.push_back(std::chrono::steady_clock::now());
+        work_reads.push_back(tal::figure_work_clock_source().now_us());
         return 0;
     }
     mutable std::vector<std::chrono::steady_clock::time_point> reads;
+    mutable std::vector<uint64_t> work_reads;
 };
 
 constexpr double clock_budget_ms = tal::figure_clock_limit_us / 1000.0;
 
-// Counters, medians over the iterations: "clocked_ms" what the figure clock counts (the engine's
-// figures, from the restart to the end), "all_ms" the whole request, "model_ms" the model's own
+// Counters, medians over the iterations: "clocked_ms" what the figure clock counts (the time the
+// thread runs the engine's figures, from the restart to the end), "all_ms" the whole request, "model_ms" the model's own
 // figures before the restart, "cpu_ms" the thread's CPU time of the whole request, "share" clocked_ms
 // over the 250 ms, "figures" how many were drawn, "solve_ms" the CPU time of one solve of the example.
 // The label says "over a quarter" where the goal is missed.
@@ -223,12 +235,13 @@ void BM_EveryCapabilityAgainstTheClock(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         tal::FigureList list = tal::build_figure_list(model(), build, tal::engine_figure_kinds(), clock);
         auto end = std::chrono::steady_clock::now();
+        const uint64_t work_end = tal::figure_work_clock_source().now_us();
         cpu.push_back(bench::cpu_ms() - cpu_start);
         figures = list.records.size();
         auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
         all.push_back(ms(start, end));
         if (clock.reads.size() >= 2) {
-            clocked.push_back(ms(clock.reads[1], end));
+            clocked.push_back(double(work_end - clock.work_reads[1]) / 1000.0);
             model_part.push_back(ms(start, clock.reads[1]));
         } else {
             clocked.push_back(0);
