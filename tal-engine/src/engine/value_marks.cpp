@@ -45,8 +45,7 @@ size_t next_at(std::string_view text, size_t at) { return at + text::decode_at(t
 bool blank_at(std::string_view text, size_t at) { return at < text.size() && text::is_white_space(code_at(text, at)); }
 
 size_t skip_blanks(std::string_view text, size_t at) {
-    while (blank_at(text, at)) at = next_at(text, at);
-    return at;
+    return at >= text.size() ? at : text.size() - text::trim_start(text.substr(at)).size();
 }
 
 bool letter_at(std::string_view text, size_t at) { return at < text.size() && text::is_alphabetic(code_at(text, at)); }
