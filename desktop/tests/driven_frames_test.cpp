@@ -841,9 +841,10 @@ TEST(DrivenScale, TheEnlargedCaptionReadsInLinesOfWords) {
             for (size_t i = 0; i < lines.size(); ++i) {
                 shown += word_count(lines[i]);
                 // Three words, or long ones ("Semi-global (end-gap-free)").
-                if (i + 1 < lines.size() || !whole)
+                if (i + 1 < lines.size() || !whole) {
                     EXPECT_TRUE(word_count(lines[i]) >= 3 || tal::text::char_count(lines[i]) >= 20) << where << ": "
                                                                                                    << lines[i];
+                }
             }
             EXPECT_GE(shown, std::min<size_t>(word_count(entry.caption), 12)) << where << ": "
                                                                               << ::testing::PrintToString(lines);

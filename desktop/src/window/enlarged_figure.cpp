@@ -397,7 +397,7 @@ std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view
     } else if (fill(room)) {
         float lo = least, hi = room;
         while (hi - lo > z) {
-            const float mid = std::floor((lo + hi) / 2);
+            const float mid = (lo + hi) / 2;
             (fill(mid) ? hi : lo) = mid;
         }
         width = hi;
@@ -408,7 +408,7 @@ std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view
         const size_t lines = caption_lines(caption, width, plan.caption_most).size();
         if (lines < std::min(readable_caption_lines, caption_lines_whole(caption, width))) return std::nullopt;
     }
-    // No wider than its widest line, its buttons or its least.
+    // No wider than its widest line or its buttons.
     float holds = std::max(buttons_width, widest_line(plan.title_lines, "bold", 17));
     if (caption_beside) holds = std::max(holds, widest_line(caption_lines(caption, width, plan.caption_most),
                                                             "proportional", 13));
