@@ -97,7 +97,7 @@ TEST(ValueBarChart, LabelsRotateWhenTheyDoNotFit) {
     std::string four = chart(std::vector<std::string>(4, twelve), {1, 2, 3, 4});
     std::vector<Element> flat = elements_of(four, "text", "talp-t");
     EXPECT_EQ(flat.back().at("y"), "298");
-    EXPECT_EQ(flat.back().at("x"), "448.0");
+    EXPECT_EQ(flat.back().at("x"), "447.4");  // moved inside the frame's right side
     EXPECT_EQ(flat.back().at("transform"), "");
 
     std::string sibs = chart({"half\nsibs"}, {1});
@@ -152,6 +152,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CategoryCase{"two_very_long_names", 2, "a much too long label for its slot"},
                       CategoryCase{"sixty_names_on_end", 60, "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Upright end names stand inside the frame's sides, clear of its lines, and apart from their
+// neighbours: Tajima's D's "rare variants" once began on the frame's left line.
+TEST(ValueBarChart, UprightEndNamesStandInsideTheFrame) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"rare variants", "given", "mixed", "intermediate"},
+        {"a", "b", "c", "rare variants"},
+        {"abcdefghijkl", "abcdefghijkl", "abcdefghijkl", "abcdefghijkl"},
+        {"a much longer name", "b"},
+    };
+    for (const std::vector<std::string>& labels : cases) {
+        const std::string where = ::testing::PrintToString(labels);
+        const tal::FigureDrawing d = tal::read_drawing(chart(labels, std::vector<double>(labels.size(), 1)));
+        std::vector<tal::DrawnText> names;
+        for (const tal::DrawnText& t : d.texts)
+            if (t.bounds().y0 >= 280 && t.text != "y") names.push_back(t);
+        ASSERT_EQ(names.size(), labels.size()) << where;
+        EXPECT_GT(names.front().bounds().x0, 85) << where;
+        EXPECT_LT(names.back().bounds().x1, 499) << where;
+        for (size_t i = 0; i + 1 < names.size(); ++i)
+            EXPECT_FALSE(tal::texts_meet(names[i], names[i + 1])) << where << ": " << names[i].text;
+    }
+}
 
 TEST(ValueBarChart, CrowdedBarsUseSmallTextAndStaggerOddBars) {
     std::vector<double> values(30, 100);

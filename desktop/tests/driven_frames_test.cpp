@@ -27,6 +27,7 @@
 #include "ui/figure_rules.hpp"
 #include "window/app.hpp"
 #include "window/enlarged_figure.hpp"
+#include "window/fonts.hpp"
 #include "window/frame_update.hpp"
 
 namespace {
@@ -778,6 +779,103 @@ TEST(DrivenScale, TheEnlargedFigureTakesTheRoomBeforeItsChromeAtAProjectorsScale
     }
 }
 
+namespace {
+
+// The width in pixels of `text` drawn in the family at `points`, at the window's scale.
+float drawn_width(std::string_view text, std::string_view family, float points) {
+    float scale = 1.0f;
+    ImFont* font = window_fonts().find(family, points, &scale);
+    return font->CalcTextSizeA(font->FontSize * scale, FLT_MAX, -1.0f, text.data(), text.data() + text.size()).x;
+}
+
+// The pixels the caption's lines and the gap above them take where they stand under the figure
+// beside its column; 0 elsewhere.
+double caption_under_height(const FrameNotes& notes, float zoom) {
+    if (!notes.enlarged_caption_under) return 0;
+    float scale = 1.0f;
+    const ImFont* font = window_fonts().find("proportional", 13, &scale);
+    const double line = font->FontSize * scale + ImGui::GetStyle().ItemSpacing.y;
+    return 4 * zoom + double(notes.enlarged_caption.size()) * line;
+}
+
+size_t word_count(std::string_view line) {
+    size_t words = 0;
+    bool in_word = false;
+    for (char c : line) {
+        const bool blank = c == ' ';
+        if (!blank && !in_word) ++words;
+        in_word = !blank;
+    }
+    return words;
+}
+
+}  // namespace
+
+// The enlarged figure's caption reads at every size and scale: in lines of several words each,
+// whole or cut at a word after a dozen words or more, beside the figure or under it across the
+// dialog. Where the figure is as high as the dialog, the column of its chrome is no wider than its
+// widest line. At 1366x768 with scale 2.5 captions once stood one to three words long beside the
+// figure ("Observed …"), and a tall table's column took 45 % of the width.
+TEST(DrivenScale, TheEnlargedCaptionReadsInLinesOfWords) {
+    const std::vector<TourSize> sizes = {TourSize{"w1320_h860_scale1", 1320, 860, 1.0f},
+                                         TourSize{"w1920_h1080_scale15", 1920, 1080, 1.5f},
+                                         TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}};
+    const std::vector<std::pair<const char*, size_t>> figures = {
+        {"bio_hardy_weinberg_test", 1}, {"bio_pedigree_inbreeding", 1}, {"bio_tajima_d", 1},
+        {"bio_local_alignment_score", 1}, {"bio_semiglobal_alignment_score", 1}};
+    for (const TourSize& size : sizes)
+        for (const auto& [key, number] : figures) {
+            const std::string where = fmt::format("{} {} figure {}", size.name, key, number);
+            DrivenWindow w(size.width, size.height, size.zoom);
+            w.send(fmt::format("open computational_biology/{}", key));
+            w.send(fmt::format("enlarge {}", number));
+            w.frames_until_lines(2);
+            ASSERT_EQ(w.lines.size(), 2u) << where << ::testing::PrintToString(w.lines);
+            const CapabilityPage* page = w.app.page();
+            ASSERT_TRUE(page && page->figures.size() >= number) << where;
+            const FigureEntry& entry = page->figures[number - 1].entry;
+            const std::vector<std::string>& lines = w.app.last_frame_notes.enlarged_caption;
+            ASSERT_FALSE(lines.empty()) << where;
+            const bool whole = !lines.back().ends_with("\u2026");
+            size_t shown = 0;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                shown += word_count(lines[i]);
+                // Three words, or long ones ("Semi-global (end-gap-free)").
+                if (i + 1 < lines.size() || !whole) {
+                    EXPECT_TRUE(word_count(lines[i]) >= 3 || tal::text::char_count(lines[i]) >= 20) << where << ": "
+                                                                                                   << lines[i];
+                }
+            }
+            EXPECT_GE(shown, std::min<size_t>(word_count(entry.caption), 12)) << where << ": "
+                                                                              << ::testing::PrintToString(lines);
+            if (whole) { EXPECT_EQ(shown, word_count(entry.caption)) << where; }
+
+            // A column beside a figure as high as the dialog holds no more than its lines and buttons.
+            const Value state = w.state_of(1);
+            const std::vector<double> shown_rect = rect_of(state, "enlarged_figure");
+            ASSERT_EQ(shown_rect.size(), 4u) << where;
+            const double z = size.zoom, points_high = size.height / z;
+            const double content_high = (points_high - 2 * enlarged_dialog_margin(float(points_high)) - 16) * z;
+            const float column = w.app.last_frame_notes.enlarged_column * size.zoom;
+            if (column == 0 || shown_rect[3] < content_high - 3) continue;
+            float holds = drawn_width(entry.title, "bold", 17);
+            for (const char* button : {"close_button", "previous_button", "next_button"}) {
+                const std::vector<double> r = rect_of(state, button);
+                if (r.size() == 4) holds = std::max(holds, float(r[2]));
+            }
+            const std::vector<double> close = rect_of(state, "close_button");
+            if (page->figures.size() > 1 && close.size() == 4)  // "i of n" beside "Close"
+                holds = std::max(holds, float(close[2]) + ImGui::GetStyle().ItemSpacing.x +
+                                            drawn_width(fmt::format("{} of {}", number, page->figures.size()),
+                                                        "proportional", 12.5f));
+            float caption_widest = 0;
+            for (const std::string& line : lines)
+                caption_widest = std::max(caption_widest, drawn_width(line, "proportional", 13));
+            if (caption_widest <= column + 1) holds = std::max(holds, caption_widest);
+            EXPECT_LE(column, holds + 2) << where;
+        }
+}
+
 // An answer of a few rows stands whole in its card where the page has room: at the usual size
 // Shannon's assumptions once stood cut in half at the card's foot, the card's height being an
 // estimate short of what it held.
@@ -953,9 +1051,11 @@ TEST(DrivenScale, TheEnlargedFiguresDialogNeverScrolls) {
             EXPECT_TRUE(inside(dialog, {0, 0, double(size.width), double(size.height)})) << where;
             EXPECT_TRUE(inside(shown, dialog)) << where;
             EXPECT_TRUE(inside(rect_of(state, "close_button"), dialog)) << where;
-            // A wide figure takes a share of the dialog's width, a tall one of its height.
-            EXPECT_GE(std::max(shown[2] / dialog[2], shown[3] / dialog[3]), least_share)
-                << where << ": " << shown[2] << "x" << shown[3] << " in " << dialog[2] << "x" << dialog[3];
+            // A wide figure takes a share of the dialog's width, a tall one of its height less the
+            // caption's lines where they stand under the figure and its column.
+            const double high = dialog[3] - caption_under_height(w->app.last_frame_notes, size.zoom);
+            EXPECT_GE(std::max(shown[2] / dialog[2], shown[3] / high), least_share)
+                << where << ": " << shown[2] << "x" << shown[3] << " in " << dialog[2] << "x" << high;
             const ImGuiWindow* window = ImGui::FindWindowByName("figure-modal");
             ASSERT_NE(window, nullptr) << where;
             EXPECT_EQ(window->ScrollMax.y, 0.0f) << where << ": the dialog scrolls";

@@ -119,8 +119,9 @@ std::optional<std::string> value_bar_chart(const std::vector<std::string>& label
             if (i % figs::category_label_step(slot) == 0) s += figs::turned_category_label(labels[i], c, slot);
         } else {
             std::vector<std::string_view> label_lines = text_lines(labels[i]);
+            const double x = figs::category_label_centre(labels, i, slot);
             for (size_t j = 0; j < label_lines.size(); ++j)
-                s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fixed1(c),
+                s += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fixed1(x),
                                  298 + 16 * j, figs::svg_escape(label_lines[j]));
         }
     }

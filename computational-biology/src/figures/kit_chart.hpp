@@ -140,6 +140,9 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
 // inside the figure. A name's lines ("\n") are set upright one under the other, turned on one line.
 bool category_labels_upright(const std::vector<std::string>& labels, double slot);
 std::string turned_category_label(std::string_view label, double x, double slot);
+// Where upright name `i` of a bar chart's frame (84 to 500 px) is centred: its slot's middle, or
+// moved inside where an end name would reach the frame's side.
+double category_label_centre(const std::vector<std::string>& labels, size_t i, double slot);
 // Every how many bars a turned name is written: 1 unless slots are too narrow for names on end.
 size_t category_label_step(double slot);
 

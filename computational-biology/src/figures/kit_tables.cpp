@@ -171,6 +171,27 @@ bool category_labels_upright(const std::vector<std::string>& labels, double slot
     return true;
 }
 
+double category_label_centre(const std::vector<std::string>& labels, size_t i, double slot) {
+    const double centre = 84 + (static_cast<double>(i) + 0.5) * slot;
+    if (i >= labels.size()) return centre;
+    const double half = widest_line_px(labels[i], category_font) / 2;
+    // How far the name may move towards a neighbour and keep the gap to it.
+    auto room_beside = [&](size_t neighbour) {
+        return std::max(0.0, slot - half - widest_line_px(labels[neighbour], category_font) / 2 - category_gap);
+    };
+    // An end name that reaches the frame's side would seem to begin on the frame's line: it moves
+    // inside, as far as its neighbour leaves room.
+    if (i == 0) {
+        const double past = 84 + category_gap - (centre - half);
+        if (past > 0) return centre + (labels.size() > 1 ? std::min(past, room_beside(1)) : past);
+    }
+    if (i + 1 == labels.size() && i > 0) {
+        const double past = centre + half - (500 - category_gap);
+        if (past > 0) return centre - std::min(past, room_beside(i - 1));
+    }
+    return centre;
+}
+
 size_t category_label_step(double slot) {
     return static_cast<size_t>(std::max(1.0, std::ceil((least_turned_font + category_gap) / slot - 1e-9)));
 }
@@ -243,7 +264,7 @@ std::optional<std::string> bar_panel(const std::vector<std::string>& labels, con
         bars.push_back({cx - width / 2, top, cx + width / 2, top + height});
         if (rotated) {
             if (i % category_label_step(slot) == 0) s += turned_category_label(labels[i], cx, slot);
-        } else draw_label(panel, "middle", "talp-t", labels[i], cx, 298);
+        } else draw_label(panel, "middle", "talp-t", labels[i], category_label_centre(labels, i, slot), 298);
     }
     if (*std::min_element(values.begin(), values.end()) < 0)
         s += fmt::format("<path class=\"talp-c4\" d=\"M84,{0} L500,{0}\"/>", fixed1(y0));

@@ -87,6 +87,14 @@ struct FrameNotes {
     // The whole enlarged figure as drawn, in points, its parts out of view too where its view
     // scrolls; none when the frame drew no enlarged figure.
     std::optional<Rect> enlarged_whole;
+    // The enlarged figure's caption as drawn, one line each, the last ended with "…" where it is
+    // cut; empty when the frame drew no caption.
+    std::vector<std::string> enlarged_caption;
+    // The width in points of the column beside the enlarged figure that holds its chrome; 0 when
+    // the chrome stands above the figure.
+    float enlarged_column = 0;
+    // Whether the caption stands under the figure and that column, across the dialog.
+    bool enlarged_caption_under = false;
     // The height in points of the figures panel that the page's view can show, its page scrolled as
     // far as it needs; none when the frame drew no capability page.
     std::optional<float> figures_room;

@@ -129,6 +129,8 @@ void show_enlarged_header(App& app, const Palette& p, const HeaderPlan& plan, st
     if (plan.title_below) {
         ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.row_h + ImGui::GetStyle().ItemSpacing.y));
         draw_title();
+        // The figure follows at the header's planned height, without the spacing after the title.
+        ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.height));
         return;
     }
     ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + (plan.row_h - plan.title_size.y) / 2));
@@ -145,22 +147,25 @@ float content_budget(float window_height) {
 // The caption's height in points when only its first line is in sight.
 float caption_least_points() { return text_size("A", "proportional", 13).y / zoom_factor(); }
 
-// The lines the whole caption takes, wrapped at `width` pixels.
-size_t caption_lines_whole(std::string_view caption, float width) {
-    if (caption.empty()) return 0;
+// The caption's lines wrapped at `width` pixels, as they are drawn.
+std::vector<std::string> caption_wrapped(std::string_view caption, float width) {
+    if (caption.empty()) return {};
+    const float z = zoom_factor();
     FontScope font("proportional", 13);
-    const float whole = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size(), false, width).y;
-    return size_t(std::lround((whole + ImGui::GetStyle().ItemSpacing.y) / ImGui::GetTextLineHeightWithSpacing()));
+    auto measure = [z](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z; };
+    return wrap_lines(caption, width / z, measure);
 }
+
+// The lines the whole caption takes, wrapped at `width` pixels.
+size_t caption_lines_whole(std::string_view caption, float width) { return caption_wrapped(caption, width).size(); }
 
 // The pixels `lines` lines of the caption take, wrapped at `width` pixels; never more than the whole
 // caption.
 float caption_height(std::string_view caption, float width, size_t lines) {
     if (caption.empty()) return 0;
+    lines = std::min(lines, caption_lines_whole(caption, width));
     FontScope font("proportional", 13);
-    const float whole = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size(), false, width).y;
-    const float some = float(lines) * ImGui::GetTextLineHeightWithSpacing() - ImGui::GetStyle().ItemSpacing.y;
-    return std::min(whole, some);
+    return float(lines) * ImGui::GetTextLineHeightWithSpacing() - ImGui::GetStyle().ItemSpacing.y;
 }
 
 // The caption wrapped at `width` pixels into the lines that `height` pixels hold, at least one; when
@@ -173,6 +178,13 @@ std::vector<std::string> caption_lines(std::string_view caption, float width, fl
     // A room lower than a line still shows one line: the caption is never dropped whole.
     const size_t fit = size_t(std::max(0.0f, (height + ImGui::GetStyle().ItemSpacing.y) / line));
     return wrap_within(caption, width / z, fit, measure);
+}
+
+// The widest of `lines` in pixels, in the family at `points`.
+float widest_line(const std::vector<std::string>& lines, std::string_view family, float points) {
+    float widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, text_size(line, family, points).x);
+    return widest;
 }
 
 // The figure's raster in `shown` pixels at the cursor, or the message that it could not be drawn.
@@ -204,19 +216,16 @@ void note_text_size(App& app, const FigureView& view, float shown) {
     app.frame_notes.enlarged_text_points = view.entry.smallest_text * shown / (view.natural_width * zoom_factor());
 }
 
-// The caption under the figure, wrapped at `width` pixels: whole when `most` pixels hold it, else
-// as many whole lines as they hold, the last ended with "…" and the whole caption in the tooltip.
-// A line is never cut across its height.
-void show_caption(const Palette& p, std::string_view caption, float width, float most) {
-    if (text_size(caption, "proportional", 13, width).y <= most) {
-        plain_text(caption, p.text_muted, "proportional", 13, width);
-        return;
-    }
+// The caption wrapped at `width` pixels: whole when `most` pixels hold it, else as many whole lines
+// as they hold, the last ended with "…" and the whole caption in the tooltip. A line is never cut
+// across its height. The automation's record keeps the lines as drawn.
+void show_caption(App& app, const Palette& p, std::string_view caption, float width, float most) {
     const std::vector<std::string> lines = caption_lines(caption, width, most);
     ImGui::BeginGroup();
     for (const std::string& line : lines) plain_text(line, p.text_muted, "proportional", 13);
     ImGui::EndGroup();
-    wrapped_tooltip(caption);
+    if (lines.size() < caption_lines_whole(caption, width)) wrapped_tooltip(caption);
+    app.frame_notes.enlarged_caption = lines;
 }
 
 // The dialog's widest content in pixels: the window less the toolkit's safe area (a dialog never
@@ -235,6 +244,7 @@ struct DialogPlan {
     std::vector<HeaderButton> buttons;   // beside
     std::string position;                // beside
     bool position_beside_close = false;  // beside: on the row of "Close"
+    bool caption_under = false;          // beside: the caption under the figure and the column
     float column = 0;                    // beside: the column's width
     std::vector<std::string> title_lines;  // beside: the title as the column holds it
     float title_h = 0;                     // the header's height, or the title's in the column
@@ -280,55 +290,130 @@ std::vector<std::string> text_lines(std::string_view text, std::string_view fami
 
 // The least width of the column beside the figure: its buttons, and room for a title's words.
 constexpr float least_column = 100;
+// The least width of a caption's lines beside the figure, some five of its words: a column
+// narrower than this leaves the caption a word or two a line, which cannot be read, so the
+// caption then stands under the figure across the dialog.
+constexpr float readable_caption = 190;
+// The lines a caption keeps in the column where it is not whole, so that it reads as a sentence.
+constexpr size_t readable_caption_lines = 3;
 
-// The figure as high as the dialog, its chrome in a column at its right in the width the figure
-// leaves: the buttons, the position, the title and the caption, each wrapped to the column and cut
-// at a word where the column's height ends. None where the column cannot stand beside the figure.
-std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view, float widest, float budget) {
+// Where the caption stands when the chrome is beside the figure: in the column, in lines that read;
+// under the figure and the column, across the dialog; or, only where nothing else shows the figure
+// whole, in the column at the width its buttons and title take.
+enum class CaptionPlace { column, under, squeezed };
+
+// The figure as high as the dialog (less the caption's lines where it stands under), its chrome in
+// a column at its right: the buttons, the position, the title and the caption in the column, each
+// wrapped to the column and cut at a word where the column's height ends. The column is as narrow
+// as holds them whole, never wider than its widest line. None where the column cannot stand beside
+// the figure, or cannot give the caption lines that read.
+std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view, float widest, float budget,
+                                      CaptionPlace place) {
+    const bool caption_under = place == CaptionPlace::under;
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
+    const std::string& caption = view.entry.caption;
+    const std::string& title = view.entry.title;
+    if (caption_under && caption.empty()) return std::nullopt;
     DialogPlan plan;
     plan.beside = true;
+    plan.caption_under = caption_under;
     plan.buttons = {{"Close", "close_button", act::Close{}}};
     if (n > 1) {
         plan.buttons.push_back({"\u2039 Previous", "previous_button", act::PreviousFigure{}});
         plan.buttons.push_back({"Next \u203a", "next_button", act::NextFigure{}});
         plan.position = fmt::format("{} of {}", i + 1, n);
     }
-    float column = least_column * z, buttons_height = 0;
+    float buttons_width = 0, buttons_height = 0;
     for (const HeaderButton& b : plan.buttons) {
         const ImVec2 size = button_size(b.text);
-        column = std::max(column, size.x);
+        buttons_width = std::max(buttons_width, size.x);
         buttons_height += size.y + style.ItemSpacing.y;
     }
     if (!plan.position.empty()) {
         // The position stands beside "Close" where the column holds both, else under the buttons.
         const ImVec2 size = text_size(plan.position, "proportional", 12.5f);
-        plan.position_beside_close = button_size("Close").x + style.ItemSpacing.x + size.x <= column;
-        if (!plan.position_beside_close) {
-            column = std::max(column, size.x);
+        const float beside_close = button_size("Close").x + style.ItemSpacing.x + size.x;
+        plan.position_beside_close = beside_close <= std::max(buttons_width, least_column * z);
+        if (plan.position_beside_close) {
+            buttons_width = std::max(buttons_width, beside_close);
+        } else {
+            buttons_width = std::max(buttons_width, size.x);
             buttons_height += size.y + style.ItemSpacing.y;
         }
     }
+    const bool caption_beside = !caption.empty() && !caption_under;
+    const bool readable = caption_beside && place == CaptionPlace::column;
+    const float least = std::max(buttons_width, (readable ? readable_caption : least_column) * z);
     const float title_line = text_size("A", "bold", 17).y + style.ItemSpacing.y;
+    const float caption_gap = 4 * z;
     const float w = view.natural_width * z, h = view.natural_height * z;
-    if (buttons_height + title_line > budget || !(w > 0 && h > 0)) return std::nullopt;
-    const float width_room = widest - column - style.ItemSpacing.x;
-    float s = std::min(width_room / w, budget / h);
-    if (!(s >= 0)) return std::nullopt;
+    if (!(w > 0 && h > 0) || !(widest - least - style.ItemSpacing.x > 0)) return std::nullopt;
+    auto scale_for = [&](float high) { return std::min((widest - least - style.ItemSpacing.x) / w, high / h); };
+    // Under the figure the caption keeps the lines a stacked dialog keeps it.
+    float high = budget;
+    if (caption_under) {
+        const float under = caption_gap + style.ItemSpacing.y;
+        auto scale_with = [&](size_t lines) { return scale_for(budget - under - caption_height(caption, widest, lines)); };
+        const size_t lines = caption_lines_kept(caption_lines_whole(caption, widest), scale_with);
+        high = budget - under - caption_height(caption, widest, lines);
+        plan.caption_width = widest;
+        plan.caption_most = std::max(budget - high - under, caption_least_points() * z);
+    }
+    const float column_high = high - buttons_height;
+    if (column_high < title_line) return std::nullopt;
     // Below the least scale the figure stands at it, in a view that scrolls.
-    s = std::max(s, least_scale);
+    const float s = std::max(scale_for(high), least_scale);
     plan.figure = ImVec2(std::floor(s * w), std::floor(s * h));
-    plan.view = ImVec2(std::min(plan.figure.x, std::floor(width_room)), std::min(plan.figure.y, std::floor(budget)));
-    plan.column = std::floor(widest - plan.view.x - style.ItemSpacing.x);
-    // The title takes the lines it needs, up to what the column holds beside one caption line.
-    const float caption_line = view.entry.caption.empty() ? 0.0f : caption_least_points() * z + 4 * z;
-    const float title_room = budget - buttons_height - caption_line;
-    const size_t title_most = size_t(std::max(1.0f, std::floor((title_room + style.ItemSpacing.y) / title_line)));
-    plan.title_lines = text_lines(view.entry.title, "bold", 17, plan.column, title_most);
-    plan.title_h = float(plan.title_lines.size()) * title_line;
-    plan.caption_width = plan.column;
-    plan.caption_most = std::max(budget - buttons_height - plan.title_h - 4 * z, caption_least_points() * z);
+    plan.view = ImVec2(std::min(plan.figure.x, std::floor(widest - least - style.ItemSpacing.x)),
+                       std::min(plan.figure.y, std::floor(high)));
+    const float room = std::floor(widest - plan.view.x - style.ItemSpacing.x);
+
+    // The title and the caption in a column `width` pixels wide; whether both stand whole.
+    const float caption_line = caption_least_points() * z + style.ItemSpacing.y;
+    auto fill = [&](float width) {
+        size_t title_most = size_t(std::max(1.0f, std::floor((column_high + style.ItemSpacing.y) / title_line)));
+        if (caption_beside) {
+            // The caption keeps its readable lines (its first where squeezed); the title takes what
+            // they leave, one line at least.
+            const size_t keep = std::min(readable ? readable_caption_lines : 1, caption_lines_whole(caption, width));
+            const float kept = caption_gap + float(keep) * caption_line;
+            title_most = size_t(std::max(1.0f, std::floor((column_high - kept + style.ItemSpacing.y) / title_line)));
+        }
+        plan.title_lines = text_lines(title, "bold", 17, width, title_most);
+        plan.title_h = float(plan.title_lines.size()) * title_line;
+        bool whole = !plan.title_lines.empty() && !plan.title_lines.back().ends_with("\u2026");
+        if (caption_beside) {
+            plan.caption_width = width;
+            plan.caption_most = std::max(column_high - plan.title_h - caption_gap, caption_least_points() * z);
+            whole = whole && caption_height(caption, width, SIZE_MAX) <= plan.caption_most + 0.5f;
+        }
+        return whole;
+    };
+    // The narrowest column that holds its text whole, else all the room the figure leaves.
+    float width = room;
+    if (room > least && fill(least)) {
+        width = least;
+    } else if (fill(room)) {
+        float lo = least, hi = room;
+        while (hi - lo > z) {
+            const float mid = (lo + hi) / 2;
+            (fill(mid) ? hi : lo) = mid;
+        }
+        width = hi;
+    }
+    fill(width);
+    if (readable) {
+        // The caption's readable lines: at least a few, or the whole caption.
+        const size_t lines = caption_lines(caption, width, plan.caption_most).size();
+        if (lines < std::min(readable_caption_lines, caption_lines_whole(caption, width))) return std::nullopt;
+    }
+    // No wider than its widest line or its buttons.
+    float holds = std::max(buttons_width, widest_line(plan.title_lines, "bold", 17));
+    if (caption_beside) holds = std::max(holds, widest_line(caption_lines(caption, width, plan.caption_most),
+                                                            "proportional", 13));
+    plan.column = std::min(width, std::ceil(holds));
+    if (caption_beside) plan.caption_width = plan.column;
     return plan;
 }
 
@@ -385,11 +470,17 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
     for (const std::string& line : plan.title_lines) plain_text(line, p.text, "bold", 17);
     ImGui::EndGroup();
     if (!plan.title_lines.empty() && plan.title_lines.back().ends_with("\u2026")) wrapped_tooltip(view.entry.title);
-    if (!view.entry.caption.empty()) {
+    if (!view.entry.caption.empty() && !plan.caption_under) {
         ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
-        show_caption(p, view.entry.caption, plan.caption_width, plan.caption_most);
+        show_caption(app, p, view.entry.caption, plan.caption_width, plan.caption_most);
     }
     ImGui::EndGroup();
+    app.frame_notes.enlarged_column = plan.column / z;
+    app.frame_notes.enlarged_caption_under = plan.caption_under;
+    if (plan.caption_under) {
+        ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
+        show_caption(app, p, view.entry.caption, plan.caption_width, plan.caption_most);
+    }
 }
 
 void show_stacked(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan,
@@ -404,7 +495,7 @@ void show_stacked(App& app, const Palette& p, size_t index, const FigureView& vi
     show_planned_figure(app, p, index, view, plan);
     if (!view.entry.caption.empty()) {
         ImGui::Dummy(ImVec2(0, 4 * z - spacing));
-        show_caption(p, view.entry.caption, plan.caption_width, plan.caption_most);
+        show_caption(app, p, view.entry.caption, plan.caption_width, plan.caption_most);
     }
 }
 
@@ -433,11 +524,19 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const float budget = content_budget(window_height) * z;
     // The whole figure first, as large as the dialog holds it: under the header, or as high as the
     // dialog with its chrome beside it where that shows it larger (a window low for its scale
-    // leaves width the figure cannot use under a header).
-    const DialogPlan stacked = plan_stacked(index, n, view, widest, budget, low(window_height));
-    const std::optional<DialogPlan> beside = plan_beside(index, n, view, widest, budget);
-    if (beside && shows_more(*beside, stacked)) show_beside(app, p, index, view, *beside, action);
-    else show_stacked(app, p, index, view, stacked, action);
+    // leaves width the figure cannot use under a header). Beside the figure the caption keeps lines
+    // that read; where that costs the figure more, the caption stands under the figure and its
+    // column, across the dialog. A caption squeezed into a column too narrow to read it is drawn
+    // only where nothing else shows the figure whole.
+    DialogPlan best = plan_stacked(index, n, view, widest, budget, low(window_height));
+    for (CaptionPlace place : {CaptionPlace::column, CaptionPlace::under})
+        if (std::optional<DialogPlan> beside = plan_beside(index, n, view, widest, budget, place))
+            if (shows_more(*beside, best)) best = std::move(*beside);
+    if (!whole(best))
+        if (std::optional<DialogPlan> beside = plan_beside(index, n, view, widest, budget, CaptionPlace::squeezed))
+            if (shows_more(*beside, best)) best = std::move(*beside);
+    if (best.beside) show_beside(app, p, index, view, best, action);
+    else show_stacked(app, p, index, view, best, action);
 }
 
 }  // namespace talvio
