@@ -302,22 +302,10 @@ constexpr size_t readable_caption_lines = 3;
 // whole, in the column at the width its buttons and title take.
 enum class CaptionPlace { column, under, squeezed };
 
-// The figure as high as the dialog (less the caption's lines where it stands under), its chrome in
-// a column at its right: the buttons, the position, the title and the caption in the column, each
-// wrapped to the column and cut at a word where the column's height ends. The column is as narrow
-// as holds them whole, never wider than its widest line. None where the column cannot stand beside
-// the figure, or cannot give the caption lines that read.
-std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view, float widest, float budget,
-                                      CaptionPlace place) {
-    const bool caption_under = place == CaptionPlace::under;
+// The column's buttons and the position ("2 of 3") into `plan`; the width and height they take.
+ImVec2 plan_column_buttons(DialogPlan& plan, size_t i, size_t n) {
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
-    const std::string& caption = view.entry.caption;
-    const std::string& title = view.entry.title;
-    if (caption_under && caption.empty()) return std::nullopt;
-    DialogPlan plan;
-    plan.beside = true;
-    plan.caption_under = caption_under;
     plan.buttons = {{"Close", "close_button", act::Close{}}};
     if (n > 1) {
         plan.buttons.push_back({"\u2039 Previous", "previous_button", act::PreviousFigure{}});
@@ -342,6 +330,27 @@ std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view
             buttons_height += size.y + style.ItemSpacing.y;
         }
     }
+    return ImVec2(buttons_width, buttons_height);
+}
+
+// The figure as high as the dialog (less the caption's lines where it stands under), its chrome in
+// a column at its right: the buttons, the position, the title and the caption in the column, each
+// wrapped to the column and cut at a word where the column's height ends. The column is as narrow
+// as holds them whole, never wider than its widest line. None where the column cannot stand beside
+// the figure, or cannot give the caption lines that read.
+std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view, float widest, float budget,
+                                      CaptionPlace place) {
+    const bool caption_under = place == CaptionPlace::under;
+    const float z = zoom_factor();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const std::string& caption = view.entry.caption;
+    const std::string& title = view.entry.title;
+    if (caption_under && caption.empty()) return std::nullopt;
+    DialogPlan plan;
+    plan.beside = true;
+    plan.caption_under = caption_under;
+    const ImVec2 buttons = plan_column_buttons(plan, i, n);
+    const float buttons_width = buttons.x, buttons_height = buttons.y;
     const bool caption_beside = !caption.empty() && !caption_under;
     const bool readable = caption_beside && place == CaptionPlace::column;
     const float least = std::max(buttons_width, (readable ? readable_caption : least_column) * z);
