@@ -342,7 +342,7 @@ TEST(ClosingWordsAfterATree, AreFoundWhereTheRootsLabelStands) {
 TEST(MisspeltPoliteness, SlipsAndNotWordsNearThem) {
     for (std::string_view slip : {"plese", "thansk", "plss", "plzzz", "thxx", "pleeease", "thankyou", "Manythanks"})
         EXPECT_TRUE(tal::is_misspelt_politeness(slip)) << slip;
-    for (std::string_view word : {"please", "pls", "ta", "plus", "tax", "PLSS", "the"})
+    for (std::string_view word : {"please", "pls", "ta", "plus", "tax", "PLSS", "the", "taa", "tta", "tyy"})
         EXPECT_FALSE(tal::is_misspelt_politeness(word)) << word;
 }
 

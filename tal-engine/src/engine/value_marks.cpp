@@ -358,10 +358,6 @@ bool one_slip_apart(std::string_view a, std::string_view b) {
     return a.substr(i + 1) == b.substr(i);
 }
 
-}  // namespace
-
-namespace {
-
 // The word with each run of one letter written once: "pleeease" is "please", "plss" is "pls".
 std::string letters_once(std::string_view word) {
     std::string once;
@@ -378,10 +374,12 @@ bool is_misspelt_politeness(std::string_view word) {
     if (lower->size() >= 4 && std::any_of(lexicon::long_politeness.words.begin(), lexicon::long_politeness.words.end(),
                                           [&](std::string_view polite) { return one_slip_apart(*lower, polite); }))
         return true;
-    // A short form with a letter held ("plss", "thxx"): the same word drawn out, never a word of its own.
+    // A short form with a letter held ("plss", "thxx"): the same word drawn out. A form of two letters
+    // drawn out ("taa", "tta", "tyy") spells a sequence's letters as often, so it is no slip.
     for (const lexicon::WordList* list : {&lexicon::politeness, &lexicon::thanks})
         for (std::string_view polite : list->words)
-            if (lower->size() > polite.size() && letters_once(*lower) == letters_once(polite)) return true;
+            if (polite.size() > 2 && lower->size() > polite.size() && letters_once(*lower) == letters_once(polite))
+                return true;
     // A phrase of thanks written without its blanks ("thankyou", "manythanks").
     return std::any_of(lexicon::thanks_phrases.words.begin(), lexicon::thanks_phrases.words.end(),
                        [&](std::string_view phrase) {
