@@ -420,8 +420,9 @@ using Named = std::variant<const ViewField*, ClauseOutcome>;
 
 // Whether a word of the name is a number ("one", "2") that the input's symbol and meaning do not write.
 bool number_beside_name(const std::vector<Word>& name, const ViewField& field) {
+    const std::string own_text = field.symbol + " " + field.meaning;
     std::vector<std::string> own;
-    for (std::string_view word : written_words(field.symbol + " " + field.meaning))
+    for (std::string_view word : written_words(own_text))
         own.push_back(tal::text::to_lower(word));
     for (size_t i = 0; i < name.size(); ++i)
         if (read_sentence_value(name, i) && std::find(own.begin(), own.end(), name[i].lower) == own.end())
