@@ -135,7 +135,12 @@ TEST(RefusalAdvice, APercentageProposesOnlyWhatPlansItsMeaning) {
                     const std::string got = outcome(sentence, page);
                     if (const auto value = set_value(got, field.symbol)) {
                         ++planned_outright;
-                        const bool meant = same_value(*value, share * *shown) ||
+                        // A change of a whole number takes the whole number nearest the share,
+                        // halves away from zero.
+                        const double changed = field.type == "integer" && wording.changes
+                                                   ? std::round(share * *shown)
+                                                   : share * *shown;
+                        const bool meant = same_value(*value, changed) ||
                                            (!wording.changes && same_value(*value, share));
                         EXPECT_TRUE(meant) << page << ": \"" << sentence << "\" plans " << got;
                         continue;

@@ -71,21 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"decrease_by", Page::Progress, "decrease t by 1", "set t 4"}));
 
 INSTANTIATE_TEST_SUITE_P(Integers, PlanRelativeChange,
-                         ::testing::Values(ChangeCase{"halve_odd", Page::Trees, "halve n",
-                                                      "message: this change would make n 2.5, which it does not "
-                                                      "take (n: expected a whole number written exactly, got "
-                                                      "'2.5'): write the value you want instead"},
+                         ::testing::Values(ChangeCase{"halve_odd", Page::Trees, "halve n", "set n 3"},
                                            ChangeCase{"halve_below_the_least", Page::TreesNegative, "halve n",
-                                                      "message: this change would make n -2.5, which it does not "
-                                                      "take (n: expected a whole number written exactly, got "
-                                                      "'-2.5'): write the value you want instead"},
+                                                      "set n -3"},
                                            ChangeCase{"double_below_the_least", Page::TreesNegative, "double n",
-                                                      "message: n: must be at least 2, got -10"},
+                                                      "set n -10"},
                                            ChangeCase{"triple", Page::Trees, "triple n", "set n 15"},
                                            ChangeCase{"slightly_smaller", Page::Trees, "make n slightly smaller",
-                                                      "message: this change would make n 4.5, which it does not "
-                                                      "take (n: expected a whole number written exactly, got "
-                                                      "'4.5'): write the value you want instead"}));
+                                                      "set n 5"},
+                                           ChangeCase{"slightly_bigger_below_zero", Page::TreesNegative,
+                                                      "make n slightly bigger", "set n -6"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PlanRelativeChange,
@@ -117,9 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     LivePages, PlanRelativeChange,
     ::testing::Values(
-        ChangeCase{"count_a_bit_smaller", Page::Petersen, "make R a bit smaller",
-                   "message: this change would make R 10.8, which it does not take (R: expected a whole number "
-                   "written exactly, got '10.8'): write the value you want instead"},
+        ChangeCase{"count_a_bit_smaller", Page::Petersen, "make R a bit smaller", "set R 11"},
         ChangeCase{"count_by_percent", Page::Petersen, "increase R by 50 %", "set R 18"},
         ChangeCase{"count_by_zero", Page::Petersen, "divide R by zero", "message: dividing by zero is not a value"},
         ChangeCase{"count_which_input", Page::Petersen, "double it", "message: which input? The inputs are M, C, R"},

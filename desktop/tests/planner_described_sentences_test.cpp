@@ -44,6 +44,10 @@ constexpr const char* haploid = "bio_haploid_selection";          // p0 "initial
 constexpr const char* heterozygote = "bio_heterozygote_advantage"; // w_aa "relative fitness of aa"
 constexpr const char* linkage = "bio_linkage_disequilibrium";     // n_AB "number of AB haplotypes"
 constexpr const char* fitch = "bio_fitch_parsimony";              // tree, states
+constexpr const char* tree_count = "bio_tree_count";                // n, at most 100
+// The Moran page with an odd population size, and with one below zero, as a user may type it.
+constexpr const char* moran_5 = "bio_moran_fixation?N=5";
+constexpr const char* moran_minus_5 = "bio_moran_fixation?N=-5";
 // Faith's PD on a tree whose leaves are words that may close a sentence ("Ty", "Now").
 constexpr const char* faith_ty = "bio_faith_pd?tree=((An:1,Hs:2):3,(Mm:4,Ty:5):6)&taxa=An Hs";
 constexpr const char* faith_now = "bio_faith_pd?tree=((An:1,Hs:2):3,(Mm:4,Now:5):6)&taxa=An Hs";
@@ -64,18 +68,15 @@ constexpr const char* marks = "Between a symbol and its value only \"=\", \":\" 
 constexpr const char* whole_phrase = "an input is named by its meaning only as a whole phrase";
 constexpr const char* bounds = "A text value's bounds are the reader's, as a number's are";
 constexpr const char* one_list = "One list holds the words without meaning that may be passed over anywhere";
-constexpr const char* checked =
-    "The planner checks every set value before it plans, against the page's current inputs where the value depends on "
-    "another";
 constexpr const char* magnitudes = "One table of magnitude words (word, power, forms) serves every door, the advice and the "
                                    "planner's spelt numbers; an advice never quotes a number the user did not type";
 constexpr const char* share = "A proposal is built from the kind, carries the number the user wrote, and plans what "
                               "the sentence meant, or is not made";
 constexpr const char* nothing_dropped =
     "Nothing typed is dropped unseen: a word the value can hold is read, or the text is refused naming both readings";
-constexpr const char* capability_check =
-    "The planner checks every planned value and change with the capability's own check before it plans; a change "
-    "the input cannot hold (half of an integer 1) is refused, never rounded";
+constexpr const char* read_for_type =
+    "A value is planned only when the one reader reads it for its input's type, with the question reader's number "
+    "and unit rules";
 }  // namespace ruling
 
 // The advice of a mark refused at the planner names the planner's carriers.
@@ -152,22 +153,22 @@ const Example examples[] = {
     {"set_km_to_2", kinetics, "set Km to +2", "set Km 2", nullptr},
     {"set_km_to_1e3", kinetics, "set Km to 1e3", "set Km 1e3", nullptr},
     {"set_km_to_5", kinetics, "set Km to .5", "set Km .5", nullptr},
-    {"set_km_to_5_kinetics", kinetics, "set Km to -5", "error: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number.", ruling::capability_check},
+    {"set_km_to_5_kinetics", kinetics, "set Km to -5", "set Km -5", nullptr},
     {"set_open_to_minus_5", blosum62, "set open to -5", "set open -5", nullptr},
     {"set_n_to_twenty_five", moran, "set N to twenty five", "set N 25", nullptr},
     {"set_n_to_two_hundred", moran, "set N to two hundred", "set N 200", nullptr},
     {"set_n_to_two_hundred_five", moran, "set N to two hundred five", "set N 205", nullptr},
     {"set_n_to_twelve_hundred", moran, "set N to twelve hundred", "set N 1200", nullptr},
     {"set_n_to_two_thousand_five_hundred", moran, "set N to two thousand five hundred", "set N 2500", nullptr},
-    {"set_n_to_two_hundred_thousand", moran, "set N to two hundred thousand", "error: Fixation probability in the Moran process: N must be a whole number of individuals (2 to 100000).", ruling::capability_check},
+    {"set_n_to_two_hundred_thousand", moran, "set N to two hundred thousand", "set N 200000", nullptr},
     {"set_km_to_two_hundred_thousand", kinetics, "set Km to two hundred thousand", "set Km 200000", nullptr},
-    {"set_n_to_one_million_two_hundred_thousand", moran, "set N to one million two hundred thousand", "error: Fixation probability in the Moran process: N must be a whole number of individuals (2 to 100000).", ruling::capability_check},
+    {"set_n_to_one_million_two_hundred_thousand", moran, "set N to one million two hundred thousand", "set N 1200000", nullptr},
     {"set_n_to_a_hundred", moran, "set N to a hundred", "set N 100", nullptr},
     {"set_n_to_a_thousand", moran, "set N to a thousand", "set N 1000", nullptr},
-    {"set_n_to_a_million", moran, "set N to a million", "error: Fixation probability in the Moran process: N must be a whole number of individuals (2 to 100000).", ruling::capability_check},
+    {"set_n_to_a_million", moran, "set N to a million", "set N 1000000", nullptr},
     {"set_km_to_a_million", kinetics, "set Km to a million", "set Km 1000000", nullptr},
     {"set_km_to_two_billion", kinetics, "set Km to two billion", "set Km 2e9", ruling::magnitudes},
-    {"set_n_to_three_lakh_twenty_thousand", moran, "set N to three lakh twenty thousand", "error: Fixation probability in the Moran process: N must be a whole number of individuals (2 to 100000).", ruling::capability_check},
+    {"set_n_to_three_lakh_twenty_thousand", moran, "set N to three lakh twenty thousand", "set N 320000", ruling::magnitudes},
     {"set_km_to_three_lakh_twenty_thousand", kinetics, "set Km to three lakh twenty thousand", "set Km 320000", ruling::magnitudes},
     {"set_n_to_two_thousand_billion", moran, "set N to two thousand billion", "error: \"two thousand billion\" is no number as English writes it: write the number in figures", ruling::magnitudes},
     {"use_5_times_ten_to_the_3_for_km", kinetics, "use 5 *10^3 for Km", "error: Km: '*10^3' after 5 is not read; write the number whole, as 5000 or 5e3", ruling::magnitudes},
@@ -230,7 +231,7 @@ const Example examples[] = {
     {"set_km_to_5_and_to_7", kinetics, "set Km to 5 and to 7", "error: Not understood: \"set Km to 5 and to 7\". {help}", nullptr},
     {"what_is_km", kinetics, "what is Km", " say: Km (Michaelis constant (concentration)) is set to 2.", nullptr},
     {"how_big_is_km", kinetics, "how big is Km", " say: Km (Michaelis constant (concentration)) is set to 2.", nullptr},
-    {"set_x_to_5", kinetics, "set x to 5", "error: Time to reach a conversion in a Michaelis-Menten reaction: the fraction converted must lie strictly between 0 and 1.", ruling::capability_check},
+    {"set_x_to_5", kinetics, "set x to 5", "set X 5", ruling::symbol_case},
     {"set_x_to_a_quarter", kinetics, "set x to 0.25", "set X 0.25", ruling::symbol_case},
     {"set_foo_to_5", kinetics, "set foo to 5", "error: Not understood: \"set foo to 5\". {help}", nullptr},
     {"set_r9_to_5", kinetics, "set R9 to 5", "error: the open capability has no input \"R9\": its inputs are S0, Vmax, Km, X", nullptr},
@@ -264,7 +265,7 @@ const Example examples[] = {
     {"increase_vmax_by_10", kinetics, "increase Vmax by 10%", "set Vmax 1.1", nullptr},
     {"decrease_vmax_by_10", kinetics, "decrease Vmax by 10%", "set Vmax 0.9", nullptr},
     {"increase_vmax_to_10", kinetics, "increase Vmax to 10%", "error: 10% of Vmax would make it smaller, which \"increase\" does not ask for: write the value you want instead", ruling::share},
-    {"take_2_from_km", kinetics, "take 2 from Km", "error: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number.", ruling::capability_check},
+    {"take_2_from_km", kinetics, "take 2 from Km", "set Km 0", nullptr},
     {"take_1_from_km", kinetics, "take 1 from Km", "set Km 1", nullptr},
     {"km_plus_3", kinetics, "Km plus 3", "set Km 5", nullptr},
     {"divide_km_by_zero", kinetics, "divide Km by zero", "error: dividing by zero is not a value", nullptr},
@@ -278,7 +279,7 @@ const Example examples[] = {
     {"double_r9", kinetics, "double R9", "error: the open capability has no input \"R9\": its inputs are S0, Vmax, Km, X", nullptr},
     {"double_the_weather", kinetics, "double the weather", "error: Not understood: \"double the weather\". {help}", nullptr},
     {"increase_km_by_2", kinetics, "increase Km by 2", "set Km 4", nullptr},
-    {"decrease_km_by_2", kinetics, "decrease Km by 2", "error: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number.", ruling::capability_check},
+    {"decrease_km_by_2", kinetics, "decrease Km by 2", "set Km 0", nullptr},
     {"multiply_n_by_3", moran, "multiply N by 3", "set N 30", nullptr},
     {"increase_km_to_5", kinetics, "increase Km to 5", "set Km 5", nullptr},
     {"bump_mu_max_up_a_bit", chemostat, "bump mu_max up a bit", "set mu_max 1.1", nullptr},
@@ -427,8 +428,8 @@ const Example examples[] = {
     {"set_seqs_plese", diversity, "set seqs to AAAA AAAT AATT TTTT plese", "error: seqs: 'plese' after AAAA AAAT AATT TTTT is not read: write the value of seqs alone", ruling::one_list},
     {"set_taxa_thansk", faith, "set taxa to A B thansk", "error: taxa: 'thansk' after A B is not read: write the value of taxa alone", ruling::one_list},
     {"set_individual_pleas", pedigree, "set individual to S pleas", "error: individual: 'pleas' after S is not read: write the value of individual alone", ruling::one_list},
-    {"set_taxa_not_on_the_tree", faith, "set taxa to A Z", "error: Faith's phylogenetic diversity: Z is not a leaf of the tree.", ruling::checked},
-    {"set_individual_not_in_the_pedigree", pedigree, "set individual to Z", "error: Inbreeding coefficient from a pedigree: Z is not in the pedigree.", ruling::checked},
+    {"set_taxa_not_on_the_tree", faith, "set taxa to A Z", "set taxa A Z", nullptr},
+    {"set_individual_not_in_the_pedigree", pedigree, "set individual to Z", "set individual Z", nullptr},
     {"set_open_approximately_minus_spelt", blosum62, "set open = ~ minus zero point five thanks", "error: '~' between open and minus zero point five is not read: write the value of open itself, " planner_advice, ruling::bounds},
     {"set_km_almost_equal_plus_3", kinetics, "set Km \u2248 plus 3", "error: '\u2248 plus' between Km and 3 is not read: write the value of Km itself, " planner_advice, ruling::bounds},
     {"set_km_tilde_minus_1", kinetics, "set Km ~ minus 1", "error: '~ minus' between Km and 1 is not read: write the value of Km itself, " planner_advice, ruling::bounds},
@@ -453,9 +454,9 @@ const Example examples[] = {
     {"make_gap_one_lower", alignment, "make gap one lower", "error: gap: 'lower' after 1 is not read; write only the value of gap (score of each gap position (<= 0))", ruling::nothing_dropped},
     {"make_km_one_lot_bigger", kinetics, "make Km one lot bigger", "error: Km: 'lot bigger' after 1 is not read; write only the value of Km (Michaelis constant (concentration))", ruling::nothing_dropped},
     {"make_vmax_one_bit_smaller", kinetics, "make Vmax one bit smaller", "error: Vmax: 'bit smaller' after 1 is not read; write only the value of Vmax (maximum rate (concentration per time))", ruling::nothing_dropped},
-    // A change whose result the input cannot hold is refused, never rounded.
-    {"halve_i", moran, "halve i", "error: this change would make i 0.5, which it does not take (i: expected a whole number written exactly, got '0.5'): write the value you want instead", ruling::capability_check},
-    {"make_i_a_bit_bigger", moran, "make i a bit bigger", "error: this change would make i 1.1, which it does not take (i: expected a whole number written exactly, got '1.1'): write the value you want instead", ruling::capability_check},
+    // A change of a whole number takes the whole number nearest the result.
+    {"halve_i", moran, "halve i", "set i 1", nullptr},
+    {"make_i_a_bit_bigger", moran, "make i a bit bigger", "set i 1", nullptr},
     {"double_i", moran, "double i", "set i 2", nullptr},
     // Every mark after an input's name is judged by the one rule of marks, however the name was found.
     {"number_of_aa_individuals_approximately", hardy_weinberg, "ok, the number of aa individuals \u2248 8", "error: '\u2248' between n_aa and 8 is not read: write the value of n_aa itself, " planner_advice, ruling::marks},
@@ -484,25 +485,54 @@ const Example examples[] = {
     {"tree_then_a_semicolon_and_please", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)); please", "set tree1 ((A,B),(C,D),(E,F))", ruling::nothing_dropped},
     {"tree_then_a_comma_and_please", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)), please", "set tree1 ((A,B),(C,D),(E,F))", ruling::nothing_dropped},
     {"switch_seqs_many_thanks", diversity, "switch seqs to ACGT ACGA ACTA many thanks", "set seqs ACGT ACGA ACTA", ruling::one_list},
-    {"offspring_pleeze", cross, "offspring: aabb pleeze", "error: Probability of an offspring genotype in a cross: offspring must be letter pairs, one pair per locus (e.g. AaBb).", ruling::capability_check},
+    {"offspring_pleeze", cross, "offspring: aabb pleeze", "set offspring aabb pleeze", nullptr},
     {"tree_with_its_root_label", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F))root", "set tree1 ((A,B),(C,D),(E,F))root", nullptr},
     // A mark the lexicon knows, glued to a name inside a value of several parts, is named.
     {"taxon_after_less_or_equivalent", faith, "set taxa to A \u2272C", "error: taxa: '\u2272' inside '\u2272C' is not read: write the value of taxa itself, without a mark inside it", ruling::nothing_dropped},
     {"taxon_after_a_times_sign", faith, "set taxa to A \u00d7C", "error: taxa: '\u00d7' inside '\u00d7C' is not read: write the value of taxa itself, without a mark inside it", ruling::nothing_dropped},
     {"pair_after_greater_or_equivalent", pedigree, "set pedigree to [P-S, Q-S, P-D, \u2273Q-D, S-X, D-X]", "error: pedigree: '\u2273' inside '\u2273Q' is not read: write the value of pedigree itself, without a mark inside it", ruling::nothing_dropped},
     {"leaf_state_after_almost_equal", fitch, "set states to A:AACG B:AACG C:ATCG D:\u2248ATCG", "error: states: '\u2248' inside 'D:\u2248ATCG' is not read: write the value of states itself, without a mark inside it", ruling::nothing_dropped},
-    // The capability's own check judges every planned value, with the inputs the sentence leaves.
-    {"tree_with_a_letter_for_a_length", faith, "set tree to ((A:x,B:2):3,C:4)", "error: Faith's phylogenetic diversity: a branch length must be a number.", ruling::capability_check},
-    {"seqs_with_an_x", diversity, "set seqs to AAAA AAAT AATX TTTT", "error: Nucleotide diversity: sequences must be DNA (A, C, G, T) without gaps.", ruling::capability_check},
-    {"two_seqs_where_four_are_needed", tajima, "set seqs to AAAA AAAT", "error: Tajima's D: at least 4 sequences are needed.", ruling::capability_check},
-    {"seqs_of_unequal_lengths", diversity, "set seqs to AAAA AAT AATT", "error: Nucleotide diversity: the sequences must be aligned (equal lengths).", ruling::capability_check},
-    {"offspring_of_three_letters", cross, "set offspring to AaB", "error: Probability of an offspring genotype in a cross: offspring must be letter pairs, one pair per locus (e.g. AaBb).", ruling::capability_check},
-    {"parent_with_a_digit", cross, "set parent1 to Aa1b", "error: Probability of an offspring genotype in a cross: parent1 must be letter pairs, one pair per locus (e.g. AaBb).", ruling::capability_check},
-    {"decrease_vmax_by_all_of_it", kinetics, "decrease Vmax by 100%", "error: Time to reach a conversion in a Michaelis-Menten reaction: Vmax must be a positive number.", ruling::capability_check},
-    {"tree_without_the_taxa", faith, "set tree to ((X:1,Y:2):1,Z:3)", "error: Faith's phylogenetic diversity: A is not a leaf of the tree.", ruling::capability_check},
-    {"tree_and_its_taxa", faith, "set tree to ((X:1,Y:2):1,Z:3) and taxa to X Y", "set tree ((X:1,Y:2):1,Z:3) | set taxa X Y", ruling::capability_check},
-    {"tree_computed_before_its_taxa", faith, "set tree to ((X:1,Y:2):1,Z:3), compute and set taxa to X Y", "error: Faith's phylogenetic diversity: A is not a leaf of the tree.", ruling::capability_check},
-    {"km_to_zero_then_compute", kinetics, "set Km to 0 and compute", "error: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number.", ruling::capability_check},
+    // The capability's own check judges a planned value when the page computes, with the inputs the
+    // sentence leaves (its messages: the table of refusals when computing, below).
+    {"tree_with_a_letter_for_a_length", faith, "set tree to ((A:x,B:2):3,C:4)", "set tree ((A:x,B:2):3,C:4)", nullptr},
+    {"seqs_with_an_x", diversity, "set seqs to AAAA AAAT AATX TTTT", "set seqs AAAA AAAT AATX TTTT", nullptr},
+    {"two_seqs_where_four_are_needed", tajima, "set seqs to AAAA AAAT", "set seqs AAAA AAAT", nullptr},
+    {"seqs_of_unequal_lengths", diversity, "set seqs to AAAA AAT AATT", "set seqs AAAA AAT AATT", nullptr},
+    {"offspring_of_three_letters", cross, "set offspring to AaB", "set offspring AaB", nullptr},
+    {"parent_with_a_digit", cross, "set parent1 to Aa1b", "set parent1 Aa1b", nullptr},
+    {"decrease_vmax_by_all_of_it", kinetics, "decrease Vmax by 100%", "set Vmax 0", nullptr},
+    {"tree_without_the_taxa", faith, "set tree to ((X:1,Y:2):1,Z:3)", "set tree ((X:1,Y:2):1,Z:3)", nullptr},
+    {"tree_and_its_taxa", faith, "set tree to ((X:1,Y:2):1,Z:3) and taxa to X Y", "set tree ((X:1,Y:2):1,Z:3) | set taxa X Y", nullptr},
+    {"tree_computed_before_its_taxa", faith, "set tree to ((X:1,Y:2):1,Z:3), compute and set taxa to X Y", "set tree ((X:1,Y:2):1,Z:3) | compute | set taxa X Y", nullptr},
+    {"km_to_zero_then_compute", kinetics, "set Km to 0 and compute", "set Km 0 | compute", nullptr},
+    // A change of an integer input takes the new value rounded, halves away from zero; the planner plans
+    // the value it reads, and the capability's own checks judge it when the page computes.
+    {"raise_n_by_25_percent", moran, "raise N by 25 percent", "set N 13", nullptr},
+    {"divide_n_by_4", moran, "divide N by 4", "set N 3", nullptr},
+    {"set_n_to_7_and_halve_it", moran, "set N to 7 and halve it", "set N 7 | set N 4", nullptr},
+    {"multiply_n_by_2_55", moran, "multiply N by 2.55", "set N 26", nullptr},
+    {"decrease_n_by_25_percent_sign", moran, "decrease N by 25%", "set N 8", nullptr},
+    {"decrease_i_by_50_percent_sign", moran, "decrease i by 50%", "set i 1", nullptr},
+    {"divide_s0_by_two_thousand", chemostat, "divide S0 by two thousand", "set S0 0.005", nullptr},
+    {"make_ks_way_bigger", chemostat, "make Ks way bigger", "set Ks 10", nullptr},
+    {"open_tajimas_d_and_set_seqs", home, "open Tajima's D and set seqs to ACGT ACGA", "open computational_biology/bio_tajima_d | set seqs ACGT ACGA", nullptr},
+    {"multiply_n_by_minus_1", moran, "multiply N by -1", "set N -10", nullptr},
+    {"halve_k", kmers, "halve k", "set k 1", nullptr},
+    {"make_k_a_bit_bigger", kmers, "make k a bit bigger", "set k 2", nullptr},
+    {"multiply_k_by_1_25", kmers, "multiply k by 1.25", "set k 3", nullptr},
+    {"multiply_n_by_a_quarter", moran, "multiply N by 0.25", "set N 3", nullptr},
+    {"decrease_n_by_15_percent", moran, "decrease N by 15%", "set N 9", nullptr},
+    {"halve_an_odd_n", moran_5, "halve N", "set N 3", nullptr},
+    {"triple_an_odd_n", moran_5, "triple N", "set N 15", nullptr},
+    {"make_an_odd_n_slightly_smaller", moran_5, "make N slightly smaller", "set N 5", nullptr},
+    {"halve_a_negative_n", moran_minus_5, "halve N", "set N -3", nullptr},
+    {"make_a_negative_n_a_bit_bigger", moran_minus_5, "make N a bit bigger", "set N -6", nullptr},
+    {"decrease_a_negative_n_by_10_percent", moran_minus_5, "decrease N by 10%", "set N -5", nullptr},
+    {"halve_r", moran, "halve r", "set r 0.5", nullptr},
+    {"multiply_r_by_2_55", moran, "multiply r by 2.55", "set r 2.55", nullptr},
+    {"raise_r_by_25_percent", moran, "raise r by 25 percent", "set r 1.25", nullptr},
+    {"set_n_to_12_5", moran, "set N to 12.5", "error: N: expected a whole number written exactly, got '12.5'", ruling::read_for_type},
+    {"set_tree_count_past_its_largest", tree_count, "set n to 200", "set n 200", nullptr},
 };
 
 std::string expanded(std::string text) {
@@ -549,3 +579,61 @@ TEST(DescribedSentencesTable, RulingsNamedAndRowsDistinct) {
 }
 
 }  // namespace
+
+// A value planned that the capability does not take is refused where the page computes it, with the
+// capability's own message; the plan of each sentence is a row of the table above.
+struct RefusedComputing {
+    const char* name;
+    const char* page;
+    const char* sentence;
+    const char* message;  // what the answer shows
+};
+
+const RefusedComputing refused_computing[] = {
+    {"set_n_to_one_million_two_hundred_thousand", moran, "set N to one million two hundred thousand", "Fixation probability in the Moran process: N must be a whole number of individuals (2 to 100000)."},
+    {"set_n_to_two_hundred_thousand", moran, "set N to two hundred thousand", "Fixation probability in the Moran process: N must be a whole number of individuals (2 to 100000)."},
+    {"open_tajimas_d_and_set_seqs", home, "open Tajima's D and set seqs to ACGT ACGA", "Tajima's D: at least 4 sequences are needed."},
+    {"two_seqs_where_four_are_needed", tajima, "set seqs to AAAA AAAT", "Tajima's D: at least 4 sequences are needed."},
+    {"multiply_n_by_minus_1", moran, "multiply N by -1", "N: must be at least 2, got -10."},
+    {"halve_a_negative_n", moran_minus_5, "halve N", "N: must be at least 2, got -3."},
+    {"set_tree_count_past_its_largest", tree_count, "set n to 200", "n: must be at most 100, got 200."},
+    {"set_km_to_5_kinetics", kinetics, "set Km to -5", "Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number."},
+    {"decrease_km_by_2", kinetics, "decrease Km by 2", "Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number."},
+    {"km_to_zero_then_compute", kinetics, "set Km to 0 and compute", "Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number."},
+    {"decrease_vmax_by_all_of_it", kinetics, "decrease Vmax by 100%", "Time to reach a conversion in a Michaelis-Menten reaction: Vmax must be a positive number."},
+    {"set_x_to_5", kinetics, "set x to 5", "Time to reach a conversion in a Michaelis-Menten reaction: the fraction converted must lie strictly between 0 and 1."},
+    {"set_taxa_not_on_the_tree", faith, "set taxa to A Z", "Faith's phylogenetic diversity: Z is not a leaf of the tree."},
+    {"set_individual_not_in_the_pedigree", pedigree, "set individual to Z", "Inbreeding coefficient from a pedigree: Z is not in the pedigree."},
+    {"tree_with_a_letter_for_a_length", faith, "set tree to ((A:x,B:2):3,C:4)", "Faith's phylogenetic diversity: a branch length must be a number."},
+    {"seqs_with_an_x", diversity, "set seqs to AAAA AAAT AATX TTTT", "Nucleotide diversity: sequences must be DNA (A, C, G, T) without gaps."},
+    {"seqs_of_unequal_lengths", diversity, "set seqs to AAAA AAT AATT", "Nucleotide diversity: the sequences must be aligned (equal lengths)."},
+    {"offspring_of_three_letters", cross, "set offspring to AaB", "Probability of an offspring genotype in a cross: offspring: 'AaB' must be letter pairs, one pair per locus (e.g. AaBb)."},
+    {"parent_with_a_digit", cross, "set parent1 to Aa1b", "Probability of an offspring genotype in a cross: parent1: 'Aa1b' must be letter pairs, one pair per locus (e.g. AaBb)."},
+    {"offspring_pleeze", cross, "offspring: aabb pleeze", "Probability of an offspring genotype in a cross: offspring: 'aabb pleeze' must be letter pairs, one pair per locus (e.g. AaBb)."},
+    {"tree_without_the_taxa", faith, "set tree to ((X:1,Y:2):1,Z:3)", "Faith's phylogenetic diversity: A is not a leaf of the tree."},
+    {"note_after_a_tree", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)); // best tree", "Robinson-Foulds distance between two trees: unreadable text after the tree."},
+    {"divide_s0_by_two_thousand", chemostat, "divide S0 by two thousand", "Chemostat steady state (Monod kinetics): washout: the steady-state substrate would exceed the feed concentration."},
+    {"make_ks_way_bigger", chemostat, "make Ks way bigger", "Chemostat steady state (Monod kinetics): washout: the steady-state substrate would exceed the feed concentration."},
+};
+
+class RefusedWhenComputed : public ::testing::TestWithParam<RefusedComputing> {};
+
+TEST_P(RefusedWhenComputed, ShowsTheCapabilitysMessage) {
+    const RefusedComputing& row = GetParam();
+    EXPECT_EQ(talvio::planner_test::refused_when_computed(row.sentence, row.page).value_or("(answered)"), row.message)
+        << row.sentence;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, RefusedWhenComputed, ::testing::ValuesIn(refused_computing));
+
+// The values the page answers with stay answered: a value the planner rounds, a sentence that sets a
+// value and the input it depends on, a float input changed.
+TEST(RefusedWhenComputed, NotWhereTheCapabilityTakesTheValues) {
+    for (const auto& [page, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
+             {moran, "raise N by 25 percent"},
+             {moran, "halve i"},
+             {moran, "multiply r by 2.55"},
+             {faith, "set tree to ((X:1,Y:2):1,Z:3) and taxa to X Y"},
+         })
+        EXPECT_EQ(talvio::planner_test::refused_when_computed(sentence, page), std::nullopt) << sentence;
+}

@@ -1,5 +1,6 @@
 // A word with meaning changes what a sentence asks. Each sentence the planner plans is given one word
-// of meaning at every position: the sentence must be refused, or the plan change as a row of the
+// of meaning at every position: the sentence must be refused (when planned, or by the capability
+// when the page computes the value the word went into), or the plan change as a row of the
 // table below says (the word's place there and the plan it gives, or the rule its new plan follows),
 // unless the word has the place there that the form reading the clause gives it without changing
 // the plan, which a row names with the reason. The counts per word are printed, so a change of the
@@ -270,6 +271,7 @@ std::string inserted_at(std::string_view sentence, size_t at, const std::string&
 
 struct Counts {
     size_t refused = 0;
+    size_t refused_computing = 0;  // planned, and the page refuses the value when it computes
     size_t changed = 0;
     size_t unchanged = 0;
     size_t explained = 0;  // of the unchanged, those a row of the table explains
@@ -283,6 +285,7 @@ TEST(InsertedWords, ChangeThePlanOrAreRefused) {
     for (const Sentence& s : planned) {
         const std::string plan = outcome(s.text, s.page);
         ASSERT_FALSE(plan.starts_with("error: ")) << s.text << ": " << plan;
+        const bool page_refuses_plan = talvio::planner_test::refused_when_computed(s.text, s.page).has_value();
         const size_t count = blank_words(s.text).size();
         for (const std::string& listed : vocabulary) {
             const std::string word = listed == "{symbol}" ? other_symbol(s.page, s.text) : listed;
@@ -296,6 +299,13 @@ TEST(InsertedWords, ChangeThePlanOrAreRefused) {
                     continue;
                 }
                 const Explained* row = explanation(word, blank_words(sentence), at, sentence, plan, got);
+                // A word planned into a value the capability does not take is refused when the page
+                // computes, with the capability's message.
+                if (got != plan && row == nullptr && !page_refuses_plan &&
+                    talvio::planner_test::refused_when_computed(sentence, s.page)) {
+                    ++c.refused_computing;
+                    continue;
+                }
                 if (got != plan) {
                     ++c.changed;
                     if (row == nullptr) failures.push_back(sentence + " -> " + got + " (changed as no row says)");
@@ -311,7 +321,8 @@ TEST(InsertedWords, ChangeThePlanOrAreRefused) {
     std::cout << "sentences " << std::size(planned) << ", insertions " << insertions << "\n";
     for (const std::string& word : vocabulary) {
         const Counts& c = counts[word];
-        std::cout << "  \"" << word << "\": refused " << c.refused << ", changed " << c.changed << ", unchanged "
+        std::cout << "  \"" << word << "\": refused " << c.refused << ", refused computing " << c.refused_computing
+                  << ", changed " << c.changed << ", unchanged "
                   << c.unchanged << " (explained " << c.explained << ")\n";
     }
     for (const std::string& failure : failures) ADD_FAILURE() << failure;

@@ -240,10 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
               "it"},
         Meant{"input_named_a", "bio_species_area", "A = [1, 10, 100, 1000]", "set A [1, 10, 100, 1000]"},
         // The note goes to the reader whole, and the capability's own check of the tree refuses it
-        // when the set is planned, not when the page computes.
+        // when the page computes (the table of refusals when computing).
         Meant{"note_after_a_tree_goes_to_the_reader", "bio_robinson_foulds",
-              "set tree1 to ((A,B),(C,D),(E,F)); // best tree",
-              "error: Robinson-Foulds distance between two trees: unreadable text after the tree."}));
+              "set tree1 to ((A,B),(C,D),(E,F)); // best tree", "set tree1 ((A,B),(C,D),(E,F)); // best tree"}));
 
 // A percentage: the proposal carries the user's own number and plans what was meant; a share after
 // "to" plans it outright.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/frame_results.hpp"
 #include "app/jobs.hpp"
 #include "app/operations.hpp"
+#include "action/state_keys.hpp"
 #include "app/state.hpp"
 #include "automation/state_report.hpp"
 #include "base/identity.hpp"
@@ -102,11 +104,11 @@ inline std::vector<std::string> blank_words(std::string_view sentence) {
     return words;
 }
 
-// The report of a capability page with some inputs changed, named "{key}?{symbol}={value}&...":
-// each value runs to the next "&".
-inline tal::json::Value changed_page_report(std::string_view page) {
+// The inputs a page's name changes, "{key}?{symbol}={value}&...": each value runs to the next "&".
+inline std::vector<std::pair<std::string, std::string>> page_values(std::string_view page) {
     const size_t ask = page.find('?');
     std::vector<std::pair<std::string, std::string>> values;
+    if (ask == std::string_view::npos) return values;
     for (size_t at = ask + 1; at < page.size();) {
         size_t end = page.find('&', at);
         if (end == std::string_view::npos) end = page.size();
@@ -115,7 +117,12 @@ inline tal::json::Value changed_page_report(std::string_view page) {
         values.emplace_back(std::string(pair.substr(0, equals)), std::string(pair.substr(equals + 1)));
         at = end + 1;
     }
-    return ReportedApp().open(page.substr(0, ask), values).report();
+    return values;
+}
+
+// The report of a capability page with some inputs changed, named "{key}?{symbol}={value}&...".
+inline tal::json::Value changed_page_report(std::string_view page) {
+    return ReportedApp().open(page.substr(0, page.find('?')), page_values(page)).report();
 }
 
 // The report of a page by name: "" the model's home page, "search:{words}" the home page with
@@ -146,6 +153,65 @@ inline std::string outcome(std::string_view sentence, const tal::json::Value& st
 
 inline std::string outcome(std::string_view sentence, const std::string& page) {
     return outcome(sentence, page_state(page));
+}
+
+// The answer member of the report once a plan is carried out on `page` (a page's name as for
+// page_state) and the page computes: the capability the plan opens last, or the page's own, with the
+// inputs the plan sets there typed into its form; none where the plan ends on no capability.
+inline std::optional<tal::json::Value> answer_when_computed(const Plan& plan, std::string_view page) {
+    std::string key(page.substr(0, page.find('?')));
+    std::vector<std::pair<std::string, std::string>> values = page_values(page);
+    std::vector<act::Set> sets;
+    for (const Action& action : plan.actions) {
+        if (const auto* open = std::get_if<act::Open>(&action)) {
+            key = open->capability.value_or("");
+            values.clear();
+            sets.clear();
+        } else if (std::holds_alternative<act::Home>(action)) {
+            key.clear();
+            sets.clear();
+        } else if (std::holds_alternative<act::Reset>(action)) {
+            values.clear();
+            sets.clear();
+        } else if (const auto* set = std::get_if<act::Set>(&action)) {
+            sets.push_back(*set);
+        }
+    }
+    if (key.empty()) return std::nullopt;
+    ReportedApp reported;
+    open_capability(reported.app, model_id, key, false);
+    if (reported.app.page() == nullptr) return std::nullopt;
+    for (FormInput& input : reported.app.page()->data.inputs) {
+        for (const auto& [symbol, value] : values)
+            if (input.symbol == symbol) input.value_text = value;
+        for (const act::Set& set : sets)
+            if (input.symbol == set.input) {
+                input.value_text = set.value;
+                if (set.unit) input.unit_text = *set.unit;
+            }
+    }
+    start_computation(reported.app);
+    drain_job_results(reported.app,
+                      [](const std::string&, const FigureRaster&) { return std::shared_ptr<Texture>(); });
+    const tal::json::Value state = reported.report();
+    const tal::json::Value* answer = state.find(state_keys::answer);
+    if (answer == nullptr) return std::nullopt;
+    return *answer;
+}
+
+// The message the page shows when it computes with the inputs the sentence's plan leaves it, where
+// the capability refuses them; none where it answers, or where the sentence plans nothing.
+inline std::optional<std::string> refused_when_computed(std::string_view sentence, const std::string& page) {
+    const PlanResult result = plan_sentence(sentence, page_state(page));
+    const auto* plan = std::get_if<Plan>(&result);
+    if (plan == nullptr) return std::nullopt;
+    const std::optional<tal::json::Value> answer = answer_when_computed(*plan, page);
+    if (!answer || !answer->is_object()) return std::nullopt;
+    const tal::json::Value* state = answer->find(state_keys::state);
+    const tal::json::Value* message = answer->find(state_keys::message);
+    if (state == nullptr || !state->is_string() || state->text() != state_keys::refused) return std::nullopt;
+    if (message == nullptr || !message->is_string()) return std::string();
+    return message->text();
 }
 
 }  // namespace talvio::planner_test

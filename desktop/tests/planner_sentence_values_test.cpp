@@ -61,9 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"percent_by_written_together", Page::Progress, "increase t by 10%", "set t 5.5"},
         SentenceCase{"milliseconds_to_a_pure_number", Page::Progress, "increase t by 2 ms",
                      "message: t: 'ms' is a unit, but t is a pure number: write it without a unit"},
-        SentenceCase{"negative_integer_halved", Page::TreesNegative, "halve n",
-                     "message: this change would make n -2.5, which it does not take (n: expected a whole number "
-                     "written exactly, got '-2.5'): write the value you want instead"},
+        SentenceCase{"negative_integer_halved", Page::TreesNegative, "halve n", "set n -3"},
         SentenceCase{"unit_written_together", Page::Progress, "set t to 470ms",
                      "message: t: 'ms' is a unit, but t is a pure number: write it without a unit"},
         SentenceCase{"bare_prefix_together", Page::Chemostat, "Set D=4.7k",
@@ -91,10 +89,9 @@ TEST(PetersenSentence, SetThenDoubleIt) {
     EXPECT_EQ(read_clauses("set R to 100 and double it", talvio::planner_test::petersen_view()),
               "set R 100 | set R 200");
     EXPECT_EQ(read_clauses("increase R by 50%", talvio::planner_test::petersen_view()), "set R 18");
-    // A share of a whole number that leaves a fraction is refused, never rounded.
-    EXPECT_EQ(read_clauses("increase R by 10%", talvio::planner_test::petersen_view()),
-              "message: this change would make R 13.2, which it does not take (R: expected a whole number written "
-              "exactly, got '13.2'): write the value you want instead");
+    // A share of a whole number that leaves a fraction takes the whole number nearest it.
+    EXPECT_EQ(read_clauses("increase R by 10%", talvio::planner_test::petersen_view()), "set R 13");
+    EXPECT_EQ(read_clauses("increase R by 25%", talvio::planner_test::petersen_view()), "set R 15");
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Whole sentences through the planner, on pages of this program: a sign, a half or a mixed number is
-// part of the one number written, and a value is planned only when its input would take it, refused
-// with the input's own message otherwise.
+// part of the one number written, and a value is planned only when the one reader reads it for its
+// input, refused with the reader's message otherwise; the capability's own checks judge it when the
+// page computes.
 #include "intent/plan.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "case_names.hpp"
@@ -42,10 +44,6 @@ struct SentenceCase {
     const char* sentence;
     const char* plan;  // the plan, or "error: " and the whole refusal
 };
-
-// The refusal of a sequence whose letters are neither DNA nor RNA, as the GC content page gives it.
-#define NUCLEIC_ACID_MIXTURE \
-    "GC content of a nucleic acid: seq must be a DNA (A, C, G, T) or RNA (A, C, G, U) sequence, not a mixture."
 
 // The whole plan or the whole refusal: a refusal is checked word for word, "{help}" standing for
 // the help text that ends some.
@@ -101,10 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
     Sentences, ValuesCheckedAtPlanning,
     ::testing::Values(
         SentenceCase{"sequence", gc, "set seq to GATTACA", "set seq GATTACA"},
-        SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "error: " NUCLEIC_ACID_MIXTURE},
-        SentenceCase{"for_now_after_a_sequence", gc, "set seq to ATGC for now", "error: " NUCLEIC_ACID_MIXTURE},
-        SentenceCase{"another_input_named_as_text", alignment, "set seq2 to seq1",
-                     "error: Global alignment score (Needleman-Wunsch, linear gaps): seq2 must be letters only."},
+        SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "set seq ATGC lol"},
+        SentenceCase{"for_now_after_a_sequence", gc, "set seq to ATGC for now", "set seq ATGC for"},
+        SentenceCase{"another_input_named_as_text", alignment, "set seq2 to seq1", "set seq2 seq1"},
         SentenceCase{"should_be", gc, "the sequence should be GATTACA", "set seq GATTACA"},
         SentenceCase{"comma_in_a_number", kinetics, "set Km to 0,500",
                      "error: Km: '0,500' has a comma between digits, which may be a thousands separator or a decimal "
@@ -418,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"another_set_after_a_comma", kinetics, "set S0 to 10, Vmax = 2", "set S0 10 | set Vmax 2"},
         SentenceCase{"another_request_after_a_comma", gc, "set seq to ATGC, open GC content",
                      "set seq ATGC | open computational_biology/bio_gc_content"},
-        SentenceCase{"letters_after_a_comma", gc, "set seq to ATGC, GGCC", "error: " NUCLEIC_ACID_MIXTURE},
+        SentenceCase{"letters_after_a_comma", gc, "set seq to ATGC, GGCC", "set seq ATGC, GGCC"},
         SentenceCase{"change_after_a_comma", moran, "set N to 20, then double it", "set N 20 | set N 40"},
         SentenceCase{"plus_or_minus", moran, "set r to 2 \u00b1 1",
                      "error: r: '\u00b1 1' after 2 is not read; one value is needed for r"},
@@ -461,26 +458,50 @@ INSTANTIATE_TEST_SUITE_P(
                      "write its value without '%' (say \"multiply Km by 0.5\")"},
         SentenceCase{"own_unit", melting, "set Na to 50 mM", "set Na 50"}));
 
-// A value reached by a change is checked as a set one is; one whose sign the change turned is checked
-// by the capability as well. Text values are checked by the capability that reads them.
-class CheckedValues : public ::testing::TestWithParam<SentenceCase> {};
-TEST_P(CheckedValues, AreRefusedWithTheCheck) { expect_plan(GetParam()); }
+// A value is planned as it is read, a change of it as it is reached; whether the capability takes it
+// (its bounds, its own reading of a text, the inputs together) is its check's to say when the page
+// computes, with its message.
+struct ComputedCase {
+    const char* name;
+    const char* page;
+    const char* sentence;
+    const char* plan;
+    const char* refusal;  // what the page answers when it computes, or none where it answers
+};
+
+class CheckedValues : public ::testing::TestWithParam<ComputedCase> {};
+TEST_P(CheckedValues, AreRefusedWhenThePageComputes) {
+    const ComputedCase& c = GetParam();
+    expect_plan(SentenceCase{c.name, c.page, c.sentence, c.plan});
+    const std::optional<std::string> refused = talvio::planner_test::refused_when_computed(c.sentence, c.page);
+    if (c.refusal == nullptr) EXPECT_EQ(refused, std::nullopt) << c.sentence;
+    else EXPECT_EQ(refused.value_or("(answered)"), c.refusal) << c.sentence;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Sentences, CheckedValues,
     ::testing::Values(
-        SentenceCase{"factor_below_the_least", moran, "multiply N by -1", "error: N: must be at least 2, got -10"},
-        SentenceCase{"halved_below_the_least", moran, "divide N by 10", "error: N: must be at least 2, got 1"},
-        SentenceCase{"factor_turning_a_fitness", moran, "multiply r by -2",
-                     "error: Fixation probability in the Moran process: r must be a positive number."},
-        SentenceCase{"factor_turning_a_constant", kinetics, "multiply Km by -1",
-                     "error: Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number."},
-        SentenceCase{"factor_kept_in_range", moran, "multiply N by 3", "set N 30"},
-        SentenceCase{"infinity_as_states", parsimony, "set states to \u221e",
-                     "error: Parsimony score of a tree (Fitch): cannot read '\u221e': write name:SEQUENCE."},
-        SentenceCase{"empty_list_as_states", parsimony, "set states to [[]]",
-                     "error: Parsimony score of a tree (Fitch): cannot read '[[]]': write name:SEQUENCE."},
-        SentenceCase{"half_sign_as_states", parsimony, "set states to \u00bd",
-                     "error: Parsimony score of a tree (Fitch): cannot read '\u00bd': write name:SEQUENCE."}));
+        ComputedCase{"factor_below_the_least", moran, "multiply N by -1", "set N -10", "N: must be at least 2, got -10."},
+        ComputedCase{"halved_below_the_least", moran, "divide N by 10", "set N 1", "N: must be at least 2, got 1."},
+        ComputedCase{"factor_turning_a_fitness", moran, "multiply r by -2", "set r -2",
+                     "Fixation probability in the Moran process: r must be a positive number."},
+        ComputedCase{"factor_turning_a_constant", kinetics, "multiply Km by -1", "set Km -2",
+                     "Time to reach a conversion in a Michaelis-Menten reaction: Km must be a positive number."},
+        ComputedCase{"factor_kept_in_range", moran, "multiply N by 3", "set N 30", nullptr},
+        ComputedCase{"rounded_in_range", moran, "multiply N by 0.45", "set N 5", nullptr},
+        ComputedCase{"infinity_as_states", parsimony, "set states to \u221e", "set states \u221e",
+                     "Parsimony score of a tree (Fitch): cannot read '\u221e': write name:SEQUENCE."},
+        ComputedCase{"empty_list_as_states", parsimony, "set states to [[]]", "set states [[]]",
+                     "Parsimony score of a tree (Fitch): cannot read '[[]]': write name:SEQUENCE."},
+        ComputedCase{"half_sign_as_states", parsimony, "set states to \u00bd", "set states \u00bd",
+                     "Parsimony score of a tree (Fitch): cannot read '\u00bd': write name:SEQUENCE."},
+        ComputedCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "set seq ATGC lol",
+                     "GC content of a nucleic acid: seq: 'ATGC lol' must be a DNA (A, C, G, T) or RNA (A, C, G, U) "
+                     "sequence, not a mixture."},
+        ComputedCase{"letters_after_a_comma", gc, "set seq to ATGC, GGCC", "set seq ATGC, GGCC",
+                     "GC content of a nucleic acid: seq: 'ATGC, GGCC' must be a DNA (A, C, G, T) or RNA (A, C, G, U) "
+                     "sequence, not a mixture."},
+        ComputedCase{"another_input_named_as_text", alignment, "set seq2 to seq1", "set seq2 seq1",
+                     "Global alignment score (Needleman-Wunsch, linear gaps): seq2: 'seq1' must be letters only."}));
 
 }  // namespace

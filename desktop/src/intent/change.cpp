@@ -30,13 +30,9 @@ constexpr std::string_view lost_to_zero =
     "the new value of {} is too small to tell from 0, which this change does not ask for: write the value you want "
     "instead";
 constexpr std::string_view beyond_whole = "the new value of {} is beyond the whole numbers it takes";
-constexpr std::string_view not_whole =
-    "this change would make {} {}, which it does not take ({}): write the value you want instead";
 constexpr std::string_view factor_not_positive = "a factor must be more than zero, not {}";
 constexpr std::string_view share_or_value =
     "\"to {}%\" may be the value of {} or {}% of its value now: write the value you want itself";
-constexpr std::string_view share_not_whole =
-    "{}% of {} is {}, and {} takes whole numbers only: write the value you want instead";
 constexpr std::string_view share_against =
     "{}% of {} would make it {}, which \"{}\" does not ask for: write the value you want instead";
 constexpr std::string_view factor_unit = "a factor has no unit: '{}'";
@@ -391,14 +387,15 @@ std::optional<Reading> read_form(const std::vector<Word>& k) {
     return std::nullopt;
 }
 
-// The new value as the input form writes it: a whole number of an integer input in its digits; none
-// for a whole number beyond 64 bits, which no integer input holds. A value with a fraction is written
-// as it is, never rounded, for the input's check to refuse.
+// The new value as the input form takes it: an integer input takes the whole number nearest to it,
+// halves away from zero (half of 5 is 3, of -5 is -3); none for a whole number beyond 64 bits, which
+// no integer input holds.
 std::optional<std::string> value_text(double value, const ViewField& field) {
-    if (field.type != "integer" || value != std::trunc(value)) return number_text(value);
+    if (field.type != "integer") return number_text(value);
+    const double whole = std::round(value);
     constexpr double bound = 9223372036854775808.0;  // 2^63
-    if (!(value >= -bound && value < bound)) return std::nullopt;
-    return std::to_string(static_cast<int64_t>(value));
+    if (!(whole >= -bound && whole < bound)) return std::nullopt;
+    return std::to_string(static_cast<int64_t>(whole));
 }
 
 // An amount to add, in the input's own terms: a plain number as it is; with a unit, read by the
@@ -473,12 +470,6 @@ std::optional<ClauseOutcome> share_as_factor(Reading& r, const ViewField& field,
     if (r.decrease ? !(share < 1) : !(share > 1))
         return fmt::format(msg::share_against, r.amount->text, field.symbol, r.decrease ? "larger" : "smaller",
                            k.front().text);
-    // A share of a whole number that is no whole number names no value it takes.
-    const auto shown = shown_number(field, view);
-    if (const auto* current = std::get_if<double>(&shown);
-        current && field.type == "integer" && std::round(*current * share) != *current * share)
-        return fmt::format(msg::share_not_whole, r.amount->text, field.symbol, number_text(*current * share),
-                           field.symbol);
     r.change = Change::Factor;
     r.factor = share;
     return std::nullopt;
@@ -561,14 +552,9 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
 
     std::optional<std::string> text = value_text(v, field);
     if (!text) return fmt::format(msg::beyond_whole, field.symbol);
-    // The new value is checked as a value set outright, by the input's reading and the capability's
-    // own check: "multiply N by -1" gives no N of -10, "decrease Vmax by 100%" no Vmax of 0, and half
-    // of a whole number 1 is refused, never rounded back to 1.
-    if (auto refused = refused_value(field, *text, view)) {
-        if (field.type == "integer" && v != std::trunc(v))
-            return fmt::format(msg::not_whole, field.symbol, *text, *refused);
-        return std::move(*refused);
-    }
+    // The new value is read as a value set outright is; whether the capability takes it ("multiply N
+    // by -1", "decrease Vmax by 100%") is its own check's to say when the page computes.
+    if (auto refused = refused_value(field, *text, view)) return std::move(*refused);
     return read_piece({set_action(field, std::move(*text), std::nullopt)}, all_read(words));
 }
 

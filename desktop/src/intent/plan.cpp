@@ -445,36 +445,6 @@ std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& cl
     return std::nullopt;
 }
 
-// The inputs a sentence sets on a page, judged together by the capability's own check (the one that
-// solving applies: trees, lists of sequences, genotypes, bounded numbers) once the sentence has set
-// them all, and before it computes: a value another input depends on ("set tree to ..." beside taxa
-// on the old tree, "set R to 100" beside M and C) may be planned when a later clause sets that input
-// too, but a plan whose inputs the capability refuses is refused, never left for the page to refuse.
-class SetInputs {
-public:
-    // Before an action is applied to the view: the refusal that carrying it out would meet, if any.
-    std::optional<std::string> before(const Action& action, const PlannerView& view) {
-        if (std::holds_alternative<act::Compute>(action)) return judged(view);
-        if (std::holds_alternative<act::Set>(action)) {
-            if (!shown) shown = view.fields;
-        } else if (std::holds_alternative<act::Open>(action) || std::holds_alternative<act::Home>(action) ||
-                   std::holds_alternative<act::Choose>(action) || std::holds_alternative<act::Reset>(action)) {
-            shown.reset();
-        }
-        return std::nullopt;
-    }
-    // The refusal of the inputs as the sentence leaves them, where the page as shown before its sets
-    // was not refused alike.
-    std::optional<std::string> judged(const PlannerView& view) const {
-        if (!shown) return std::nullopt;
-        return refusal_beyond_shown(view.open_capability, *shown, view.fields);
-    }
-
-private:
-    // The page's inputs before the first set since the page was opened.
-    std::optional<std::vector<ViewField>> shown;
-};
-
 // The clauses [from, to) joined into the one before them go, with what was kept of each.
 void take_out_joined(Clauses& cut, std::vector<std::vector<std::string>>& symbols, size_t from_clause,
                      size_t to_clause) {
@@ -520,7 +490,6 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     for (size_t c = clauses.size(); c-- > 1;)
         later_symbols.insert(later_symbols.end(), symbols[c].rbegin(), symbols[c].rend());
     Plan plan;
-    SetInputs set_inputs;
     bool after_screenshot = false;
     for (size_t c = 0; c < clauses.size(); ++c) {
         // "a screenshot of the figures and inputs": a bare part of the window after a picture is more
@@ -580,14 +549,12 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
         if (plan.actions.size() + piece->actions.size() > max_plan_actions)
             return fmt::format(msg::too_many_steps, max_plan_actions);
         for (Action& action : piece->actions) {
-            if (auto refused = set_inputs.before(action, view)) return std::move(*refused);
             apply_to_view(view, action);
             plan.actions.push_back(std::move(action));
         }
         if (piece->say) plan.say = plan.say ? *plan.say + " " + *piece->say : *piece->say;
     }
     if (plan.actions.empty() && !plan.say) return fallback(words, trimmed, view);
-    if (auto refused = set_inputs.judged(view)) return std::move(*refused);
     return plan;
 }
 

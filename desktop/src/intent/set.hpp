@@ -29,7 +29,8 @@ ClauseOutcome plan_set_value(const ViewField& field, const SentenceValue& value,
                              const PlannerView& view, std::vector<bool> read);
 // Why the engine would not take the text as the input's value (the one reader of a value's text for
 // the input, and its type's check), for a value set outright and one reached by a change alike; or
-// nothing. The capability's own check of the inputs together is the sentence's (plan_sentence).
+// nothing. The capability's own checks (bounds, counts, the inputs together) judge it when the page
+// computes.
 std::optional<std::string> refused_value(const ViewField& field, const std::string& text, const PlannerView& view);
 // The text to set for a number and the words written after it (its unit, "%"), read whole by the
 // engine's reader of a value's text for the input; or why it does not suit the input.

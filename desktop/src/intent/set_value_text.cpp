@@ -227,6 +227,17 @@ std::variant<SetValue, std::string> read_set_value(const ViewField& field, const
     return number_set_text(SetInput{field, *input, view}, text, value, value.text + after);
 }
 
+// The input without its bounds and counts (at least, at most, how many entries): those are the
+// capability's checks of a value it has read.
+tal::ProcedureInput unbounded(const tal::ProcedureInput& input) {
+    tal::ProcedureInput reading = input;
+    reading.min.reset();
+    reading.max.reset();
+    reading.min_length.reset();
+    reading.max_length.reset();
+    return reading;
+}
+
 // A number that is itself one of a choice input's choices, as written ("2" for a base of e, 2 or
 // 10): the choice. A spelt number ("ten"), a number with a unit or one not listed is none.
 std::optional<std::string> listed_number(const ViewField& field, const Word& first, const SentenceValue& value,
@@ -408,14 +419,16 @@ std::optional<std::string> refused_value(const ViewField& field, const std::stri
     if (input->type == "number" || input->type.empty()) {
         if (auto refused = tal::finite_number_refusal(input->symbol, value)) return refused;
     } else {
-        tal::Coerced coerced = tal::coerce_input(*input, value);
+        // The value's reading as its type (a whole number, a listed choice, a list of numbers); its
+        // bounds and counts are the capability's to judge.
+        tal::Coerced coerced = tal::coerce_input(unbounded(*input), value);
         if (auto* failure = std::get_if<tal::CoerceFailure>(&coerced)) return failure->message;
         if (std::holds_alternative<tal::CoerceMismatch>(coerced))
             return fmt::format("{}: {} is not a value it takes", input->symbol, tal::quote_for_message(text));
     }
-    // Whether the capability takes the value beside the other inputs (a sequence of its letters, a
-    // tree, taxa on the tree, a genotype, a positive rate) is judged when the sentence has set all it
-    // sets: a later clause may set the input this value depends on.
+    // Whether the capability takes the value (within its bounds, a sequence of its letters, taxa on
+    // the tree, beside the other inputs) is its own check's to say when the page computes, where its
+    // message shows.
     return std::nullopt;
 }
 
