@@ -528,6 +528,7 @@ const Example examples[] = {
     {"halve_a_negative_n", moran_minus_5, "halve N", "set N -3", nullptr},
     {"make_a_negative_n_a_bit_bigger", moran_minus_5, "make N a bit bigger", "set N -6", nullptr},
     {"decrease_a_negative_n_by_10_percent", moran_minus_5, "decrease N by 10%", "set N -5", nullptr},
+    {"lower_n_to_75_percent", moran, "lower N to 75%", "set N 8", ruling::share},
     {"halve_r", moran, "halve r", "set r 0.5", nullptr},
     {"multiply_r_by_2_55", moran, "multiply r by 2.55", "set r 2.55", nullptr},
     {"raise_r_by_25_percent", moran, "raise r by 25 percent", "set r 1.25", nullptr},
