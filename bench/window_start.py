@@ -1,6 +1,8 @@
 # The window's start as a user meets it: the program started on a private virtual X server with the
 # software renderer (llvmpipe), timed from the process start to the "window open" line of its log,
-# and the resident set of the open, empty window a moment later.
+# and the resident set of the open, empty window a moment later. The command started is the small
+# first stage, which forks the program and waits for it: the resident set is the program's own (the
+# stage's child), not the stage's, which stays under a megabyte.
 #
 #   /usr/bin/python3 bench/window_start.py build/desktop/talvio-computational-biology [--runs 5]
 #
@@ -10,6 +12,9 @@
 # about 26), the program before the performance work first, then the one after it:
 #   before: window_open_seconds best 2.287 median 2.661; empty_window_resident_mb best 224.1 median 224.3
 #   after:  window_open_seconds best 1.665 median 1.738; empty_window_resident_mb best 144.6 median 144.8
+# Since the first stage came (one run of 5 starts on the 15-core machine at load average about 43,
+# the resident set now read from the stage's child):
+#   window_open_seconds best 0.500 median 0.594; empty_window_resident_mb best 153.9 median 154.0
 # Of the time to "window open" (perf record, software renderer): baking the font atlas about 40%
 # (stb_truetype rasterising 22 baked sizes, clearing the atlas), loading the GL driver about 30%
 # (llvmpipe's LLVM library: relocations), loading the program's own libraries about 10%. Of the
@@ -46,6 +51,33 @@ def resident_kb(pid):
         return int(re.search(r"VmRSS:\s+(\d+)", status.read()).group(1))
 
 
+def children(pid):
+    """The processes whose parent is pid, read from every process's stat line (the kernel's own
+    children list is not built everywhere)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                # The command name in brackets may hold blanks: the fields after it are split.
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except (FileNotFoundError, ProcessLookupError, IndexError):
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
+def program_pid(stage):
+    """The program itself: the first stage forks it and keeps waiting, so the program is the stage's
+    one child; a stage that could make no child became the program."""
+    kids = children(stage)
+    if len(kids) > 1:
+        raise SystemExit("the first stage %d has %d children: %s" % (stage, len(kids), kids))
+    return kids[0] if kids else stage
+
+
 def one_start(program, display, work, settle):
     home = os.path.join(work, "home")
     data = os.path.join(work, "data")
@@ -69,7 +101,7 @@ def one_start(program, display, work, settle):
             pass
         time.sleep(0.002)
     time.sleep(settle)
-    rss = resident_kb(proc.pid)
+    rss = resident_kb(program_pid(proc.pid))
     proc.send_signal(signal.SIGTERM)
     proc.wait(timeout=30)
     return opened, rss

@@ -76,6 +76,10 @@ const SolveCase k_solve[] = {
         "ace_threshold_11", "bio_ace", R"j({"counts":"1, 1, 2, 3, 5, 8, 20, 50","rare_threshold":"11"})j",
         R"j({"outcome":"SOLVED","message":"","value":9.719298245614034,"unit":"","solved_for":"ace","values":[["ace",9.719298245614034,""]])j"},
     SolveCase{
+        // A count equal to the threshold is rare: 10 joins [1, 1, 2, 3], so 361/36, not 8.79.
+        "ace_count_at_threshold", "bio_ace", R"j({"counts":"1, 1, 2, 3, 10, 20, 50","rare_threshold":"10"})j",
+        R"j({"outcome":"SOLVED","message":"","value":10.027777777777779,"unit":"","solved_for":"ace","values":[["ace",10.027777777777779,""]])j"},
+    SolveCase{
         "ace_only_singleton_rare", "bio_ace", R"j({"counts":"1, 50","rare_threshold":"10"})j",
         R"j({"outcome":"INVALID_INPUT","message":"ACE species richness estimator: the only rare species are singletons, so ACE is undefined (use the bias-corrected Chao1).","value":null,"unit":null,"solved_for":"ace"})j"},
     SolveCase{

@@ -60,7 +60,7 @@ tal::FigureList figures_of(const Worked& w, const tal::MonotonicClock* clock) {
     build.clock = clock != nullptr;
     if (!clock) build.budget = tal::max_figure_evaluations;
     return tal::build_figure_list(model(), build, tal::engine_figure_kinds(),
-                                  clock ? *clock : tal::steady_clock_source());
+                                  clock ? *clock : tal::figure_work_clock_source());
 }
 
 std::vector<std::string> texts_of(const std::vector<tal::FigureRecord>& records) {

@@ -81,17 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
         DescribeCase{"zoom_region", act::Zoom{"answer", std::nullopt}, "zoom answer"},
         DescribeCase{"highlight", act::Highlight{"answer", 1.5f}, "highlight answer 1.5s"}));
 
-TEST(CloneAction, CopiesEveryText) {
-    Action original = act::Title{"Intro", "part 1", "spoken", "ch", 2.0f};
-    Action copy = clone_action(original);
-    std::get<act::Title>(original).narrate->assign("changed");
-    std::get<act::Title>(original).chapter.reset();
-    const auto& t = std::get<act::Title>(copy);
-    EXPECT_EQ(t.narrate, "spoken");
-    EXPECT_EQ(t.chapter, "ch");
-    EXPECT_EQ(describe_action(copy), "title \"Intro | part 1\" 2s");
-}
-
 struct FloatCase {
     const char* name;
     float value;
@@ -110,11 +99,6 @@ INSTANTIATE_TEST_SUITE_P(Floats, FloatText,
                                            FloatCase{"small", 1e-7f, "0.0000001"}, FloatCase{"zero", 0.0f, "0"},
                                            FloatCase{"infinite", std::numeric_limits<float>::infinity(), "inf"},
                                            FloatCase{"nan", -std::numeric_limits<float>::quiet_NaN(), "nan"}));
-
-TEST(WithNewline, AppendsOneLineFeed) {
-    EXPECT_EQ(with_newline("a"), "a\n");
-    EXPECT_EQ(with_newline(""), "\n");
-}
 
 TEST(QuoteIfSpaced, QuotesAnyWhiteSpace) {
     EXPECT_EQ(quote_if_spaced("a b"), "\"a b\"");

@@ -26,8 +26,6 @@ TEST(AnswerRules, LongValuesAreCutByCharacters) {
     std::string shown = shown_value_text(longer);
     EXPECT_EQ(tal::text::char_count(shown), 1502u);
     EXPECT_EQ(shown.substr(shown.size() - 4), " \u2026");
-    EXPECT_EQ(take_chars("\u00e9a\u00e9", 2), "\u00e9a");
-    EXPECT_EQ(take_chars("ab", 5), "ab");
 }
 
 TEST(AnswerRules, FirstValueSize) {

@@ -83,12 +83,12 @@ TEST(FigureRules, PictureAreaAndScaleHaveFloors) {
 
 TEST(FigureRules, ChipLabels) {
     const std::string t34(34, 'a'), t35(35, 'b');
-    EXPECT_EQ(figure_chip_label(t34), t34);
-    EXPECT_EQ(figure_chip_label(t35), std::string(32, 'b') + "\u2026");
+    EXPECT_EQ(figure_chip_labels({t34}), std::vector<std::string>{t34});
+    EXPECT_EQ(figure_chip_labels({t35}), std::vector<std::string>{std::string(32, 'b') + "\u2026"});
     // Characters, not bytes: 35 two-byte letters are cut after 32 of them.
     std::string greek;
     for (int i = 0; i < 35; ++i) greek += "\u03b1";
-    EXPECT_EQ(figure_chip_label(greek), greek.substr(0, 64) + "\u2026");
+    EXPECT_EQ(figure_chip_labels({greek}), std::vector<std::string>{greek.substr(0, 64) + "\u2026"});
     EXPECT_EQ(shown_figure(5, 3), 2u);
     EXPECT_EQ(shown_figure(1, 3), 1u);
 }

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 // The light theme draws the green of curves darker (0x138a5e).
 constexpr uint32_t series[] = {0xe0306f, 0x18a874, 0x138a5e, 0x7a5cf0};
-constexpr uint32_t dark_window = 0x0b0b10, dark_error = 0xff867a, dark_success = 0x3ddc97;
+constexpr uint32_t dark_window = 0x0b0b10, dark_card = 0x15151d, dark_error = 0xff867a, dark_success = 0x3ddc97;
 
 // Where the figure series colours lie in a picture.
 struct SeriesSpan {
@@ -57,7 +57,34 @@ constexpr double enlarged_pixels_per_unit = 1550.0 / 520.0;
 // still the figure's empty top margin.
 constexpr double soft_edge_units = 5;
 
-// The rows above the figure's first text hold the top bar, the enlarged figure's header with its
+// The dialog's inside: the columns its fill runs down for more than half the picture (its straight
+// sides, within its border) and the first row on which both of them show the fill (below its
+// rounded top corners). Outside it the page shows through the dimmed backdrop, which fades in
+// over a few frames: a picture taken then differs from a later one by a level per channel there.
+struct DialogInside {
+    int left = -1, right = -1, top = -1;
+    bool operator==(const DialogInside&) const = default;
+};
+
+DialogInside dialog_inside(const test::Picture& p) {
+    DialogInside d;
+    for (int x = 0; x < p.width; ++x) {
+        int run = 0, longest = 0;
+        for (int y = 0; y < p.height; ++y) {
+            run = test::pixel_at(p, x, y) == dark_card ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest <= p.height / 2) continue;
+        if (d.left < 0) d.left = x;
+        d.right = x;
+    }
+    if (d.left < 0) return d;
+    for (int y = 0; y < p.height && d.top < 0; ++y)
+        if (test::pixel_at(p, d.left, y) == dark_card && test::pixel_at(p, d.right, y) == dark_card) d.top = y;
+    return d;
+}
+
+// Inside the dialog, the rows above the figure's first text hold its header, with the figure's
 // title and "i of n", and the figure's empty top margin: they tell which figure is shown, and how
 // many the list holds, whichever raster stands below them. An enlarged figure is first shown as its
 // small raster stretched, then redrawn sharp; back on a figure, the dialog shows its sharp raster
@@ -65,11 +92,17 @@ constexpr double soft_edge_units = 5;
 // rows just above the first text, which took in the soft edge of its letters, never matched again.
 bool same_figure_shown(const test::Picture& a, const test::Picture& b) {
     const int series_top = std::min(series_span(a).min_y, series_span(b).min_y);
-    if (series_top == INT_MAX) return false;
-    const int rows = series_top - 4 - int(soft_edge_units * enlarged_pixels_per_unit);
-    if (a.width != b.width || rows <= 0) return false;
-    const auto end = a.rgb.begin() + ptrdiff_t(size_t(rows) * size_t(a.width));
-    return std::equal(a.rgb.begin(), end, b.rgb.begin());
+    if (series_top == INT_MAX || a.width != b.width || a.height != b.height) return false;
+    const DialogInside d = dialog_inside(a);
+    if (d.top < 0 || !(dialog_inside(b) == d)) return false;
+    const int end = series_top - 4 - int(soft_edge_units * enlarged_pixels_per_unit);
+    if (end <= d.top) return false;
+    for (int y = d.top; y < end; ++y) {
+        const auto row = ptrdiff_t(size_t(y) * size_t(a.width));
+        if (!std::equal(a.rgb.begin() + row + d.left, a.rgb.begin() + row + d.right + 1, b.rgb.begin() + row + d.left))
+            return false;
+    }
+    return true;
 }
 
 class FiguresWindow : public ::testing::Test, protected test::WindowSession {
@@ -106,7 +139,8 @@ TEST_F(FiguresWindow, TheEnlargedFigureCoversTheWindowAndSteps) {
     auto enlarged = [](const test::Picture& q) {
         return q.count(dark_window) <= covered_window_at_most && series_span(q).width() > 800;
     };
-    test::Picture first = dump_until(enlarged, "enlarged-1");
+    // The picture the others are compared with is taken once the window has settled.
+    test::Picture first = settled_dump_until(enlarged, "enlarged-1");
     EXPECT_LE(first.count(dark_window), covered_window_at_most);
     EXPECT_GT(series_span(first).width(), 800);
 

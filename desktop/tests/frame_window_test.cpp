@@ -52,7 +52,8 @@ constexpr uint32_t dark_window = 0x0b0b10, dark_panel = 0x101017, dark_card = 0x
                    accent_background = 0x3a1628, light_window = 0xf6f4ef, light_panel = 0xefece5;
 
 TEST_F(FrameWindow, ShowsTheFrameAndActsOnKeysAndClicks) {
-    test::Picture p = dump_until([](const test::Picture& q) { return q.count(dark_control) > 1000; });
+    // A colour read here is compared with later pictures: the window has settled first.
+    test::Picture p = settled_dump_until([](const test::Picture& q) { return q.count(dark_control) > 1000; });
     ASSERT_EQ(p.width, 1320);
     // The top bar is 52 high; the navigation panel 280 wide below it.
     EXPECT_EQ(at(p, 660, 4), dark_panel);
@@ -86,7 +87,7 @@ TEST_F(FrameWindow, ShowsTheFrameAndActsOnKeysAndClicks) {
     p = dump_until([&](const test::Picture& q) { return near(at(q, 1200, 700), dimmed(before), 2); });
     EXPECT_TRUE(near(at(p, 1200, 700), dimmed(before), 2)) << std::hex << at(p, 1200, 700);
     xdotool({"key", "Escape"});
-    p = dump_until([](const test::Picture& q) { return q.count(dark_control) > 1000; });
+    p = settled_dump_until([](const test::Picture& q) { return q.count(dark_control) > 1000; });
     EXPECT_EQ(at(p, 1200, 700), before);
 
     // The theme button switches to the light theme.

@@ -119,13 +119,6 @@ TEST(NumberWordValue, KnowsOnlyTheTableWords) {
     EXPECT_FALSE(number_word_value("Five"));
 }
 
-TEST(ValueFollows, LooksAtTheNextWord) {
-    auto list = words("increase R1 to 5 kohm");
-    EXPECT_TRUE(value_follows(list, 2));
-    EXPECT_FALSE(value_follows(list, 1));
-    EXPECT_FALSE(value_follows(list, 4));
-}
-
 TEST(FindPhrase, FindsTheFirstWholeWordOccurrence) {
     EXPECT_EQ(find_phrase(words("show it full screen"), "full screen"), 2u);
     EXPECT_FALSE(find_phrase(words("show"), "show me"));

@@ -103,9 +103,7 @@ struct StandIn {
     std::map<std::string, std::vector<std::string>> inputs;
     intent::OpenServices services() const {
         return {[this](std::string_view, size_t) {
-                    std::vector<talvio::SearchHit> copy;
-                    for (const auto& hit : hits) copy.push_back(talvio::clone_search_hit(hit));
-                    return copy;
+                    return hits;
                 },
                 [this](const talvio::SearchHit& hit, const std::vector<std::string>& symbols) {
                     auto found = inputs.find(hit.key);

@@ -16,6 +16,12 @@ using namespace talvio::planner_test;
 
 using SetCase = PageCase;
 
+// The choice the words name, as listed.
+std::optional<std::string> choice_named(const ViewField& field, const std::vector<Word>& words) {
+    if (auto found = choice_in_words(field, words)) return found->text;
+    return std::nullopt;
+}
+
 class PlanSet : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(PlanSet, PlansOneSetOrRefuses) {
@@ -213,9 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChoiceFromWords, TrueWinsWhereverItStands) {
     auto rooted = page_view(Page::TreesSwitch).fields[1];
-    EXPECT_EQ(choice_from_words(rooted, words("off or on")).value_or(""), "true");
-    EXPECT_EQ(choice_from_words(rooted, words("no")).value_or(""), "false");
-    EXPECT_FALSE(choice_from_words(rooted, words("maybe")));
+    EXPECT_EQ(choice_named(rooted, words("off or on")).value_or(""), "true");
+    EXPECT_EQ(choice_named(rooted, words("no")).value_or(""), "false");
+    EXPECT_FALSE(choice_named(rooted, words("maybe")));
 }
 
 struct WholeWordsCase {
@@ -230,7 +236,7 @@ class ChoiceWords : public ::testing::TestWithParam<WholeWordsCase> {};
 
 TEST_P(ChoiceWords, MatchWholeWordsOnly) {
     const WholeWordsCase& c = GetParam();
-    EXPECT_EQ(choice_from_words(page_view(c.page).fields[c.input], words(c.words)).value_or(""), c.choice);
+    EXPECT_EQ(choice_named(page_view(c.page).fields[c.input], words(c.words)).value_or(""), c.choice);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,17 +255,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChoiceFromWords, IgnoresBlanksDashesAndCase) {
     auto form = page_view(Page::Chao1).fields[1];
-    EXPECT_EQ(choice_from_words(form, words("to Bias Corrected")).value_or(""), "bias_corrected");
+    EXPECT_EQ(choice_named(form, words("to Bias Corrected")).value_or(""), "bias_corrected");
     auto strands = field("strands", "single or double strands", "", "", "choice",
                          {"Double-Stranded", "single_stranded"});
-    EXPECT_EQ(choice_from_words(strands, words("double stranded")).value_or(""), "Double-Stranded");
-    EXPECT_EQ(choice_from_words(strands, words("singlestranded")).value_or(""), "single_stranded");
+    EXPECT_EQ(choice_named(strands, words("double stranded")).value_or(""), "Double-Stranded");
+    EXPECT_EQ(choice_named(strands, words("singlestranded")).value_or(""), "single_stranded");
     // Blanks, dashes and underscores go from the words as from the choice.
-    EXPECT_EQ(choice_from_words(form, words("bias-corrected")).value_or(""), "bias_corrected");
-    EXPECT_EQ(choice_from_words(form, words("to bias_corrected")).value_or(""), "bias_corrected");
-    EXPECT_FALSE(choice_from_words(progress_view().fields[0], words("classic")));
+    EXPECT_EQ(choice_named(form, words("bias-corrected")).value_or(""), "bias_corrected");
+    EXPECT_EQ(choice_named(form, words("to bias_corrected")).value_or(""), "bias_corrected");
+    EXPECT_FALSE(choice_named(progress_view().fields[0], words("classic")));
     auto odd = field("k", "kind", "", "", "choice", {"", "x"});
-    EXPECT_FALSE(choice_from_words(odd, words("y")));
+    EXPECT_FALSE(choice_named(odd, words("y")));
 }
 
 }  // namespace

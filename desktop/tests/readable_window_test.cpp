@@ -114,7 +114,10 @@ TEST_F(ReadableWindow, NarrowLowWindowScrollsThePageToAFigureOfItsLeastHeight) {
     constexpr int screen_w = 900, screen_h = 700, ask_top = screen_h - 150;
     start(screen_w, screen_h, {"--ask", "Michaelis-Menten progress curve: S0 = 10, Vmax = 1, Km = 2, t = 5"});
     if (IsSkipped()) return;
-    test::Picture p = dump_until([](const test::Picture& q) { return q.count(dark_success) > 20; }, "answered");
+    // Where the chips and the status dot stand is compared with later pictures: the page has
+    // settled first, and again after each move.
+    test::Picture p =
+        settled_dump_until([](const test::Picture& q) { return q.count(dark_success) > 20; }, "answered");
     ASSERT_GT(p.count(dark_success), 20u);
     // The tab strip's second chip opens the figures: four of them, one at a time under chips,
     // whose panel needs more room than the window leaves under the answer, so the page scrolls to
@@ -124,7 +127,7 @@ TEST_F(ReadableWindow, NarrowLowWindowScrollsThePageToAFigureOfItsLeastHeight) {
     const int dot_before = status_dot_line(p);
     ASSERT_GT(dot_before, 0);
     click(chips[1].first, chips[1].second + 2);
-    p = dump_until([&](const test::Picture& q) { return status_dot_line(q) < dot_before - 40; }, "figures");
+    p = settled_dump_until([&](const test::Picture& q) { return status_dot_line(q) < dot_before - 40; }, "figures");
     const int dot_shown = status_dot_line(p);
     ASSERT_LT(dot_shown, dot_before - 40) << "the figures tab did not bring its figure into view";
     // The wheel over the page scrolls it as a whole: the answer card comes back down.

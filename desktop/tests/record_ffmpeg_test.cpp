@@ -41,7 +41,7 @@ TEST(FfmpegLimits, PassLimitGrowsWithTheVideoInWholeSeconds) {
         EXPECT_EQ(timed_out_text(c.limit), c.text) << c.name;
     }
     EXPECT_EQ(FfmpegLimits{}.for_video(std::nan("")), 120s);
-    EXPECT_EQ(ffmpeg_time_limit(6.2), 182s);
+    EXPECT_EQ(FfmpegLimits{}.for_video(6.2), 182s);
 }
 
 TEST(FfmpegFileArgument, IsAbsoluteSoThatNoNameIsAnOption) {

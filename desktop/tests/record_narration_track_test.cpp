@@ -268,8 +268,8 @@ TEST_F(NarrationMux, LongErrorOutputIsReadAndSlowRunsAreKilled) {
     auto stopped = run_ffmpeg(slow, {}, std::chrono::milliseconds(1000));
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.error().message, "ffmpeg failed (timed out after 1 s): working");
-    EXPECT_EQ(ffmpeg_time_limit(0), std::chrono::seconds(120));
-    EXPECT_EQ(ffmpeg_time_limit(6.2), std::chrono::seconds(182));
+    EXPECT_EQ(FfmpegLimits{}.for_video(0), std::chrono::seconds(120));
+    EXPECT_EQ(FfmpegLimits{}.for_video(6.2), std::chrono::seconds(182));
 }
 
 }  // namespace

@@ -101,7 +101,6 @@ TEST(SearchHits, AnotherModelKeepsGivenTexts) {
     EXPECT_EQ(hit.name, "k");
     EXPECT_EQ(hit.topic, "T");
     EXPECT_EQ(hit.model_display, "other_model");
-    EXPECT_EQ(talvio::clone_search_hit(hit), hit);
 }
 
 struct ValueTextCase {

@@ -203,8 +203,6 @@ TEST(StopPipe, OnlyAPipeOfThisUserNamedByAFullPathIsTaken) {
 TEST(XServer, AnswersOnlyWhileALocalServerTakesConnections) {
     if (!test::program_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     const fs::path work = test::make_temp_dir("x-server");
-    const char* saved = std::getenv("DISPLAY");
-    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
     std::string display;
     {
         // On a number far above those that servers pick for themselves (from 0 with -displayfd, from
@@ -215,23 +213,13 @@ TEST(XServer, AnswersOnlyWhileALocalServerTakesConnections) {
             started = x.start(work, "640x480x24", {":" + std::to_string(number)});
         ASSERT_TRUE(started) << test::read_file(work / "xvfb.err");
         display = x.display;
-        for (const std::string& value : {display, display + ".0", "unix" + display}) {
-            ::setenv("DISPLAY", value.c_str(), 1);
-            EXPECT_TRUE(local_x_server_answers()) << value;
-        }
+        for (const std::string& value : {display, display + ".0", "unix" + display})
+            EXPECT_TRUE(display_answers(value)) << value;
     }
-    for (const std::string& value : {display, display + ".0", "unix" + display}) {
-        ::setenv("DISPLAY", value.c_str(), 1);
-        EXPECT_FALSE(local_x_server_answers()) << value;
-    }
+    for (const std::string& value : {display, display + ".0", "unix" + display})
+        EXPECT_FALSE(display_answers(value)) << value;
     // A server elsewhere, or a name that is no display, is never judged.
-    for (const char* value : {"elsewhere:0", ":", ":x", ""}) {
-        ::setenv("DISPLAY", value, 1);
-        EXPECT_FALSE(local_x_server_answers()) << value;
-    }
-    ::unsetenv("DISPLAY");
-    EXPECT_FALSE(local_x_server_answers());
-    if (before) ::setenv("DISPLAY", before->c_str(), 1);
+    for (const char* value : {"elsewhere:0", ":", ":x", ""}) EXPECT_FALSE(display_answers(value)) << value;
     fs::remove_all(work);
 }
 

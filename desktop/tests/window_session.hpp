@@ -109,6 +109,20 @@ public:
         return p;
     }
 
+    // As dump_until, but the picture is also the same as the dump before it: the window has settled
+    // (a dialog's backdrop has faded in, a scroll has ended, a raster has landed). A picture that a
+    // later one is compared with is taken so: one taken mid-change never matches again.
+    Picture settled_dump_until(const std::function<bool(const Picture&)>& ready, const std::string& name = "window") {
+        Picture last, p;
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            p = dump(name);
+            if (ready(p) && !p.rgb.empty() && p.width == last.width && p.rgb == last.rgb) break;
+            last = std::move(p);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return p;
+    }
+
     void xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
         int status = wait_status(spawn(args, env, work / "xdotool.out", work / "xdotool.err"));

@@ -179,12 +179,6 @@ std::string_view trim(std::string_view text) { return trim_end(trim_start(text))
 std::string to_upper(std::string_view text) { return map_case(text, ucasemap_utf8ToUpper); }
 std::string to_lower(std::string_view text) { return map_case(text, ucasemap_utf8ToLower); }
 
-std::string upper_first_lower_rest(std::string_view text) {
-    if (text.empty()) return {};
-    size_t first = decode_at(text, 0).length;
-    return to_upper(text.substr(0, first)) + to_lower(text.substr(first));
-}
-
 std::string to_ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = ascii_lower(c);

@@ -64,7 +64,6 @@ struct CaseCase {
     const char* in;
     const char* upper;
     const char* lower;
-    const char* upper_first;
 };
 
 class TextCase : public ::testing::TestWithParam<CaseCase> {};
@@ -73,20 +72,18 @@ TEST_P(TextCase, FullMappings) {
     const auto& c = GetParam();
     EXPECT_EQ(text::to_upper(c.in), c.upper);
     EXPECT_EQ(text::to_lower(c.in), c.lower);
-    EXPECT_EQ(text::upper_first_lower_rest(c.in), c.upper_first);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TextCase,
-    ::testing::Values(CaseCase{"empty", "", "", "", ""},
-                      CaseCase{"ascii", "hELLO World", "HELLO WORLD", "hello world", "Hello world"},
-                      CaseCase{"sharp_s_grows", "stra\u00dfe", "STRASSE", "stra\u00dfe", "Stra\u00dfe"},
-                      CaseCase{"sharp_s_first", "\u00dfa", "SSA", "\u00dfa", "SSa"},
+    ::testing::Values(CaseCase{"empty", "", "", ""}, CaseCase{"ascii", "hELLO World", "HELLO WORLD", "hello world"},
+                      CaseCase{"sharp_s_grows", "stra\u00dfe", "STRASSE", "stra\u00dfe"},
+                      CaseCase{"sharp_s_first", "\u00dfa", "SSA", "\u00dfa"},
                       CaseCase{"final_sigma", "\u039f\u0394\u039f\u03a3", "\u039f\u0394\u039f\u03a3",
-                               "\u03bf\u03b4\u03bf\u03c2", "\u039f\u03b4\u03bf\u03c2"},
-                      CaseCase{"dotted_capital_i", "\u0130", "\u0130", "i\u0307", "\u0130"},
-                      CaseCase{"ligature", "\ufb01x", "FIX", "\ufb01x", "FIx"},
-                      CaseCase{"digits_unchanged", "a1\u00b2", "A1\u00b2", "a1\u00b2", "A1\u00b2"}),
+                               "\u03bf\u03b4\u03bf\u03c2"},
+                      CaseCase{"dotted_capital_i", "\u0130", "\u0130", "i\u0307"},
+                      CaseCase{"ligature", "\ufb01x", "FIX", "\ufb01x"},
+                      CaseCase{"digits_unchanged", "a1\u00b2", "A1\u00b2", "a1\u00b2"}),
     [](const auto& info) { return row_name(info.param.name); });
 
 // ---- UTF-8 and offsets --------------------------------------------------------------------------

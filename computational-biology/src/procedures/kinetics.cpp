@@ -823,7 +823,7 @@ ValueResult compute_bio_hill_fit(PyValue S_in, PyValue v_in, PyValue) {
 // ---------------------------------------------------------------------------------------------
 // The competitive-inhibition fit
 
-ValueResult compute_bio_competitive_inhibition_fit(PyValue S_in, PyValue I_in, PyValue v_in, PyValue) {
+ValueResult compute_bio_competitive_inhibition_fit(PyValue S_in, PyValue I_in, PyValue v_in, PyValue model_option) {
     bool shaped = S_in.is(Kind::List) && I_in.is(Kind::List) && v_in.is(Kind::List);
     if (shaped) shaped = list_items(S_in).size() == list_items(I_in).size();
     if (shaped) shaped = list_items(I_in).size() == list_items(v_in).size();
@@ -870,7 +870,9 @@ ValueResult compute_bio_competitive_inhibition_fit(PyValue S_in, PyValue I_in, P
     PyValue start_vmax = TRY(py::get_item(start, str_value("Vmax")));
     PyValue start_km = TRY(py::get_item(start, str_value("Km")));
     PyValue start_ki = TRY(py::min_max(std::span<const PyValue>(&I, 1), true));
-    PyValue model = make_competitive_model(S, I);
+    // The dispatcher always asks for "competitive"; any other law is the one that scales the whole rate.
+    PyValue model = py::values_equal(model_option, str_value("competitive")) ? make_competitive_model(S, I)
+                                                                             : make_inhibition_variant_model(S, I);
     PyValue x0 = py::make_list(ValueVector{start_vmax, start_km, start_ki});
     PyValue p = TRY(fit_least_squares(model, x0, v, params_positive()));
     bool converged = TRY(gradient_is_flat(model, p, list_items(v)));

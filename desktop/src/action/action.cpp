@@ -61,12 +61,6 @@ std::string quote_if_spaced(std::string_view text) {
     return std::string(text);
 }
 
-std::string with_newline(std::string_view text) {
-    std::string out(text);
-    out += '\n';
-    return out;
-}
-
 std::string describe_action(const Action& action) {
     return std::visit(
         Overload{
@@ -141,8 +135,5 @@ std::string describe_action(const Action& action) {
         },
         action);
 }
-
-// Every kind holds only owned texts and plain values, so a copy shares nothing with the original.
-Action clone_action(const Action& action) { return Action(action); }
 
 }  // namespace talvio

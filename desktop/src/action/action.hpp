@@ -139,12 +139,6 @@ using Action = std::variant<act::Home, act::Search, act::Choose, act::Open, act:
 // The short describing text ("search ace", "open computational_biology/bio_ace", "tab figures").
 std::string describe_action(const Action& action);
 
-// A deep copy: every text copied, numbers, flags and optional values taken over.
-Action clone_action(const Action& action);
-
-// The text with one line feed appended.
-std::string with_newline(std::string_view text);
-
 // Wrapped in double quotes when it holds any white space character, else unchanged.
 std::string quote_if_spaced(std::string_view text);
 

@@ -13,7 +13,6 @@ namespace {
 using tal::Overload;
 
 void question_read(App& app, QuestionRead message) {
-    if (message.ask_number != app.ask_counter) return;
     app.reading_in_progress = false;
     app.last_question = std::move(message.question);
     if (auto* notice = std::get_if<NotReadNotice>(&message.reading)) {
@@ -34,7 +33,7 @@ void question_read(App& app, QuestionRead message) {
 
 void computed(App& app, Computed message, const TextureLoader& load) {
     CapabilityPage* page = app.page();
-    if (message.computation != app.compute_counter || !page) return;
+    if (!page) return;
     page->computing = false;
     page->answer = std::move(message.answer);
     std::vector<FigureView> views;
@@ -64,7 +63,7 @@ void computed(App& app, Computed message, const TextureLoader& load) {
 
 void figure_rendered(App& app, const FigureRendered& message, const TextureLoader& load) {
     CapabilityPage* page = app.page();
-    if (message.computation != app.compute_counter || !page || message.figure_index >= page->figures.size()) return;
+    if (!page || message.figure_index >= page->figures.size()) return;
     FigureView& view = page->figures[message.figure_index];
     if (view.generation != message.generation) return;
     RasterSlot& slot = message.enlarged ? view.enlarged_slot : view.inline_slot;
@@ -80,6 +79,7 @@ void figure_rendered(App& app, const FigureRendered& message, const TextureLoade
 }  // namespace
 
 void apply_job_result(App& app, JobResult result, const TextureLoader& load) {
+    if (!result_is_current(app, result)) return;
     std::visit(Overload{
                    [&](QuestionRead& m) { question_read(app, std::move(m)); },
                    [&](Computed& m) { computed(app, std::move(m), load); },

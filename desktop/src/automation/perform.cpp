@@ -16,6 +16,7 @@
 #include "tal/text.hpp"
 #include "app/panel_rules.hpp"
 #include "app/reading_rules.hpp"
+#include "ui/figure_rules.hpp"
 
 namespace talvio {
 
@@ -114,7 +115,7 @@ Outcome step_figure(App& app, bool forward) {
     CapabilityPage* page = app.page();
     const size_t n = titles->size();
     size_t& index = app.enlarged_index ? *app.enlarged_index : page->selected_figure;
-    index = forward ? (index + 1) % n : (index % n + n - 1) % n;
+    index = forward ? next_figure(index, n) : previous_figure(index, n);
     return Value::null();
 }
 

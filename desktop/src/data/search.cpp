@@ -81,8 +81,6 @@ SearchHit make_search_hit(std::string_view model, std::string_view key, std::str
     return hit;
 }
 
-SearchHit clone_search_hit(const SearchHit& hit) { return hit; }
-
 void clear_search_memo() {
     SearchMemo& memo = search_memo();
     std::lock_guard guard(memo.lock);

@@ -36,7 +36,6 @@ void clear_search_memo();
 
 SearchHit make_search_hit(std::string_view model_id, std::string_view key, std::string_view name,
                           std::string_view topic, float score);
-SearchHit clone_search_hit(const SearchHit& hit);
 
 // The value text and unit text of the input form for a JSON value read from a question.
 std::pair<std::string, std::string> json_value_text(const tal::json::Value& value);

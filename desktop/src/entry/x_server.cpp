@@ -104,8 +104,6 @@ void catch_lost_x_server() {
     }
 }
 
-bool local_x_server_answers() { return display_answers(std::getenv("DISPLAY")); }
-
 bool display_answers(const std::string& display) { return display_answers(display.c_str()); }
 
 bool x_server_lost() { return server_was_there && !answers(addresses, address_count); }

@@ -15,10 +15,8 @@ namespace talvio {
 // left. Called before the window starts.
 void catch_lost_x_server();
 
-// Whether DISPLAY names an X server on this machine that takes connections now. A server on another
-// host, or no DISPLAY, is never judged: false.
-bool local_x_server_answers();
-// The same for a display named as DISPLAY names one (":3").
+// Whether a display named as DISPLAY names one (":3") is an X server on this machine that takes
+// connections now. A server on another host, or no display, is never judged: false.
 bool display_answers(const std::string& display);
 
 // Whether the server that was there as the run started answers no more.

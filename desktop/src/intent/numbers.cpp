@@ -271,10 +271,6 @@ std::optional<std::string> unformed_number(const std::vector<Word>& words) {
     return std::nullopt;
 }
 
-bool value_follows(const std::vector<Word>& words, size_t position) {
-    return position + 1 < words.size() && read_sentence_value(words, position + 1).has_value();
-}
-
 namespace {
 
 // Trailing zeros of a fraction, then a bare point, go.

@@ -41,7 +41,6 @@ bool mixed_number_and(const std::vector<Word>& words, size_t at);
 // The first run of number words that forms no number as English writes one ("five twenty", "one
 // two three", "two thousand thousand"), as written; none when every run forms one.
 std::optional<std::string> unformed_number(const std::vector<Word>& words);
-bool value_follows(const std::vector<Word>& words, size_t position);
 std::string number_text(double value);
 // Whether the phrase (words separated by single blanks) occurs, and where first.
 std::optional<size_t> find_phrase(const std::vector<Word>& words, std::string_view phrase);

@@ -277,11 +277,6 @@ std::optional<ChoiceWords> choice_in_words(const ViewField& field, const std::ve
     return std::nullopt;
 }
 
-std::optional<std::string> choice_from_words(const ViewField& field, const std::vector<Word>& words) {
-    if (auto found = choice_in_words(field, words)) return std::move(found->text);
-    return std::nullopt;
-}
-
 Action set_action(const ViewField& field, std::string text, std::optional<std::string> unit) {
     return act::Set{field.symbol, std::move(text), std::move(unit)};
 }

@@ -43,9 +43,8 @@ std::variant<double, std::string> number_in_text(const ViewField& field, const s
                                                  const PlannerView& view);
 // The same for the value the field shows now.
 std::variant<double, std::string> shown_number(const ViewField& field, const PlannerView& view);
-// "true"/"false" for a boolean input, else one of its choices as listed.
-std::optional<std::string> choice_from_words(const ViewField& field, const std::vector<Word>& words);
-// The same, with the words that name it: from `first`, `count` of them.
+// "true"/"false" for a boolean input, else one of its choices as listed, with the words that name
+// it: from `first`, `count` of them.
 struct ChoiceWords {
     std::string text;
     size_t first = 0;

@@ -115,8 +115,6 @@ std::chrono::milliseconds FfmpegLimits::for_video(double video_seconds) const {
     return std::chrono::milliseconds(int64_t(std::llround(seconds * 1000.0)));
 }
 
-std::chrono::milliseconds ffmpeg_time_limit(double video_seconds) { return FfmpegLimits{}.for_video(video_seconds); }
-
 tal::Result<std::optional<std::string>> find_ffmpeg(std::chrono::milliseconds probe) {
     if (const char* named = std::getenv("TALVIO_FFMPEG"); named && tal::text::is_valid_utf8(named)) {
         std::error_code ec;

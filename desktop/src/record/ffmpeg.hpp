@@ -30,9 +30,6 @@ struct FfmpegLimits {
 // an error naming ffmpeg (the program is killed). Nothing is remembered between calls.
 tal::Result<std::optional<std::string>> find_ffmpeg(std::chrono::milliseconds probe = FfmpegLimits{}.probe);
 
-// The default limit of a pass over a video of this length: 120 s and 10 s per video second.
-std::chrono::milliseconds ffmpeg_time_limit(double video_seconds);
-
 // A file name as ffmpeg is handed it: absolute, so that a name beginning with "-" or holding "tcp:"
 // is never read as an option or a protocol.
 std::string ffmpeg_file_argument(const std::string& path);

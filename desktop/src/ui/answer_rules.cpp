@@ -8,8 +8,6 @@
 
 namespace talvio {
 
-std::string take_chars(std::string_view text, size_t n) { return std::string(tal::text::char_slice(text, 0, n)); }
-
 std::string shown_value_text(std::string_view display) {
     // Only the first 1500 characters are looked at: the text may be a long sequence, cut every frame.
     const std::string_view head = tal::text::char_slice(display, 0, value_text_limit);

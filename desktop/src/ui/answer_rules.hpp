@@ -10,9 +10,6 @@
 
 namespace talvio {
 
-// The first n characters (Unicode scalar values) of a text.
-std::string take_chars(std::string_view text, size_t n);
-
 inline constexpr size_t value_text_limit = 1500;
 // A value text past 1500 characters becomes its first 1500, a blank and "…".
 std::string shown_value_text(std::string_view display);

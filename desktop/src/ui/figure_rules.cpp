@@ -53,11 +53,6 @@ double char_measure(std::string_view t) { return double(tal::text::char_count(t)
 
 }  // namespace
 
-std::string figure_chip_label(std::string_view title) {
-    if (char_measure(title) <= chip_whole_chars) return std::string(title);
-    return tal::cut_at_word(title, chip_cut_chars, char_measure);
-}
-
 std::vector<std::string> figure_chip_labels(const std::vector<std::string>& titles) {
     return tal::tell_apart(titles, chip_whole_chars, chip_cut_chars, char_measure, tal::CutAt::words).texts;
 }

@@ -41,11 +41,10 @@ struct FigurePicture {
 };
 FigurePicture place_figure(const Rect& cell, float y0, float natural_width, float natural_height);
 
-// A chip's label: the title, or from 35 characters on its first whole words within 32 characters and
-// "…" (a first word longer than that is cut after 32 characters).
-std::string figure_chip_label(std::string_view title);
-// The chips' labels of one answer's figures: as above, except that a cut label keeps the words that
-// tell it from the others (tal::tell_apart between words), within 33 characters.
+// The chips' labels of one answer's figures: the title, or from 35 characters on its first whole
+// words within 32 characters and "…" (a first word longer than that is cut after 32 characters),
+// except that a cut label keeps the words that tell it from the others (tal::tell_apart between
+// words), within 33 characters.
 std::vector<std::string> figure_chip_labels(const std::vector<std::string>& titles);
 
 // The figure shown one at a time: the selected one, or the last when the selection is past it.

@@ -30,13 +30,13 @@ void combo(const Palette& p, FormInput& in, size_t index, float width, FormOutpu
     ImGui::SetNextItemWidth(width);
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_vec(p.text));
     if (ImGui::BeginCombo(id.c_str(), shown.c_str())) {
-        // A choice is a set action, performed after the frame like a script's.
-        if (!in.required && ImGui::Selectable("default", in.value_text.empty()) && !in.value_text.empty())
-            out.actions->push_back(act::Set{in.symbol, "default", std::nullopt});
-        std::vector<std::string> items = in.type == "boolean" ? std::vector<std::string>{"true", "false"} : in.choices;
+        // A choice is a set action, performed after the frame like a script's. The choice shown
+        // ("default" for an optional input left empty) is the selected one, and choosing it again
+        // changes nothing.
+        const std::vector<std::string> items = combo_choices(in.type, in.choices, in.required);
         for (size_t i = 0; i < items.size(); ++i) {
             ImGui::PushID(int(i));
-            if (ImGui::Selectable(items[i].c_str(), items[i] == in.value_text) && items[i] != in.value_text)
+            if (ImGui::Selectable(items[i].c_str(), items[i] == shown) && items[i] != shown)
                 out.actions->push_back(act::Set{in.symbol, items[i], std::nullopt});
             ImGui::PopID();
         }

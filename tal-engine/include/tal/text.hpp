@@ -116,8 +116,6 @@ std::string_view trim_end(std::string_view text);    // at the end only
 // ---- case mapping (full mappings, language-independent) ----
 std::string to_upper(std::string_view text);  // "straße" gives "STRASSE"
 std::string to_lower(std::string_view text);  // a final capital sigma becomes ς
-// The first character mapped to upper case, the rest to lower case ("ßa" gives "SSa").
-std::string upper_first_lower_rest(std::string_view text);
 
 // ---- ASCII letters and case ----
 // The words the system defines itself (action words, symbols, option values, format and escape

@@ -1,7 +1,6 @@
 #include "tal/figures/budget.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 
 #include "tal/engine.hpp"
@@ -27,14 +26,6 @@ uint64_t saturating_mul(uint64_t a, uint64_t b) {
     uint64_t product;
     return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
 }
-
-class SteadyClock final : public MonotonicClock {
-public:
-    uint64_t now_us() const override {
-        auto since = std::chrono::steady_clock::now().time_since_epoch();
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
-    }
-};
 
 class ThreadCpuClock final : public MonotonicClock {
 public:
@@ -63,11 +54,6 @@ std::optional<SolveOutcome> solved_only(SolveOutcome outcome) {
 }
 
 }  // namespace
-
-const MonotonicClock& steady_clock_source() {
-    static const SteadyClock clock;
-    return clock;
-}
 
 const MonotonicClock& figure_work_clock_source() {
     static const ThreadCpuClock clock;

@@ -24,9 +24,6 @@ public:
     virtual uint64_t now_us() const = 0;
 };
 
-// The process's steady clock.
-const MonotonicClock& steady_clock_source();
-
 // The time the calling thread has spent running. The figures' time limit counts their own work on
 // it, so a machine busy with other work draws the same list, only later; a budget is made and
 // spent on one thread, as the runtime's work limit is.
