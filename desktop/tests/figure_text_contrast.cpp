@@ -249,8 +249,11 @@ constexpr const char* line_kind_names[] = {"curves and legend samples",
                                            "lines across cells (paths, iso-lines, cut marks, leaders)",
                                            "other lines"};
 
-LineKind line_kind(const std::string& tag, const std::string& cls) {
-    const bool series = cls == "talp-c" || cls == "talp-c2" || cls == "talp-c3" || cls == "talp-c5";
+LineKind line_kind(const std::string& tag, const std::string& classes) {
+    // An element's own class comes first; an ink class after it says the line lies on cells.
+    const std::string cls = classes.substr(0, classes.find(' '));
+    if (classes.ends_with(" talp-hk")) return tag == "rect" && cls != "talp-k" ? LineKind::ring : LineKind::on_cells;
+    const bool series = cls == "talp-c" || cls == "talp-c2" || cls == "talp-c3";
     if (series) return tag == "rect" ? LineKind::ring : LineKind::curve;
     if (cls == "talp-f" || (cls == "talp-k" && tag == "rect")) return LineKind::frame;
     if (cls == "talp-c4") return LineKind::grey_line;
@@ -279,8 +282,7 @@ std::vector<LineElement> lines_of(const std::string& svg, std::string& without_l
         const std::string tag = (*it)[1].str(), a = (*it)[2].str();
         const std::string cls = text_attribute(a, "class").value_or("");
         std::optional<std::string> fill = text_attribute(a, "fill");
-        if (!fill)
-            if (auto f = fills.find(cls); f != fills.end()) fill = f->second;
+        if (!fill) fill = classes_paint(cls, fills);
         const bool unfilled = tag == "line" || (fill && *fill == "none");
         const std::optional<Colour> stroke = element_paint(a, strokes, "stroke");
         if (!unfilled || !stroke || attribute(a, "stroke-width") == 0.0) continue;
@@ -350,7 +352,7 @@ TEST(FigureTextContrast, AGreyLineAcrossAShadedCellFallsShortAndTheInkOfLinesOnC
             EXPECT_LT(j.contrast, least_line_contrast) << (dark ? "dark" : "light");
         }
         const std::vector<JudgedLine> ink =
-            judge_lines(head + "<path class=\"talp-hk\" d=\"M120,60 L380,60\"/></svg>", dark);
+            judge_lines(head + "<path class=\"talp-c4 talp-hk\" d=\"M120,60 L380,60\"/></svg>", dark);
         ASSERT_EQ(ink.size(), 2u);
         for (const JudgedLine& j : ink) {
             EXPECT_EQ(j.kind, LineKind::on_cells);

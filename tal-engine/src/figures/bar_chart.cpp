@@ -139,7 +139,7 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
         // A value with no clear place may stand on a bar: it takes the cells' ink, which each theme
         // sets to stand out from the bars' shades and from the card alike.
         if (!placed.clear) {
-            request.css_class = "talp-hc";
+            request.css_class = "talp-bt talp-hc";
             placed = place_label(svg, request);
         }
         svg += placed.svg;

@@ -28,7 +28,7 @@ constexpr int directions = 16;
 constexpr double leader_gap = 2;
 // A leader may cross shaded bars and cells on its way to its label: it takes the ink of lines on
 // cells, thin, so that it stands out from whatever it crosses in both themes.
-constexpr std::string_view leader_class = "talp-hk";
+constexpr std::string_view leader_class = "talp-c4 talp-hk";
 constexpr double descent_em = 0.24;
 
 struct Candidate {
