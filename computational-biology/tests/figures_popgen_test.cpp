@@ -485,6 +485,14 @@ TEST(FiguresPopgen, DeFinettiCornersAndCurve) {
     EXPECT_EQ(expected[0].at("cx"), observed[0].at("cx"));
     EXPECT_EQ(expected[0].at("cy"), observed[0].at("cy"));
     EXPECT_EQ(observed[0].at("cx"), "260.0");
+    // Both show where they coincide: the observed ring, drawn after the expected dot, is hollow and
+    // round the dot; its legend sample is drawn alike.
+    EXPECT_LT(figure->svg.find("<circle class=\"talp-d3\""), figure->svg.find("<circle class=\"talp-m"));
+    for (const Element& ring : observed) {
+        EXPECT_EQ(ring.at("style"), "fill:none;stroke-width:2");
+        EXPECT_EQ(ring.at("class"), "talp-m talp-hk");
+        EXPECT_GE(ring.number("r") - 1, expected[0].number("r"));  // the rim starts where the dot ends
+    }
     // The curve runs from near the aa corner (p small) to near the AA corner, through the middle.
     auto curve = elements_of(figure->svg, "path", "talp-c");
     ASSERT_EQ(curve.size(), 1u);
@@ -588,6 +596,8 @@ TEST(FiguresPopgen, HeterozygoteAdvantageRing) {
     EXPECT_EQ(table_labels(figure->svg, "end"), (std::vector<std::string>{"0.5", "0.6", "0.7", "0.8", "0.9", "0.95"}));
     auto ring = elements_of(figure->svg, "rect", "talp-c2");
     ASSERT_EQ(ring.size(), 1u);
+    // The ring takes the ink of lines on cells, which stands out from the shaded cell it rings.
+    EXPECT_EQ(ring[0].at("class"), "talp-c2 talp-hk");
     std::vector<Element> cells;
     for (const Element& r : elements_of(figure->svg, "rect"))
         if (r.at("class") == "talp-hp" || r.at("class") == "talp-hn" || r.at("class") == "talp-f") cells.push_back(r);

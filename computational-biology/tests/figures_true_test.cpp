@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -168,6 +169,59 @@ TEST(FiguresTrueToInputs, InkClassesFollowTheElementsOwnClass) {
             for (size_t i = 1; i < list.size(); ++i) inked += inks.count(list[i]);
         }
     EXPECT_GT(inked, 0u);
+}
+
+// A label's leader runs clear of every data point but its own: over a neighbour's dot it would lead
+// the reader there (Shannon's and Simpson's sweeps once led along their curves' dots).
+TEST(FiguresTrueToInputs, LeadersRunClearOfOtherPoints) {
+    static const std::regex line(
+        R"re(<line class="[^"]*talp-hk"[^>]*x1="([-\d.]+)" y1="([-\d.]+)" x2="([-\d.]+)" y2="([-\d.]+)"/>)re");
+    std::set<std::string> checked;
+    for (const Record& r : worked_figures()) {
+        const tal::FigureDrawing drawn = tal::read_drawing(r.svg);
+        for (auto it = std::sregex_iterator(r.svg.begin(), r.svg.end(), line); it != std::sregex_iterator(); ++it) {
+            const tal::DrawnPoint a{std::stod((*it)[1]), std::stod((*it)[2])}, b{std::stod((*it)[3]), std::stod((*it)[4])};
+            checked.insert(r.key);
+            for (const tal::DrawnMark& m : drawn.marks) {
+                // The leader starts just outside its own point's marker.
+                if (std::hypot(m.x - a.x, m.y - a.y) <= 8) continue;
+                const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+                const double t = len2 > 0 ? std::clamp(((m.x - a.x) * dx + (m.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+                EXPECT_GT(std::hypot(a.x + t * dx - m.x, a.y + t * dy - m.y), m.r + 1)
+                    << r.key << " \"" << r.title << "\": the leader runs over the " << m.css_class << " at (" << m.x
+                    << ", " << m.y << ")";
+            }
+        }
+    }
+    EXPECT_GT(checked.size(), 3u);
+}
+
+// An axis that varies one entry of a list names that entry: its title ends with ", entry k" (and
+// the unit), however long the list's meaning, on one line or two.
+TEST(FiguresTrueToInputs, AnEntryVariedIsNamedOnItsAxis) {
+    static const std::regex varied(R"re( as (\w+)\[(\d+)\] \()re");
+    static const std::regex axis_title(R"re(<text class="talp-l"[^>]*>([^<]*)</text>)re");
+    size_t checked = 0;
+    for (const Record& r : worked_figures()) {
+        std::smatch m;
+        if (!std::regex_search(r.title, m, varied)) continue;
+        ++checked;
+        std::string titles;
+        for (auto it = std::sregex_iterator(r.svg.begin(), r.svg.end(), axis_title); it != std::sregex_iterator(); ++it)
+            titles += (*it)[1].str() + " ";
+        EXPECT_NE(titles.find("entry " + m[2].str() + " "), std::string::npos)
+            << r.key << " \"" << r.title << "\": " << titles;
+    }
+    EXPECT_GT(checked, 10u);
+}
+
+// The given peptide's bar label keeps " (given)": on a second line rather than cut away.
+TEST(FiguresTrueToInputs, TheGivenPeptideIsLabelledWhole) {
+    auto figures = figures_of("bio_secondary_structure_fraction");
+    ASSERT_FALSE(figures.empty());
+    const std::string& svg = figures.front()->svg;
+    EXPECT_NE(svg.find(">(given)</text>"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("\u2026</text>"), std::string::npos) << svg;
 }
 
 struct Row {

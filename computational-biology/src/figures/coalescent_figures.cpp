@@ -100,7 +100,7 @@ Figure coalescent_genealogy_figure(tal::FigureContext& context) {
     double root_y = time_y(t8, t8);
     // The stub above the root leaves from the marker's rim: the marker would hide the rest.
     body += vertical(root_x, root_y - 6, root_y - 10);
-    body += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", fixed1(root_x), fixed1(root_y));
+    body += fmt::format("<circle class=\"talp-m talp-hk\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", fixed1(root_x), fixed1(root_y));
     body += fmt::format("<text class=\"talp-mt\" x=\"{}\" y=\"{}\">MRCA</text>", fixed1(root_x + 10),
                         fixed1(root_y - 4));
     for (int k = 0; k < copies; ++k)

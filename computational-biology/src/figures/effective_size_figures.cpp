@@ -244,7 +244,7 @@ std::string colour_bar(const Shading& shading) {
 std::string given_marker(std::string_view body, Point at, double ne) {
     auto [px, py] = at;
     std::string s = fmt::format(
-        "<circle class=\"talp-k\" cx=\"{0}\" cy=\"{1}\" r=\"8\"/><circle class=\"talp-m\" cx=\"{0}\" cy=\"{1}\" "
+        "<circle class=\"talp-k talp-hk\" cx=\"{0}\" cy=\"{1}\" r=\"8\"/><circle class=\"talp-m talp-hk\" cx=\"{0}\" cy=\"{1}\" "
         "r=\"4\"/>",
         fixed1(px), fixed1(py));
     tal::LabelRequest request;

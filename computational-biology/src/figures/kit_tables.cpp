@@ -116,7 +116,7 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
                          fixed1(top + static_cast<double>(p.row) * q + 0.5), fixed1(q - 2), fixed1(q - 2));
     if (highlighted)
         s += fmt::format(
-            "<rect class=\"talp-c2\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" style=\"stroke-width:3\"/>",
+            "<rect class=\"talp-c2 talp-hk\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" style=\"stroke-width:3\"/>",
             fixed1(x0 + static_cast<double>(highlighted->column) * q - 1),
             fixed1(top + static_cast<double>(highlighted->row) * q - 1), fixed1(q + 1), fixed1(q + 1));
     std::string label_size = shortest(std::min(13.0, std::max(9.0, q / 2)));
