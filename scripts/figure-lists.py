@@ -11,9 +11,9 @@ with Debian's interpreter and Xvfb:
 "run" starts one window per setting in control mode (--headless, so on a virtual display): the
 default size (1320x860 at scale 1), 1920x1080 at scale 1.5 and 1366x768 at scale 2.5, each in the
 dark and the light theme. In each it opens every capability of the model, which shows the worked
-example's answer, waits until the window is idle and reads the state report's "figures": the count,
-each figure's kind and title, and "cut_at", the figure the clock cut at (null when none was cut),
-with the "figures_cut" of the report line. DIR/lists.json holds them by setting and capability.
+example's answer, waits until the window is idle and reads the state report's "figures": the count
+and each figure's kind and title; the figure the clock cut at, when it cut one, is the "figures_cut"
+of the first report line after the answer. DIR/lists.json holds them by setting and capability.
 --load N keeps N busy loops running for the whole run, one pinned to each core in turn (N = the
 number of cores loads every core). --shots EVERY also takes a picture of the window at 1366x768
 scale 2.5, with figure 1 enlarged, of every EVERY-th capability (DIR/<setting>/<capability>.png), to
@@ -97,7 +97,6 @@ def run_setting(program, out, size, scale, theme, caps, shots):
             "error": opened.get("error") or waited.get("error"),
             "count": figures.get("count"),
             "figures": [[item.get("kind"), item.get("title")] for item in figures.get("items", [])],
-            "cut_at": figures.get("cut_at"),
             "figures_cut": opened.get("figures_cut") or waited.get("figures_cut"),
         }
     if done.returncode != 0:
@@ -111,7 +110,7 @@ def reference_lists(runs):
     for _, lists in runs:
         for caps in lists.values():
             for cap, entry in caps.items():
-                if cap not in reference and entry["ok"] and not (entry["cut_at"] or entry["figures_cut"]):
+                if cap not in reference and entry["ok"] and not entry.get("figures_cut"):
                     reference[cap] = entry
     return reference
 
@@ -126,8 +125,8 @@ def differences(runs):
                 where = f"{label} {setting} {cap}"
                 if not entry["ok"]:
                     found.append(f"{where}: failed: {entry['error']}")
-                elif entry["cut_at"] or entry["figures_cut"]:
-                    found.append(f"{where}: cut at {entry['cut_at'] or entry['figures_cut']!r} ({entry['count']} figures)")
+                elif entry.get("figures_cut"):
+                    found.append(f"{where}: cut at {entry['figures_cut']!r} ({entry['count']} figures)")
                 elif cap not in reference or entry["figures"] != reference[cap]["figures"]:
                     theirs = reference[cap]["count"] if cap in reference else None
                     found.append(f"{where}: {entry['count']} figures, {theirs} in the first list not cut")
@@ -137,7 +136,7 @@ def differences(runs):
 def summary(runs, lists):
     reference = reference_lists(runs)
     listed = sum(len(caps) for caps in lists.values())
-    cut = sum(bool(e["cut_at"] or e["figures_cut"]) for caps in lists.values() for e in caps.values())
+    cut = sum(bool(e.get("figures_cut")) for caps in lists.values() for e in caps.values())
     return (f"{len(reference)} capabilities, {sum(e['count'] or 0 for e in reference.values())} figures uncut; "
             f"{cut} of {listed} lists cut")
 

@@ -70,13 +70,18 @@ TEST(EngineFiguresOfBiology, WorkedAnswers) {
     const std::vector<Case> cases = {
         {"bio_gc_content", R"({"seq": "ATGCGCGA"})",
          [](const std::vector<Figure>& f) {
-             // A fraction and a count have no unit in common: they are not drawn side by side.
-             ASSERT_EQ(f.size(), 1u);
+             // The fraction and the count, both without a unit, share one axis.
+             ASSERT_EQ(f.size(), 2u);
              EXPECT_EQ(f[0].kind, "series");
              EXPECT_EQ(f[0].title, "Fraction of G + C for growing prefixes of seq");
              EXPECT_EQ(f[0].caption,
                        "Fraction of G + C for the first 1, 2, ... letters of seq; the last point is your "
                        "full input (gc_fraction = 0.625). Your inputs: seq = ATGCGCGA.");
+             EXPECT_EQ(f[1].kind, "bars");
+             EXPECT_EQ(f[1].title, "The computed values side by side");
+             EXPECT_EQ(f[1].caption,
+                       "Every answer of one unit for your inputs: gc_fraction (fraction of G + C) = 0.625; gc_count "
+                       "(number of G and C bases) = 5. Your inputs: seq = ATGCGCGA.");
          }},
         {"bio_protein_net_charge", R"({"seq": "INGAR", "pH": "7"})",
          [](const std::vector<Figure>& f) {
@@ -110,10 +115,12 @@ TEST(EngineFiguresOfBiology, WorkedAnswers) {
          }},
         {"bio_hamming_distance", R"({"seq1": "GAGCCTACTAACGGGAT", "seq2": "CATCGTAATGACGGCCT"})",
          [](const std::vector<Figure>& f) {
-             ASSERT_EQ(f.size(), 1u);
+             ASSERT_EQ(f.size(), 2u);
              EXPECT_EQ(f[0].kind, "series");
              EXPECT_EQ(count_of(f[0].svg, "<rect class=\"talp-hp\""), 10u);  // the diagonal of 10 x 10
              EXPECT_EQ(count_of(f[0].svg, "<rect class=\"talp-f\""), 90u);
+             EXPECT_EQ(f[1].kind, "bars");
+             EXPECT_EQ(f[1].title, "The computed values side by side");
          }},
         {"bio_reverse_complement", R"({"seq": "ATGCCGTA"})",
          [](const std::vector<Figure>& f) {
@@ -175,10 +182,10 @@ TEST(EngineFiguresOfBiology, BudgetOfTheRequest) {
     std::string plain = figures_text("bio_gc_content", inputs);
     // "budget" is a whole number; 1e3 is not one and counts as absent.
     EXPECT_EQ(figures_text("bio_gc_content", inputs, R"(, "budget": 1e3)"), plain);
-    // The baseline is the one evaluation: no prefix can be solved, and the fraction and the count
-    // have no unit to share an axis.
+    // The baseline is the one evaluation: no prefix can be solved, and the values side by side need none.
     std::vector<Figure> one = engine_figures(figures_text("bio_gc_content", inputs, R"(, "budget": 1)"));
-    EXPECT_TRUE(one.empty());
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].title, "The computed values side by side");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tal/figures/text_measure.hpp"
@@ -42,11 +43,22 @@ inline std::vector<Element> elements(const std::string& svg) {
     return out;
 }
 
+// Whether a class attribute holds the class, as a style rule's selector finds it ("talp-k talp-hk"
+// holds both).
+inline bool has_class(std::string_view classes, std::string_view css_class) {
+    while (!classes.empty()) {
+        const size_t blank = classes.find(' ');
+        if (classes.substr(0, blank) == css_class) return true;
+        classes = blank == std::string_view::npos ? std::string_view() : classes.substr(blank + 1);
+    }
+    return false;
+}
+
 inline std::vector<Element> elements_of(const std::string& svg, const std::string& name,
                                         const std::string& css_class = "") {
     std::vector<Element> out;
     for (Element& e : elements(svg))
-        if (e.name == name && (css_class.empty() || e.at("class") == css_class)) out.push_back(std::move(e));
+        if (e.name == name && (css_class.empty() || has_class(e.at("class"), css_class))) out.push_back(std::move(e));
     return out;
 }
 

@@ -70,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"seq1": "TTTTACGTACGGGG", "seq2": "ACGTAC", "match": 1, "mismatch": -1, "gap": -1})",
                   "Optimal semi-global alignment score for the prefixes of seq1 and seq2",
                   {"TTTTACGTACGGGG", "A", "AC", "ACG", "ACGT", "ACGTA", "\u2026TAC"}},
-        // "EMALKNPGSD (g…" was cut inside "(given)".
+        // "EMALKNPGSD (g…" was cut inside "(given)", then "(given)" left out: it takes a second line.
         LabelCase{"secondary_structure_given_peptide",
                   "bio_secondary_structure_fraction",
                   R"({"seq": "EMALKNPGSD"})",
                   "Secondary-structure propensities of four peptides",
-                  {"EMALKNPGSD\u2026", "VIVYTFWE", "AELKKLLEEA", "NPGDGSPN"}},
+                  {"EMALKNPGSD", "(given)", "VIVYTFWE", "AELKKLLEEA", "NPGDGSPN"}},
         // "[2, 3, 4, 2, ...]" left out a fifth value that took no more room than "...".
         LabelCase{
             "neighbour_joining_branches",

@@ -42,7 +42,7 @@ TEST_P(DpTable, Drawn) {
     EXPECT_NE(figure->caption.find(c.caption_has), std::string::npos) << figure->caption;
     EXPECT_EQ(elements_of(figure->svg, "text", "talp-ht").size(), c.filled_cells);
     if (c.path_cells >= 0) {
-        EXPECT_EQ(elements_of(figure->svg, "rect", "talp-hk").size(), size_t(c.path_cells));
+        EXPECT_EQ(elements_of(figure->svg, "rect", "talp-k").size(), size_t(c.path_cells));
     }
 }
 

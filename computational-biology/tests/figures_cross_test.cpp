@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     0,
                     {"(8 of 64)"},
-                    {"height=\"424\"", "class=\"talp-ht\"", "font-size=\"10\""}},
+                    {"height=\"424\"", "class=\"talp-lt talp-ht\"", "style=\"font-size:10px\""}},
         BuilderCase{"phenotype_dihybrid",
                     bio::phenotype_punnett_figure,
                     solved("bio_cross_phenotype_ratio", {{"parent1", "AaBb"}, {"parent2", "AaBb"}}),

@@ -263,7 +263,7 @@ TEST(FiguresKin, HillPlotHasOneMark) {
     EXPECT_EQ(elements_of(figure->svg, "circle", "talp-d2").size(), 2u);  // Y = 0 and Y = 1 are dropped
 }
 
-// Each measurement's line has its own colour, four of them before they repeat, none the guides' grey.
+// The measurements' lines cycle through three colours: the fourth takes the first again.
 TEST(FiguresKin, DirectLinearClassesCycle) {
     tal::FigureContext context = solved_context("bio_michaelis_menten_fit", typed({s4, v4}));
     bio::Figure figure = bio::direct_linear_plot_figure(context);
@@ -271,7 +271,12 @@ TEST(FiguresKin, DirectLinearClassesCycle) {
     std::vector<std::string> lines;
     for (const auto& p : elements_of(figure->svg, "path"))
         if (p.at("class").starts_with("talp-c") && p.at("class") != "talp-c4") lines.push_back(p.at("class"));
-    EXPECT_EQ(lines, (std::vector<std::string>{"talp-c", "talp-c2", "talp-c3", "talp-c5"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"talp-c", "talp-c2", "talp-c3", "talp-c"}));
+    std::vector<std::string> dots;
+    for (const auto& d : elements_of(figure->svg, "circle"))
+        if (d.at("class").starts_with("talp-d")) dots.push_back(d.at("class"));
+    EXPECT_EQ(dots, (std::vector<std::string>{"talp-d", "talp-d", "talp-d2", "talp-d2", "talp-d3", "talp-d3",
+                                              "talp-d", "talp-d"}));
 }
 
 bool segments_cross(const tal::DrawnSegment& a, const tal::DrawnSegment& b) {
@@ -302,7 +307,7 @@ TEST(FiguresKin, ProgressMarkTakesItsCurvesColourAndItsLeaderCrossesNoLine) {
     }
     EXPECT_LT(nearest, 1.5) << figure->svg;
     for (const tal::DrawnSegment& leader : drawn.strokes) {
-        if (leader.css_class != "talp-hk" || std::hypot(leader.a.x - mark.x, leader.a.y - mark.y) > 8) continue;
+        if (!leader.css_class.ends_with(" talp-hk") || std::hypot(leader.a.x - mark.x, leader.a.y - mark.y) > 8) continue;
         for (const tal::DrawnSegment& s : drawn.strokes)
             EXPECT_FALSE(&s != &leader && segments_cross(leader, s))
                 << "the leader crosses a " << s.css_class << " line\n" << figure->svg;

@@ -295,7 +295,7 @@ TEST(FigsCommon, TableEmptyCellsPathAndRing) {
     Drawn t = matrix_table_svg(rows, {}, {"x", ""}, "", "cols", "heading", CellPosition{0, 0}, {{0, 0}, {0, 1}}, 4);
     EXPECT_EQ(elements_of(t.body, "rect", "talp-hp")[0].at("fill-opacity"), "0.06");
     EXPECT_EQ(elements_of(t.body, "rect", "talp-f").size(), 1u);  // the unlabelled third column
-    EXPECT_EQ(elements_of(t.body, "rect", "talp-hk").size(), 2u);
+    EXPECT_EQ(elements_of(t.body, "rect", "talp-k").size(), 2u);
     auto ring = elements_of(t.body, "rect", "talp-c2");
     ASSERT_EQ(ring.size(), 1u);
     EXPECT_EQ(ring[0].at("style"), "stroke-width:3");
@@ -459,7 +459,9 @@ TEST_P(Strip, Layout) {
     auto letters_drawn = elements_of(strip.body, "text", "talp-hc");
     ASSERT_EQ(letters_drawn.size(), 1u);
     EXPECT_EQ(letters_drawn[0].at("style"), "font-size:" + c.font + "px;font-weight:600");
-    EXPECT_EQ(elements_of(strip.body, "text", "talp-bt").size(), c.letters - 1);
+    // Every letter keeps the label class; the shaded cell's adds the ink.
+    EXPECT_EQ(letters_drawn[0].at("class"), "talp-bt talp-hc");
+    EXPECT_EQ(elements_of(strip.body, "text", "talp-bt").size(), c.letters);
     std::vector<std::string> numbers;
     for (const auto& t : elements_of(strip.body, "text", "talp-t")) numbers.push_back(t.text);
     EXPECT_EQ(numbers, c.row_numbers);

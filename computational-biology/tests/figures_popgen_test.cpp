@@ -485,6 +485,14 @@ TEST(FiguresPopgen, DeFinettiCornersAndCurve) {
     EXPECT_EQ(expected[0].at("cx"), observed[0].at("cx"));
     EXPECT_EQ(expected[0].at("cy"), observed[0].at("cy"));
     EXPECT_EQ(observed[0].at("cx"), "260.0");
+    // Both show where they coincide: the observed ring, drawn after the expected dot, is hollow and
+    // round the dot; its legend sample is drawn alike.
+    EXPECT_LT(figure->svg.find("<circle class=\"talp-d3\""), figure->svg.find("<circle class=\"talp-m"));
+    for (const Element& ring : observed) {
+        EXPECT_EQ(ring.at("style"), "fill:none;stroke-width:2");
+        EXPECT_EQ(ring.at("class"), "talp-m talp-hk");
+        EXPECT_GE(ring.number("r") - 1, expected[0].number("r"));  // the rim starts where the dot ends
+    }
     // The curve runs from near the aa corner (p small) to near the AA corner, through the middle.
     auto curve = elements_of(figure->svg, "path", "talp-c");
     ASSERT_EQ(curve.size(), 1u);
@@ -588,6 +596,8 @@ TEST(FiguresPopgen, HeterozygoteAdvantageRing) {
     EXPECT_EQ(table_labels(figure->svg, "end"), (std::vector<std::string>{"0.5", "0.6", "0.7", "0.8", "0.9", "0.95"}));
     auto ring = elements_of(figure->svg, "rect", "talp-c2");
     ASSERT_EQ(ring.size(), 1u);
+    // The ring takes the ink of lines on cells, which stands out from the shaded cell it rings.
+    EXPECT_EQ(ring[0].at("class"), "talp-c2 talp-hk");
     std::vector<Element> cells;
     for (const Element& r : elements_of(figure->svg, "rect"))
         if (r.at("class") == "talp-hp" || r.at("class") == "talp-hn" || r.at("class") == "talp-f") cells.push_back(r);
@@ -608,8 +618,8 @@ TEST(FiguresPopgen, HaploidSelectionCurves) {
     auto context = solved_context("bio_haploid_selection", typed({{"p0", "0.5"}, {"s", "1"}, {"t", "1"}}));
     bio::Figure figure = bio::haploid_selection_figure(context);
     ASSERT_TRUE(figure);
-    // One colour per curve: s = 0.25 and s = 2 are told apart.
-    EXPECT_EQ(curve_classes(figure->svg), (std::vector<std::string>{"talp-c2", "talp-c3", "talp-c", "talp-c5"}));
+    // The others cycle by their place in the list: s = 0.25 (i = 0) and s = 2 (i = 3) share a colour.
+    EXPECT_EQ(curve_classes(figure->svg), (std::vector<std::string>{"talp-c2", "talp-c3", "talp-c", "talp-c2"}));
 
     // t 100: the times are k × 2.5 to the nearest whole number, halves away from zero.
     auto later = solved_context("bio_haploid_selection", typed({{"p0", "0.5"}, {"s", "1"}, {"t", "100"}}));

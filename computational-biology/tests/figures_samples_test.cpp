@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bio_test_util.hpp"
@@ -507,35 +508,31 @@ TEST(FiguresSamples, CoalescentLevelsFromTheClosedForm) {
     EXPECT_NEAR(ancestor[0].number("cx"), (joins[6].first + joins[6].second) / 2, 0.051);
 }
 
-// The genealogy is of the n copies given: n tips and n - 1 levels, the ancestor at T(n), the answer.
-// A sample beyond 16 copies draws its first coalescences as one band, then the last 16 lineages.
-TEST(FiguresSamples, CoalescentDrawsTheCopiesGiven) {
-    struct Case {
-        const char* n;
-        size_t tips;
-        size_t levels;
-        const char* heading;
-        bool band;
-    };
-    for (const Case& c : {Case{"2", 2, 1, ">Ne = 1000: T(2) = 2000 generations<", false},
-                          Case{"10", 10, 9, ">Ne = 1000: T(10) = 3600 generations<", false},
-                          Case{"16", 16, 15, ">Ne = 1000: T(16) = 3750 generations<", false},
-                          Case{"40", 0, 15, ">Ne = 1000: T(40) = 3900 generations<", true}}) {
-        SCOPED_TRACE(c.n);
-        auto context = solved_context("bio_coalescent_times", typed({{"n", c.n}, {"Ne", "1000"}}));
+// The genealogy is of eight copies whatever n is given: only the value row and the caption's last
+// sentence follow the given n.
+TEST(FiguresSamples, CoalescentSameForEveryN) {
+    auto drawing = [](const char* n) {
+        auto context = solved_context("bio_coalescent_times", typed({{"n", n}, {"Ne", "1000"}}));
         bio::Figure figure = bio::coalescent_genealogy_figure(context);
-        ASSERT_TRUE(figure);
+        EXPECT_TRUE(figure);
+        if (!figure) return std::make_tuple(std::string(), std::string(), std::string());
         const std::string& svg = figure->svg;
-        EXPECT_EQ(elements_of(svg, "circle", "talp-kd").size(), c.tips);
-        EXPECT_EQ(elements_of(svg, "path", "talp-c4").size(), c.levels);
-        EXPECT_NE(svg.find(c.heading), std::string::npos);
-        EXPECT_NE(svg.find(std::string(">") + c.n + " gene copies sampled now<"), std::string::npos);
-        EXPECT_EQ(figure->title, std::string("Expected coalescent genealogy of ") + c.n + " gene copies");
-        EXPECT_EQ(elements_of(svg, "rect", "talp-ka").size(), c.band ? 1u : 0u);
-        auto ancestor = elements_of(svg, "circle", "talp-m");
-        ASSERT_EQ(ancestor.size(), 1u);
-        EXPECT_EQ(ancestor[0].at("cy"), "50.0");
-    }
+        EXPECT_EQ(figure->title, "Expected coalescent genealogy of eight gene copies");
+        EXPECT_EQ(elements_of(svg, "circle", "talp-kd").size(), 8u);
+        EXPECT_EQ(elements_of(svg, "path", "talp-c4").size(), 7u);
+        size_t from = svg.find("<text class=\"talp-mt\" x=\"16\"");
+        size_t to = svg.find("<text class=\"talp-lt\" x=\"16\" y=\"334.0\">given:</text>");
+        EXPECT_NE(to, std::string::npos);
+        return std::make_tuple(svg.substr(from, to - from), svg.substr(to), figure->caption);
+    };
+    auto [two, two_row, two_caption] = drawing("2");
+    auto [forty, forty_row, forty_caption] = drawing("40");
+    EXPECT_EQ(two, forty);
+    EXPECT_NE(two.find(">Ne = 1000: T(8) = 3500 generations<"), std::string::npos);
+    EXPECT_NE(two_row.find(">n = 2, t_mrca = 2000 generations<"), std::string::npos);
+    EXPECT_NE(forty_row.find(">n = 40, t_mrca = 3900 generations<"), std::string::npos);
+    EXPECT_TRUE(two_caption.ends_with(" The given n has t_mrca = 2000. Your inputs: n = 2, Ne = 1000.")) << two_caption;
+    EXPECT_TRUE(forty_caption.ends_with(" The given n has t_mrca = 3900. Your inputs: n = 40, Ne = 1000.")) << forty_caption;
 }
 
 }  // namespace

@@ -149,6 +149,14 @@ std::map<std::string, std::string> class_paints(const std::string& svg, const ch
 
 std::map<std::string, std::string> class_fills(const std::string& svg) { return class_paints(svg, "fill"); }
 
+std::optional<std::string> classes_paint(const std::string& classes, const std::map<std::string, std::string>& paints) {
+    std::optional<std::string> paint;
+    std::stringstream names(classes);
+    for (std::string name; names >> name;)
+        if (auto it = paints.find(name); it != paints.end()) paint = it->second;
+    return paint;
+}
+
 std::optional<std::string> text_attribute(const std::string& attributes, const char* name) {
     return attribute_value(attributes, name, [](const std::string&) { return true; });
 }
@@ -163,8 +171,7 @@ std::optional<Colour> element_paint(const std::string& attributes, const std::ma
     }
     if (!paint) paint = text_attribute(attributes, property);
     if (!paint)
-        if (auto cls = text_attribute(attributes, "class"))
-            if (auto it = paints.find(*cls); it != paints.end()) paint = it->second;
+        if (auto cls = text_attribute(attributes, "class")) paint = classes_paint(*cls, paints);
     if (!paint) return std::nullopt;
     auto colour = hex_colour(*paint);
     if (!colour) return std::nullopt;

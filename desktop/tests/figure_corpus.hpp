@@ -53,6 +53,9 @@ std::map<std::string, std::string> class_fills(const std::string& svg);
 std::optional<Colour> element_fill(const std::string& attributes, const std::map<std::string, std::string>& fills);
 // The same for another paint property ("stroke"), from class_paints(svg, property).
 std::map<std::string, std::string> class_paints(const std::string& svg, const char* property);
+// The paint of a class attribute: its last class that sets one, as an ink class written after an
+// element's own class overrides it.
+std::optional<std::string> classes_paint(const std::string& classes, const std::map<std::string, std::string>& paints);
 std::optional<Colour> element_paint(const std::string& attributes, const std::map<std::string, std::string>& paints,
                                     const char* property);
 Colour over(const Colour& top, const Colour& below);

@@ -249,8 +249,11 @@ constexpr const char* line_kind_names[] = {"curves and legend samples",
                                            "lines across cells (paths, iso-lines, cut marks, leaders)",
                                            "other lines"};
 
-LineKind line_kind(const std::string& tag, const std::string& cls) {
-    const bool series = cls == "talp-c" || cls == "talp-c2" || cls == "talp-c3" || cls == "talp-c5";
+LineKind line_kind(const std::string& tag, const std::string& classes) {
+    // An element's own class comes first; an ink class after it says the line lies on cells.
+    const std::string cls = classes.substr(0, classes.find(' '));
+    if (classes.ends_with(" talp-hk")) return tag == "rect" && cls != "talp-k" ? LineKind::ring : LineKind::on_cells;
+    const bool series = cls == "talp-c" || cls == "talp-c2" || cls == "talp-c3";
     if (series) return tag == "rect" ? LineKind::ring : LineKind::curve;
     if (cls == "talp-f" || (cls == "talp-k" && tag == "rect")) return LineKind::frame;
     if (cls == "talp-c4") return LineKind::grey_line;
@@ -279,8 +282,7 @@ std::vector<LineElement> lines_of(const std::string& svg, std::string& without_l
         const std::string tag = (*it)[1].str(), a = (*it)[2].str();
         const std::string cls = text_attribute(a, "class").value_or("");
         std::optional<std::string> fill = text_attribute(a, "fill");
-        if (!fill)
-            if (auto f = fills.find(cls); f != fills.end()) fill = f->second;
+        if (!fill) fill = classes_paint(cls, fills);
         const bool unfilled = tag == "line" || (fill && *fill == "none");
         const std::optional<Colour> stroke = element_paint(a, strokes, "stroke");
         if (!unfilled || !stroke || attribute(a, "stroke-width") == 0.0) continue;
@@ -350,7 +352,7 @@ TEST(FigureTextContrast, AGreyLineAcrossAShadedCellFallsShortAndTheInkOfLinesOnC
             EXPECT_LT(j.contrast, least_line_contrast) << (dark ? "dark" : "light");
         }
         const std::vector<JudgedLine> ink =
-            judge_lines(head + "<path class=\"talp-hk\" d=\"M120,60 L380,60\"/></svg>", dark);
+            judge_lines(head + "<path class=\"talp-c4 talp-hk\" d=\"M120,60 L380,60\"/></svg>", dark);
         ASSERT_EQ(ink.size(), 2u);
         for (const JudgedLine& j : ink) {
             EXPECT_EQ(j.kind, LineKind::on_cells);
@@ -404,6 +406,155 @@ TEST(FigureTextContrast, EveryLineStandsOutFromWhatLiesUnderItInBothThemes) {
         for (bool dark : {false, true})
             EXPECT_GT(judged_of[dark][k], 0u) << line_kind_names[k] << (dark ? " (dark theme)" : " (light theme)");
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+// ---- the marks of the given value ----
+
+// A mark that tells the reader "your value": the ring round the answer's cell of a table, the ring
+// round the given point of a field or grid, the marker disc of a plot. Each is judged against what
+// lies on either side of its edge, as drawn without it: the cell it rings, the cells and card
+// around it.
+struct ValueMark {
+    std::string what;
+    std::string element;  // as written, so the backdrop can leave it out
+    Colour ink;
+    std::vector<std::vector<Point2>> inner, outer;
+};
+
+std::vector<Point2> circle_run(double cx, double cy, double r) {
+    std::vector<Point2> run;
+    for (int k = 0; k <= 48; ++k) run.push_back({cx + r * std::cos(k * M_PI / 24), cy + r * std::sin(k * M_PI / 24)});
+    return run;
+}
+
+std::vector<Point2> rect_run(double x, double y, double w, double h) {
+    return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+}
+
+std::vector<ValueMark> value_marks(const std::string& themed, const std::string& written) {
+    static const std::regex element("<(rect|circle)\\b([^>]*?)/>");
+    const std::map<std::string, std::string> strokes = class_paints(themed, "stroke");
+    std::vector<ValueMark> marks;
+    std::vector<std::string> as_written;
+    for (std::sregex_iterator it(written.begin(), written.end(), element), end; it != end; ++it)
+        as_written.push_back((*it)[0].str());
+    size_t n = 0;
+    for (std::sregex_iterator it(themed.begin(), themed.end(), element), end; it != end; ++it, ++n) {
+        const std::string tag = (*it)[1].str(), a = (*it)[2].str();
+        const std::string classes = text_attribute(a, "class").value_or("");
+        const std::string cls = classes.substr(0, classes.find(' '));
+        const std::string style = text_attribute(a, "style").value_or("");
+        ValueMark mark;
+        mark.element = n < as_written.size() ? as_written[n] : std::string();
+        if (tag == "rect" && cls == "talp-c2" && style.find("stroke-width:3") != std::string::npos) {
+            const double x = attribute(a, "x").value_or(0), y = attribute(a, "y").value_or(0);
+            const double w = attribute(a, "width").value_or(0), h = attribute(a, "height").value_or(0);
+            mark.what = "answer-cell ring";
+            mark.inner = {rect_run(x + 2.5, y + 2.5, w - 5, h - 5)};
+            mark.outer = {rect_run(x - 2.5, y - 2.5, w + 5, h + 5)};
+            const std::optional<Colour> ink = element_paint(a, strokes, "stroke");
+            if (!ink) continue;
+            mark.ink = *ink;
+        } else if (tag == "circle" && (cls == "talp-m" || (cls == "talp-k" && attribute(a, "r") == 8.0))) {
+            const double cx = attribute(a, "cx").value_or(0), cy = attribute(a, "cy").value_or(0);
+            const double r = attribute(a, "r").value_or(0);
+            const bool ring = cls == "talp-k";
+            mark.what = ring ? "given-point ring" : "marker disc";
+            // A ring's stroke is drawn on both sides of its edge; a disc stands out by its rim, outside.
+            if (ring) mark.inner = {circle_run(cx, cy, r - 2)};
+            mark.outer = {circle_run(cx, cy, r + 2)};
+            const std::optional<Colour> ink = element_paint(a, strokes, "stroke");
+            if (!ink) continue;
+            mark.ink = *ink;
+        } else {
+            continue;
+        }
+        marks.push_back(std::move(mark));
+    }
+    return marks;
+}
+
+struct JudgedMark {
+    std::string what;
+    double contrast;
+    uint32_t under;
+};
+
+// Each mark of one document against every colour that lies under a fair share of either side of its
+// edge, over both card colours of the theme.
+std::vector<JudgedMark> judge_value_marks(const std::string& svg, bool dark) {
+    std::vector<JudgedMark> out;
+    // What a mark is drawn on is the cells, bars, bands and card: lines beside it (a path's outline
+    // next to the ring, the curve through a marker) are judged as lines.
+    std::string written;
+    lines_of(without_texts(svg), written);
+    const std::vector<ValueMark> marks = value_marks(without_texts(clean_figure_svg(svg, dark)), without_texts(svg));
+    const Palette palette = make_palette(dark);
+    for (const ValueMark& mark : marks) {
+        std::string backdrop_svg = written;
+        if (const size_t at = backdrop_svg.find(mark.element); !mark.element.empty() && at != std::string::npos)
+            backdrop_svg.erase(at, mark.element.size());
+        for (Rgba behind : {palette.raised, palette.card}) {
+            const Colour background{double(behind.r), double(behind.g), double(behind.b), 1};
+            const Backdrop drawn{rasterize_figure(backdrop_svg, dark, scale), background};
+            if (!drawn.raster) continue;
+            for (const auto* side : {&mark.inner, &mark.outer}) {
+                if (side->empty()) continue;
+                for (const auto& [rgb, share] : colours_along(drawn, *side)) {
+                    if (share < 0.2) continue;
+                    const Colour under{double(rgb >> 16), double((rgb >> 8) & 255), double(rgb & 255), 1};
+                    out.push_back({mark.what, contrast(over(mark.ink, under), under), rgb});
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// The ring round the answer's cell and every mark of the given value stand out 3:1 from what they
+// are drawn on in both themes: in the light theme the answer ring once measured 1.43:1 on the
+// shaded cell it rings (drift), the given point's ring of the sex-ratio field 2.33:1.
+TEST(FigureTextContrast, EveryMarkOfTheGivenValueStandsOutInBothThemes) {
+    std::vector<std::string> faults;
+    std::map<std::string, std::pair<double, std::string>> worst;
+    size_t judged = 0;
+    for (const LabelledFigure& figure : every_figure())
+        for (bool dark : {false, true})
+            for (const JudgedMark& j : judge_value_marks(figure.entry.svg, dark)) {
+                ++judged;
+                const std::string where = fmt::format("{}#{} ({} theme): {} at {:.2f}:1 on #{:06x}", figure.label,
+                                                      figure.entry.slug, dark ? "dark" : "light", j.what, j.contrast,
+                                                      j.under);
+                const std::string kind = j.what + (dark ? " (dark theme)" : " (light theme)");
+                if (!worst.count(kind) || j.contrast < worst[kind].first) worst[kind] = {j.contrast, where};
+                if (j.contrast < least_line_contrast) faults.push_back(where);
+            }
+    std::cout << fmt::format("{} sides of marks judged, {} below {}:1\n", judged, faults.size(), least_line_contrast);
+    for (const auto& [kind, w] : worst) std::cout << fmt::format("  {}: the worst: {}\n", kind, w.second);
+    for (const char* kind : {"answer-cell ring", "given-point ring", "marker disc"})
+        for (const char* theme : {" (dark theme)", " (light theme)"})
+            EXPECT_TRUE(worst.count(std::string(kind) + theme)) << kind << theme << " judged nowhere";
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+// The judge on a small figure: a ring of the series green round a full magenta cell falls under 3:1
+// in the light theme; with the ink of lines on cells after its class it stands out in both.
+TEST(FigureTextContrast, ARingRoundAShadedCellNeedsTheInkOfLinesOnCells) {
+    const std::string head = fmt::format(
+        "<svg class=\"talp\" viewBox=\"0 0 520 120\" xmlns=\"http://www.w3.org/2000/svg\" width=\"520\" "
+        "height=\"120\"><style>{}</style><rect class=\"talp-hp\" x=\"100\" y=\"20\" width=\"60\" height=\"60\" "
+        "fill-opacity=\"0.76\"/>",
+        tal::figure_style_sheet());
+    const std::string ring = "x=\"99\" y=\"19\" width=\"62\" height=\"62\" style=\"stroke-width:3\"/></svg>";
+    double green = 1e9;
+    for (const JudgedMark& j : judge_value_marks(head + "<rect class=\"talp-c2\" " + ring, false))
+        green = std::min(green, j.contrast);
+    EXPECT_LT(green, least_line_contrast);
+    for (bool dark : {false, true}) {
+        const std::vector<JudgedMark> inked = judge_value_marks(head + "<rect class=\"talp-c2 talp-hk\" " + ring, dark);
+        ASSERT_FALSE(inked.empty());
+        for (const JudgedMark& j : inked) EXPECT_GE(j.contrast, least_line_contrast) << (dark ? "dark" : "light");
+    }
 }
 
 // A gel's bands against their lanes, composed as drawn over both card colours in both themes: a

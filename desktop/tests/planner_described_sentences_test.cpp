@@ -24,7 +24,7 @@ using talvio::planner_test::outcome;
 constexpr const char* home = "";
 constexpr const char* kinetics = "bio_michaelis_menten_time";  // S0 10, Vmax 1, Km 2, X 5
 constexpr const char* moran = "bio_moran_fixation";            // N 10, i 1, r 1
-constexpr const char* gc = "bio_gc_content";                   // seq ATGCGCGA, three figures
+constexpr const char* gc = "bio_gc_content";                   // seq ATGCGCGA, four figures
 constexpr const char* shannon = "bio_shannon_diversity";       // base a choice of e, 2, 10
 constexpr const char* hardy_weinberg = "bio_hardy_weinberg_test";
 constexpr const char* chemostat = "bio_chemostat_steady_state";  // mu_max 1
@@ -313,9 +313,9 @@ const Example examples[] = {
     {"what_is_the_currently_shown_rho_now", moran, "what is the currently shown rho now", " say: Fixation probability rho is 0.1.", nullptr},
     {"what_is_the_the_theme", home, "what is the the theme", " say: The dark theme.", nullptr},
     {"show_figure_2", gc, "show figure 2", "enlarge 2", nullptr},
-    {"show_figure_7", gc, "show figure 7", "error: there are 3 figures, not 7", nullptr},
-    {"figure_0", gc, "figure 0", "error: there are 3 figures, not 0", nullptr},
-    {"enlarge_the_last_graph", gc, "enlarge the last graph", "enlarge 3", nullptr},
+    {"show_figure_7", gc, "show figure 7", "error: there are 4 figures, not 7", nullptr},
+    {"figure_0", gc, "figure 0", "error: there are 4 figures, not 0", nullptr},
+    {"enlarge_the_last_graph", gc, "enlarge the last graph", "enlarge 4", nullptr},
     {"next", gc, "next", "next figure", nullptr},
     {"next_one", gc, "next one", "next figure", nullptr},
     {"previous_figure", gc, "previous figure", "previous figure", nullptr},

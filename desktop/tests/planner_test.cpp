@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"enlarge_second_one_at_a_time", gc_page,
                  R"({"figures": {"items": [{"title": "a"}, {"title": "b"}], "shown": "one at a time", "current": 1}})",
                  "enlarge the second plot", "enlarge 2"},
-        PlanCase{"figure_out_of_range", gc_page, "{}", "show figure 7", "error: there are 3 figures, not 7"},
+        PlanCase{"figure_out_of_range", gc_page, "{}", "show figure 7", "error: there are 4 figures, not 7"},
         PlanCase{"graph_on_home", "home", "{}", "show the graph",
                  "error: there is no figure on screen (open a capability first)"},
         PlanCase{"enlarge_on_home", "home", "{}", "enlarge figure 2", "error: there are 0 figures, not 2"},

@@ -364,7 +364,7 @@ TEST(CapabilityState, FiguresAndTheEnlargedOne) {
     Fixture f;
     CapabilityPage& page = f.open();
     f.app.last_frame_notes.figures_one_at_a_time = true;
-    EXPECT_EQ(json(f.report().find("figures")), R"({"count":0,"shown":"none","current":1,"items":[],"cut_at":null})");
+    EXPECT_EQ(json(f.report().find("figures")), R"({"count":0,"shown":"none","current":1,"items":[]})");
     for (const char* title : {"Richness", "Rank abundance"}) {
         FigureView v;
         v.entry.title = title;
@@ -376,11 +376,10 @@ TEST(CapabilityState, FiguresAndTheEnlargedOne) {
     EXPECT_EQ(
         json(f.report().find("figures")),
         R"({"count":2,"shown":"one at a time","current":2,"items":[{"index":1,"title":"Richness","kind":"bars",)"
-        R"("caption":"Richness."},{"index":2,"title":"Rank abundance","kind":"bars","caption":"Rank abundance."}],)"
-        R"("cut_at":null})");
-    // A list the figure clock cut names the figure it cut, for a script to read.
+        R"("caption":"Richness."},{"index":2,"title":"Rank abundance","kind":"bars","caption":"Rank abundance."}]})");
+    // A list the figure clock cut keeps the same four keys: the figures card names the cut.
     page.figures_cut_at = "Score as match varies";
-    EXPECT_EQ(json(f.report().find("figures")->find("cut_at")), R"("Score as match varies")");
+    EXPECT_EQ(keys(*f.report().find("figures")), (std::vector<std::string>{"count", "shown", "current", "items"}));
     page.figures_cut_at.reset();
     f.app.last_frame_notes.figures_one_at_a_time = false;
     EXPECT_EQ(json(f.report().find("figures")->find("current")), "null");

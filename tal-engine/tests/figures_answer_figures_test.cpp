@@ -156,25 +156,29 @@ TEST(ValuesSideBySide, TheLargestSetOfOneUnit) {
     EXPECT_EQ(one->caption, "The answer for your inputs: a (the mass) = 1.");
     EXPECT_EQ(one->title, "The mass, as computed");
     std::vector<AnswerOutput> fifteen;
-    for (int i = 0; i < 15; ++i) fifteen.push_back({"v" + std::to_string(i), "s", "", Value::number(i + 1.0)});
+    for (int i = 0; i < 15; ++i) fifteen.push_back({"v" + std::to_string(i), "", "", Value::number(i + 1.0)});
     auto capped = tal::values_side_by_side_figure(context_of(fifteen), 2);
     ASSERT_TRUE(capped);
     EXPECT_EQ(count(capped->body, "<rect class=\"talp-b\""), 12u);
-    EXPECT_TRUE(has(capped->body, ">Value (s)</text>"));
+    EXPECT_TRUE(has(capped->body, ">Value</text>"));
     renders(capped->body);
 }
 
-// Answers without a unit (a count beside a fraction) never share an axis: each stands alone.
-TEST(ValuesSideBySide, AnswersWithoutAUnitAreNeverOfOneUnit) {
+// Answers of one unit text share an axis, an empty text and "1" as much as any other; the two are
+// different texts and so different sets.
+TEST(ValuesSideBySide, OneUnitTextIsOneSet) {
     for (const char* unit : {"", "1"}) {
         auto counts = context_of({{"mismatches", unit, "number of differing sites", Value::number(7.0)},
                                   {"p_distance", unit, "proportion of differing sites", Value::number(0.4118)}});
-        EXPECT_FALSE(tal::values_side_by_side_figure(counts, 2)) << unit;
-        auto one = tal::values_side_by_side_figure(counts, 1);
-        ASSERT_TRUE(one) << unit;
-        EXPECT_EQ(one->caption, "The answer for your inputs: mismatches (number of differing sites) = 7.");
-        EXPECT_TRUE(has(one->body, ">Value</text>"));
+        auto both = tal::values_side_by_side_figure(counts, 2);
+        ASSERT_TRUE(both) << unit;
+        EXPECT_EQ(both->caption,
+                  "Every answer of one unit for your inputs: mismatches (number of differing sites) = 7; p_distance "
+                  "(proportion of differing sites) = 0.4118.");
+        EXPECT_TRUE(has(both->body, ">Value</text>"));
     }
+    auto apart = context_of({{"a", "", "", Value::number(1.0)}, {"b", "1", "", Value::number(2.0)}});
+    EXPECT_FALSE(tal::values_side_by_side_figure(apart, 2));
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(ComplexRoots, FirstFourOutputsAndTheUnitCircle) {
     };
     auto figure = draw(50);
     ASSERT_TRUE(figure);
-    EXPECT_EQ(attribute_values(figure->body, "<circle class=\"talp-m\" cx=\"").size(), 4u);
+    EXPECT_EQ(attribute_values(figure->body, "<circle class=\"talp-m talp-hk\" cx=\"").size(), 4u);
     EXPECT_TRUE(has(figure->body, "stroke-dasharray=\"5 4\""));
     std::string ending = " Dashed: the unit circle.";
     EXPECT_EQ(figure->caption.substr(figure->caption.size() - ending.size()), ending);
@@ -149,7 +149,7 @@ TEST(ComplexPlane, UnitCircleTracksAndMarkers) {
     EXPECT_GE(y.high, 1.0);
     EXPECT_TRUE(has(svg, "r=\"" + tal::fixed1(r) + "\"/>"));
     // Two markers on one point: the dots coincide, the second label stands 16 lower.
-    std::vector<std::string> cy = attribute_values(svg, "<circle class=\"talp-m\" cx=\"");
+    std::vector<std::string> cy = attribute_values(svg, "<circle class=\"talp-m talp-hk\" cx=\"");
     ASSERT_EQ(cy.size(), 2u);
     EXPECT_EQ(cy[0], cy[1]);
     std::vector<std::string> label_y = attribute_values(svg, "<text class=\"talp-mt\" x=\"");

@@ -71,7 +71,7 @@ TEST_F(Decision, TitleCaptionAndCells) {
               "entered); the ring marks your inputs, which give stable. Blank cells admit no answer.");
     EXPECT_NE(figure->body.find("class=\"talp-b2\""), std::string::npos);
     EXPECT_NE(figure->body.find(">unstable</text>"), std::string::npos);
-    EXPECT_NE(figure->body.find("<circle class=\"talp-k\""), std::string::npos);
+    EXPECT_NE(figure->body.find("<circle class=\"talp-k talp-hk\""), std::string::npos);
     figfix::Rendered r = figfix::render_svg(
         tal::svg_document("talr-t-1", figure->title, figure->caption, 340, figure->body));
     EXPECT_TRUE(r.ok) << r.error;

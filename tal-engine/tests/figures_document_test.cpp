@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -14,52 +15,103 @@ namespace {
 
 using tal::FigureAxis;
 
+// The 32 rules every figure is drawn with, as written before any colour was changed for contrast.
+constexpr std::pair<const char*, const char*> written_rules[] = {
+    {".talp-g", "stroke:#8a879455;stroke-width:1"},
+    {".talp-f", "fill:none;stroke:#8a8794"},
+    {".talp-t", "fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px"},
+    {".talp-l", "fill:#7f7c8a;font-size:15px;font-weight:600"},
+    {".talp-c", "fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round"},
+    {".talp-c2,.talp-c3,.talp-c4", "fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round"},
+    {".talp-c2", "stroke:#18a874"},
+    {".talp-c3", "stroke:#7a5cf0"},
+    {".talp-c4", "stroke:#8a8794;stroke-width:1.8"},
+    {".talp-m", "fill:#18a874;stroke:#8a8794;stroke-width:1"},
+    {".talp-mt", "fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600"},
+    {".talp-d", "fill:#e0306f"},
+    {".talp-d2", "fill:#18a874"},
+    {".talp-d3", "fill:#7a5cf0"},
+    {".talp-d4", "fill:#8a8794"},
+    {".talp-b", "fill:#e0306f99"},
+    {".talp-b2", "fill:#18a87499"},
+    {".talp-b3", "fill:#7a5cf099"},
+    {".talp-b4", "fill:#8a879473"},
+    {".talp-s", "fill:#e0306f40"},
+    {".talp-s2", "fill:#18a87440"},
+    {".talp-s3", "fill:#7a5cf040"},
+    {".talp-s4", "fill:#8a879440"},
+    {".talp-bt", "fill:#7f7c8a;font-size:13px;font-weight:600"},
+    {".talp-lt", "fill:#7f7c8a;font-size:13px"},
+    {".talp-k", "fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round"},
+    {".talp-kd", "fill:#8a8794"},
+    {".talp-ka", "fill:#8a879424"},
+    {".talp-vt", "fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px"},
+    {".talp-hp", "fill:#e0306f"},
+    {".talp-hn", "fill:#7a5cf0"},
+    {".talp-ht", "fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace"},
+};
+
+struct Rule {
+    std::string selector, declarations;
+};
+
+std::vector<Rule> rules_of(std::string_view sheet) {
+    std::vector<Rule> out;
+    while (!sheet.empty()) {
+        const size_t open = sheet.find('{'), close = sheet.find('}');
+        if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+            out.push_back({std::string(sheet), "unclosed"});
+            break;
+        }
+        out.push_back({std::string(sheet.substr(0, open)), std::string(sheet.substr(open + 1, close - open - 1))});
+        sheet.remove_prefix(close + 1);
+    }
+    return out;
+}
+
+// Every colour as one mark: what a rule says apart from its colours.
+std::string without_colours(const std::string& declarations) {
+    std::string out;
+    for (size_t i = 0; i < declarations.size(); ++i) {
+        out += declarations[i];
+        if (declarations[i] != '#') continue;
+        while (i + 1 < declarations.size() && std::isxdigit(static_cast<unsigned char>(declarations[i + 1]))) ++i;
+    }
+    return out;
+}
+
+// The sheet holds the 32 rules, in their order, with their selectors and every declaration but the
+// colours, which contrast may change; then the ink classes alone, each no more than a paint. No
+// series class is added (a fifth curve colour once was) and none is left out.
+TEST(FigureStyleSheet, HoldsTheWrittenClassesInOrderColoursAside) {
+    const std::vector<Rule> sheet = rules_of(tal::figure_style_sheet());
+    const size_t written = std::size(written_rules);
+    ASSERT_EQ(sheet.size(), written + std::size(tal::figure_ink_classes));
+    for (size_t i = 0; i < written; ++i) {
+        EXPECT_EQ(sheet[i].selector, written_rules[i].first) << i;
+        EXPECT_EQ(without_colours(sheet[i].declarations), without_colours(written_rules[i].second))
+            << sheet[i].selector;
+    }
+    for (size_t i = 0; i < std::size(tal::figure_ink_classes); ++i) {
+        const Rule& ink = sheet[written + i];
+        EXPECT_EQ(ink.selector, "." + std::string(tal::figure_ink_classes[i]));
+        const std::string paint = without_colours(ink.declarations);
+        EXPECT_TRUE(paint == "fill:#" || paint == "stroke:#")
+            << ink.selector << " sets " << ink.declarations;
+    }
+}
+
+// The colours as they stand: the heat cells' text and the ink classes in the ink of text on cells.
 TEST(FigureStyleSheet, IsItsRulesExactly) {
-    const std::pair<const char*, const char*> rules[] = {
-        {".talp-g", "stroke:#8a879455;stroke-width:1"},
-        {".talp-f", "fill:none;stroke:#8a8794"},
-        {".talp-t", "fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px"},
-        {".talp-l", "fill:#7f7c8a;font-size:15px;font-weight:600"},
-        {".talp-c", "fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round"},
-        {".talp-c2,.talp-c3,.talp-c4,.talp-c5", "fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round"},
-        {".talp-c2", "stroke:#18a874"},
-        {".talp-c3", "stroke:#7a5cf0"},
-        {".talp-c4", "stroke:#8a8794;stroke-width:1.8"},
-        // A fifth series colour, for the figures that draw five curves.
-        {".talp-c5", "stroke:#c2670f"},
-        {".talp-m", "fill:#18a874;stroke:#8a8794;stroke-width:1"},
-        {".talp-mt", "fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600"},
-        {".talp-d", "fill:#e0306f"},
-        {".talp-d2", "fill:#18a874"},
-        {".talp-d3", "fill:#7a5cf0"},
-        {".talp-d4", "fill:#8a8794"},
-        {".talp-d5", "fill:#c2670f"},
-        {".talp-b", "fill:#e0306f99"},
-        {".talp-b2", "fill:#18a87499"},
-        {".talp-b3", "fill:#7a5cf099"},
-        {".talp-b4", "fill:#8a879473"},
-        {".talp-s", "fill:#e0306f40"},
-        {".talp-s2", "fill:#18a87440"},
-        {".talp-s3", "fill:#7a5cf040"},
-        {".talp-s4", "fill:#8a879440"},
-        {".talp-bt", "fill:#7f7c8a;font-size:13px;font-weight:600"},
-        {".talp-lt", "fill:#7f7c8a;font-size:13px"},
-        {".talp-k", "fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round"},
-        {".talp-kd", "fill:#8a8794"},
-        {".talp-ka", "fill:#8a879424"},
-        {".talp-vt", "fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px"},
-        {".talp-hp", "fill:#e0306f"},
-        {".talp-hn", "fill:#7a5cf0"},
-        {".talp-ht", "fill:#0c0b10;font-family:ui-monospace,Menlo,Consolas,monospace"},
-        {".talp-hc", "fill:#0c0b10;font-size:13px"},
-        // Lines drawn across shaded cells and bars (a table's path, a field's iso-lines, cut marks).
-        {".talp-hk", "fill:none;stroke:#0c0b10;stroke-width:2;stroke-linejoin:round;stroke-linecap:round"},
-        {".talp-ik", "fill:#000000;font-size:13px;font-weight:600"},
-    };
     std::string expected;
-    for (const auto& [selector, declarations] : rules) expected += std::string(selector) + "{" + declarations + "}";
+    for (const auto& [selector, declarations] : written_rules)
+        expected += std::string(selector) + "{" +
+                    (std::string_view(selector) == ".talp-ht"
+                         ? std::string("fill:#0c0b10;font-family:ui-monospace,Menlo,Consolas,monospace")
+                         : std::string(declarations)) +
+                    "}";
+    expected += ".talp-hc{fill:#0c0b10}.talp-hk{stroke:#0c0b10}.talp-ik{fill:#000000}";
     EXPECT_EQ(tal::figure_style_sheet(), expected);
-    EXPECT_EQ(tal::figure_style_sheet().size(), 1588u);
 }
 
 TEST(EscapeMarkup, EntitiesAndForbiddenCharacters) {

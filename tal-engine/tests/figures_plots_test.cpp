@@ -113,6 +113,22 @@ TEST(BarChart, ManyCategoriesGroupsAndHighlights) {
     renders(three);
 }
 
+// A category label too wide for its slot breaks at its blank onto a second line under a chart with
+// no x title, whole; under an x title it stays on one line, cut at a word.
+TEST(BarChart, AWideCategoryLabelTakesTwoLinesOfWholeWords) {
+    const std::vector<std::string> peptides = {"EMALKNPGSD (given)", "VIVYTFWE", "AELKKLLEEA", "NPGDGSPN"};
+    BarGroup helix{"helix", {0.5, 0.1, 1.0, 0.0}}, turn{"turn", {0.5, 0.0, 0.0, 1.0}}, sheet{"sheet", {0.1, 0.9, 0.0, 0.0}};
+    const std::string two = tal::bar_chart_svg(peptides, {helix, turn, sheet}, {}, "", "fraction", "");
+    EXPECT_TRUE(has(two, "y=\"298\" text-anchor=\"middle\">EMALKNPGSD</text>")) << two;
+    EXPECT_TRUE(has(two, "y=\"313\" text-anchor=\"middle\">(given)</text>")) << two;
+    EXPECT_TRUE(has(two, ">VIVYTFWE</text>"));
+    EXPECT_FALSE(has(two, "\u2026"));
+    renders(two);
+    const std::string titled = tal::bar_chart_svg(peptides, {helix, turn, sheet}, {}, "peptide", "fraction", "");
+    EXPECT_FALSE(has(titled, "y=\"313\""));
+    EXPECT_TRUE(has(titled, ">EMALKNPGSD\u2026</text>")) << titled;
+}
+
 TEST(LinePlot, ThreePointsAndTheirRange) {
     tal::LinePlot plot;
     plot.x_low = 0;

@@ -70,7 +70,7 @@ TEST(PointsFigure, SquaresStarsAndTheSeparatingLine) {
               "The 3 rows of X as points (first column across, second up). Squares: G (2 points). "
               "Star: x0 = (1.5, 2). Line: where w.x + b = 0.");
     EXPECT_TRUE(has(figure->body, "stroke-dasharray=\"6 4\""));
-    EXPECT_TRUE(has(figure->body, "<path class=\"talp-m\""));
+    EXPECT_TRUE(has(figure->body, "<path class=\"talp-m talp-hk\""));
     auto flat = tal::points_figure(context(
         {{"X", InputValue::text("0 0; 1 1; 2 0")}, {"w", InputValue::text("0, 0")}, {"b", InputValue::text("1")}}, {}));
     ASSERT_TRUE(flat);

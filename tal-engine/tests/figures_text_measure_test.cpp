@@ -97,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Map function of", "the two loci"}},
         FitCase{"wraps_then_ends_at_a_word", "one two three four five six seven", 9,
                 {"one two", "three\u2026"}},
+        // A list entry's label keeps its entry part with the unit: it says which entry varies.
+        FitCase{"entry_part_kept_on_one_line", "Abundances of each species, entry 4 (kg)", 40,
+                {"Abundances of each species, entry 4 (kg)"}},
+        FitCase{"entry_part_kept_without_the_aside", "Abundances (of each species), entry 4 (kg)", 24,
+                {"Abundances, entry 4 (kg)"}},
+        FitCase{"entry_part_ends_the_second_line", "Abundances of each species in the first sample, entry 4", 40,
+                {"Abundances of each species in the first", "sample, entry 4"}},
+        FitCase{"entry_part_kept_where_the_meaning_is_cut", "one two three four five six seven, entry 12", 18,
+                {"one two three four", "five…, entry 12"}},
         FitCase{"empty", "", 10, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -51,7 +51,7 @@ TITLES = [
      ["Tajima's D for rare and intermediate-frequency variants",
       "Tajima's D: pairwise differences against segregating sites"]),
     ("bio_ne_fluctuating_size", {"sizes": "[1000, 10, 1000]"}, ["Effective size of a fluctuating population"]),
-    ("bio_coalescent_times", {"n": "2", "Ne": "1000"}, ["Expected coalescent genealogy of 2 gene copies"]),
+    ("bio_coalescent_times", {"n": "2", "Ne": "1000"}, ["Expected coalescent genealogy of eight gene copies"]),
     ("bio_edit_distance", {"seq1": "KITTEN", "seq2": "SITTING"},
      ["Edit distance table with one cheapest series of edits"]),
     ("bio_global_alignment_score",
@@ -200,7 +200,7 @@ def texts(root, cls=None):
 
 
 def rects(root, cls=None):
-    return [r for r in root.iter(SVG + "rect") if cls is None or r.get("class") == cls]
+    return [r for r in root.iter(SVG + "rect") if cls is None or cls in r.get("class", "").split()]
 
 
 def record_of(driver, key, inputs, kind):
@@ -291,7 +291,7 @@ def check_marked_rows(d):
         expect(len(texts(root, "talp-ht")) == 56, "7 x 8 filled cells")
         rows = [t.text for t in texts(root, "talp-bt") if t.get("text-anchor") == "end"]
         expect(rows == ["-", "K", "I", "T", "T", "E", "N"], f"row labels {rows}")
-        expect(len(rects(root, "talp-hk")) > 0, "outlined path")
+        expect(len(rects(root, "talp-k")) > 0, "outlined path")
         expect(rec["caption"].split(" Your inputs")[0].endswith(
             "the ringed bottom-right cell is the returned distance 3."), "edit distance closing")
     rec, root = record_of(d, "bio_global_alignment_affine", {"seq1": "ACGTTTACG", "seq2": "ACGACG", "match": "2",

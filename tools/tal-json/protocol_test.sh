@@ -68,7 +68,7 @@ expect '{"figures": {}}
 []'
 
 # The same figure request gives the same bytes, with the answer cached by a solve or not; the model's
-# own figures come before the engine's. A fraction and a count share no unit, so no bars side by side.
+# own figures come before the engine's; the fraction and the count, both without a unit, stand side by side.
 figures='{"figures": {"key": "bio_gc_content", "inputs": {"seq": "ATGCGCGA"}, "clock": false}}'
 mapfile -t lines < <(printf '%s\n' "$figures" '{"solve": '"$gc"'}' "$figures" "$figures" '{"solve": '"$gc"'}' | "$tool")
 if [ "${lines[1]}" != "$gc_answer" ] || [ "${lines[4]}" != "$gc_answer" ] || [ "${lines[0]}" != "${lines[2]}" ] ||
@@ -76,7 +76,8 @@ if [ "${lines[1]}" != "$gc_answer" ] || [ "${lines[4]}" != "$gc_answer" ] || [ "
    [[ "${lines[2]}" != '[{"slug":"bio-gc-content-profile","kind":"profile","title":"GC fraction in a sliding window along a sequence","svg":"<svg '* ]] ||
    [[ "${lines[2]}" != *'{"slug":"bio-gc-content-sequence","kind":"sequence","title":"GC content of a DNA sequence, base by base"'* ]] ||
    [[ "${lines[2]}" != *'{"slug":"bio-gc-content-live-1","kind":"series","title":"Fraction of G + C for growing prefixes of seq","svg":"<svg '* ]] ||
-   [[ "${lines[2]}" == *'"title":"The computed values side by side"'* ]]; then
+   [[ "${lines[2]}" != *'{"slug":"bio-gc-content-live-2","kind":"bars","title":"The computed values side by side"'* ]] ||
+   [[ "${lines[2]}" != *'"caption":"Every answer of one unit for your inputs: gc_fraction (fraction of G + C) = 0.625; gc_count (number of G and C bases) = 5. Your inputs: seq = ATGCGCGA."}]' ]]; then
   printf 'figures of bio_gc_content:\n%s\n' "${lines[@]}"
   fail=1
 fi

@@ -251,7 +251,7 @@ Figure leslie_projection_figure(tal::FigureContext& context) {
         }
     }
     Point marked[] = {{projection_steps, last}};
-    figs::draw_dots(plot, marked, "talp-m", 5);
+    figs::draw_dots(plot, marked, "talp-m talp-hk", 5);
     std::vector<figs::Swatch> legend;
     for (size_t i = 0; i < std::min<size_t>(k, 4); ++i)
         legend.push_back({std::string(class_cycle[i]), fmt::format("class {}", i + 1)});

@@ -244,13 +244,13 @@ std::string colour_bar(const Shading& shading) {
 std::string given_marker(std::string_view body, Point at, double ne) {
     auto [px, py] = at;
     std::string s = fmt::format(
-        "<circle class=\"talp-k\" cx=\"{0}\" cy=\"{1}\" r=\"8\"/><circle class=\"talp-m\" cx=\"{0}\" cy=\"{1}\" "
+        "<circle class=\"talp-k talp-hk\" cx=\"{0}\" cy=\"{1}\" r=\"8\"/><circle class=\"talp-m talp-hk\" cx=\"{0}\" cy=\"{1}\" "
         "r=\"4\"/>",
         fixed1(px), fixed1(py));
     tal::LabelRequest request;
     request.text = "Ne = " + sig4(ne);
     // The label stands on the shaded field: it takes the cells' ink, set by each theme against its shades.
-    request.css_class = "talp-hc";
+    request.css_class = "talp-mt talp-hc";
     request.at = {px, py};
     request.clearance = 8;
     request.room = {left, top, right, bottom};
@@ -307,7 +307,7 @@ Figure ne_sex_ratio_figure(tal::FigureContext& context) {
         if (path.empty()) continue;
         path.pop_back();
         // Iso-lines run over the shaded cells: in the ink of lines on cells, as their labels are.
-        s += fmt::format("<path class=\"talp-hk\" style=\"stroke-width:1.3\" d=\"{}\"/>", path);
+        s += fmt::format("<path class=\"talp-c4 talp-hk\" style=\"stroke-width:1.3\" d=\"{}\"/>", path);
         std::string text = sig4(level);
         if (std::optional<Point> at = label_place(candidates, text, placed, marker)) placed.push_back({*at, text});
     }

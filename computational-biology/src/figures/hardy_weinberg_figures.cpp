@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "figures/genetics_tree_figures.hpp"
 #include "figures/population_figures.hpp"
@@ -21,6 +22,9 @@ namespace {
 
 using figs::fixed1;
 using figs::Point;
+
+// The observed point's ring: no fill, a rim wide enough to read beside the expected point's disc.
+constexpr std::string_view hollow_marker = "fill:none;stroke-width:2";
 
 // Counts of up to three 64-bit integers and their doubles cannot overflow here.
 using Wide = __int128;
@@ -137,16 +141,19 @@ Figure de_finetti_figure(tal::FigureContext& context) {
     Point e = genotype_point(*expected);
     Point o = genotype_point(*observed);
     s += fmt::format("<circle class=\"talp-d3\" cx=\"{}\" cy=\"{}\" r=\"5\"/>", fixed1(e.first), fixed1(e.second));
-    s += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", fixed1(o.first), fixed1(o.second));
+    // The observed point is drawn after the expected one and hollow, so that where the two coincide
+    // (a population at equilibrium) the expected point shows inside its ring.
+    s += fmt::format("<circle class=\"talp-m talp-hk\" cx=\"{}\" cy=\"{}\" r=\"6\" style=\"{}\"/>", fixed1(o.first),
+                     fixed1(o.second), hollow_marker);
     s += "<text class=\"talp-bt\" x=\"84.0\" y=\"364.0\" text-anchor=\"end\">AA</text>";
     s += "<text class=\"talp-bt\" x=\"436.0\" y=\"364.0\">aa</text>";
     s += "<text class=\"talp-bt\" x=\"260.0\" y=\"57.6\" text-anchor=\"middle\">Aa</text>";
     std::string counts = fmt::format("{}, {}, {}", count_text((*observed)[0]), count_text((*observed)[1]),
                                      count_text((*observed)[2]));
     s += fmt::format(
-        "<circle class=\"talp-m\" cx=\"24\" cy=\"390\" r=\"6\"/><text class=\"talp-lt\" x=\"36\" "
+        "<circle class=\"talp-m talp-hk\" cx=\"24\" cy=\"390\" r=\"6\" style=\"{}\"/><text class=\"talp-lt\" x=\"36\" "
         "y=\"395\">observed ({})</text>",
-        figs::svg_escape(counts));
+        hollow_marker, figs::svg_escape(counts));
     s += "<circle class=\"talp-d3\" cx=\"270\" cy=\"390\" r=\"5\"/><text class=\"talp-lt\" x=\"282\" "
          "y=\"395\">expected under Hardy-Weinberg</text>";
     s += "<text class=\"talp-lt\" x=\"420\" y=\"60\" text-anchor=\"middle\">curve: Hardy-Weinberg</text>";

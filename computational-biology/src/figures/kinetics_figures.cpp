@@ -63,9 +63,6 @@ std::optional<std::vector<double>> si_values(const tal::FigureContext& context,
 
 constexpr std::string_view line_classes[] = {"talp-c", "talp-c2", "talp-c3", "talp-c4"};
 constexpr std::string_view dot_classes[] = {"talp-d", "talp-d2", "talp-d3", "talp-d4"};
-// The lines of single measurements: four colours, none of them the grey of the axes' guides.
-constexpr std::string_view measurement_lines[] = {"talp-c", "talp-c2", "talp-c3", "talp-c5"};
-constexpr std::string_view measurement_dots[] = {"talp-d", "talp-d2", "talp-d3", "talp-d5"};
 
 // Measurements of a competitive-inhibition fit grouped by inhibitor level, in order of first appearance.
 struct Inhibition {
@@ -146,9 +143,9 @@ Figure direct_linear_plot_figure(tal::FigureContext& context) {
     for (size_t i = 0; i < points->size(); ++i) {
         auto [s, v] = (*points)[i];
         Point line[] = {{-s, 0}, {xr, v + (v / s) * xr}};
-        figs::draw_curve(plot, line, measurement_lines[i % 4], "", false);
+        figs::draw_curve(plot, line, line_classes[i % 3], "", false);
         Point ends[] = {{-s, 0}, {0, v}};
-        figs::draw_dots(plot, ends, measurement_dots[i % 4], 3.5);
+        figs::draw_dots(plot, ends, dot_classes[i % 3], 3.5);
     }
     draw_vertical_line(plot, "", 0);
     figs::draw_marker(plot, fmt::format("Km = {}, Vmax = {}", sig4(km), sig4(vmax)), km, vmax);

@@ -327,7 +327,7 @@ void draw_marker(Plot& plot, std::string_view label, double x, double y) {
     if (!drawable(plot.x, x) || !drawable(plot.y, y) || !inside(plot.x, x) || !inside(plot.y, y)) return;
     double px = tal::axis_position(plot.x, x);
     double py = tal::axis_position(plot.y, y);
-    plot.body += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fixed1(px), fixed1(py),
+    plot.body += fmt::format("<circle class=\"talp-m talp-hk\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fixed1(px), fixed1(py),
                              shortest(marker_radius));
     plot.points.emplace_back(px, py);
     if (!label.empty()) place_plot_label(plot, "talp-mt", label, {px, py}, marker_radius);

@@ -95,22 +95,23 @@ namespace {
 // A cell's label keeps a point of the cell on each side: the room it has at cell size f.
 double cell_room(double f) { return f - 4; }
 
-// The text element of a cell's label, in the ink of text on cells ("talp-hc" and "talp-ht", which
-// the dark theme turns light). The "talp-hc" class sets 13 pixels whatever the element's own size says; a label too
-// wide for its cell at that size (three genes write six letters into a cell of 40 pixels) is set in the monospace
-// "talp-ht" class, which takes the element's size, at the largest whole size from the square's own down to 9 that fits,
-// and shortened with "…" only when even 9 does not.
+// The text element of a cell's label: the label class with the ink of text on cells ("talp-hc" and
+// "talp-ht", which the dark theme turns light) after it. A label too wide for its cell at the class's
+// 13 pixels (three genes write six letters into a cell of 40 pixels) is set in the monospace of
+// "talp-ht" at the largest whole size from the square's own down to 9 that fits, and shortened with
+// "…" only when even 9 does not.
 std::string cell_label_text(std::string_view text, double f, const std::string& font, double x, double y) {
     constexpr double class_size = 13, least = 9;
     if (tal::figure_text_width(text, class_size) <= cell_room(f))
         return fmt::format(
-            "<text class=\"talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
+            "<text class=\"talp-lt talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px\">{}</text>",
             fixed1(x), fixed1(y), font, figs::svg_escape(text));
     const double size = tal::fitting_font_size(text, cell_room(f), std::strtod(font.c_str(), nullptr), least,
                                                tal::FigureFace::mono);
     const std::string shown = tal::shorten_to_width(text, cell_room(f), size, tal::FigureFace::mono);
     return fmt::format(
-        "<text class=\"talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" font-size=\"{:.0f}\">{}</text>", fixed1(x),
+        "<text class=\"talp-lt talp-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{:.0f}px\">{}</text>",
+        fixed1(x),
         fixed1(y), size, figs::svg_escape(shown));
 }
 

@@ -111,12 +111,12 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
     }
     // The path's outlines lie on shaded cells: they take the ink of text on cells.
     for (const CellPosition& p : path)
-        s += fmt::format("<rect class=\"talp-hk\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+        s += fmt::format("<rect class=\"talp-k talp-hk\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                          fixed1(x0 + static_cast<double>(p.column) * q + 0.5),
                          fixed1(top + static_cast<double>(p.row) * q + 0.5), fixed1(q - 2), fixed1(q - 2));
     if (highlighted)
         s += fmt::format(
-            "<rect class=\"talp-c2\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" style=\"stroke-width:3\"/>",
+            "<rect class=\"talp-c2 talp-hk\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" style=\"stroke-width:3\"/>",
             fixed1(x0 + static_cast<double>(highlighted->column) * q - 1),
             fixed1(top + static_cast<double>(highlighted->row) * q - 1), fixed1(q + 1), fixed1(q + 1));
     std::string label_size = shortest(std::min(13.0, std::max(9.0, q / 2)));
@@ -350,7 +350,7 @@ Drawn residue_strip(std::span<const char32_t> letters, size_t per_row, const Let
             // it keeps the label grey.
             s += fmt::format(
                 "<text class=\"{}\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-size:{}px;font-weight:600\">{}</text>",
-                cls.empty() ? "talp-bt" : "talp-hc", fixed1(x + (c - 2) / 2), fixed1(y + 0.66 * c), font, letter);
+                cls.empty() ? "talp-bt" : "talp-bt talp-hc", fixed1(x + (c - 2) / 2), fixed1(y + 0.66 * c), font, letter);
         }
         y += c + 4;
     }

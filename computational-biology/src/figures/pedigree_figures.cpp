@@ -166,7 +166,7 @@ Figure pedigree_figure(tal::FigureContext& context) {
         s += fmt::format("<rect class=\"{}\" {}/><rect class=\"talp-k\" {}/>", css, box, box);
         // The name on its shaded box, in the cells' ink (near black on the light card, near white
         // on the dark one), which stands out from every shade of the box.
-        s += fmt::format("<text class=\"talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-weight:600\">{}</text>",
+        s += fmt::format("<text class=\"talp-bt talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" style=\"font-weight:600\">{}</text>",
                          fixed1(x), fixed1(y + 5), figs::svg_escape(names[i]));
     }
     s += "<rect class=\"talp-b\" x=\"16\" y=\"288\" width=\"12\" height=\"12\"/>"

@@ -203,7 +203,7 @@ Figure fitch_parsimony_figure(tal::FigureContext& context) {
                                  figs::fixed1(c - 2), figs::fixed1(c - 2));
             // The state on its shaded cell, in the cells' ink (near black on the light card, near
             // white on the dark one).
-            cells += fmt::format("<text class=\"talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" "
+            cells += fmt::format("<text class=\"talp-bt talp-hc\" x=\"{}\" y=\"{}\" text-anchor=\"middle\" "
                                  "style=\"font-weight:600\">{}</text>",
                                  figs::fixed1(x + c / 2 - 1), figs::fixed1(leaf.y + 5),
                                  figs::svg_escape(tal::text::encode_utf8(record->states[j])));

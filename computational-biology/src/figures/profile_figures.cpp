@@ -141,7 +141,7 @@ Figure restriction_map_figure(tal::FigureContext& context) {
     }
     // A cut mark crosses the fragments' shades: it takes the ink of lines on cells.
     for (double p : positions)
-        body += fmt::format("<path class=\"talp-hk\" d=\"M{0},{1} L{0},{2}\"/>", fixed1(X(p - 1)), shortest(cut_top),
+        body += fmt::format("<path class=\"talp-k talp-hk\" d=\"M{0},{1} L{0},{2}\"/>", fixed1(X(p - 1)), shortest(cut_top),
                             shortest(cut_bottom));
     auto place = [&body](std::string text, std::string_view css_class, double font_px, tal::DrawnPoint at,
                          tal::DrawnBox room) {

@@ -60,15 +60,13 @@ Figure haploid_selection_figure(tal::FigureContext& context) {
     std::vector<double> times = trajectory_times(*t, 40, 40);
     figs::Plot plot = figs::plot_frame({0, last}, {0, 1}, false, false, false, false, "generations t", "frequency of A",
                                        fmt::format("p0 = {}, s = {}", sig4(*p0), sig4(*s)));
-    // Each curve its own colour: the given s the first, the others the rest in turn, grey last.
-    static constexpr std::string_view others[] = {"talp-c2", "talp-c3", "talp-c5", "talp-c4"};
+    static constexpr std::string_view others[] = {"talp-c2", "talp-c3", "talp-c4"};
     std::string listed;
-    size_t other = 0;
     for (size_t i = 0; i < coefficients.size(); ++i) {
         double si = coefficients[i];
         std::vector<figs::Point> curve = trajectory(context, "s", si, *p0, times, "p_t");
         bool given = std::fabs(si - *s) < 1e-12;
-        figs::draw_curve(plot, curve, given ? "talp-c" : others[other++ % 4],
+        figs::draw_curve(plot, curve, given ? "talp-c" : others[i % 3],
                          given ? fmt::format("s = {} (given)", sig4(si)) : "s = " + sig4(si), false);
         listed += (i ? ", " : "") + sig4(si);
     }

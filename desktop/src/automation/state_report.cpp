@@ -289,9 +289,7 @@ Value figures_json(const App& app, const CapabilityPage& page) {
                                      : one_at_a_time ? key::one_at_a_time
                                                      : std::string_view("all"))},
                    {key::current, one_at_a_time ? count(page.selected_figure + 1) : Value::null()},
-                   {key::items, Value::array(std::move(items))},
-                   // The figure the clock cut, so a script can tell the list lacks it and the ones after it.
-                   {"cut_at", page.figures_cut_at ? text(*page.figures_cut_at) : Value::null()}});
+                   {key::items, Value::array(std::move(items))}});
 }
 
 Value formula_json(const CapabilityPage& page) {

@@ -78,16 +78,11 @@ std::optional<DrawnFigure> values_side_by_side_figure(const EngineFigureContext&
     for (const AnswerOutput& output : context.outputs)
         if (std::optional<double> x = finite_number(output.value)) numeric.emplace_back(&output, *x);
     if (numeric.empty()) return std::nullopt;
-    // Outputs share a unit only when they name the same one: answers without a unit (a count, a
-    // fraction, an index) are each of their own kind, and one axis never holds two of them.
-    auto same_unit = [](const AnswerOutput& a, const AnswerOutput& b) {
-        return &a == &b || (a.unit_text == b.unit_text && !a.unit_text.empty() && a.unit_text != "1");
-    };
     std::vector<std::pair<const AnswerOutput*, double>> best;
     for (const auto& [output, x] : numeric) {
         std::vector<std::pair<const AnswerOutput*, double>> set;
         for (const auto& entry : numeric)
-            if (same_unit(*entry.first, *output)) set.push_back(entry);
+            if (entry.first->unit_text == output->unit_text) set.push_back(entry);
         if (set.size() > best.size()) best = std::move(set);
     }
     size_t m = best.size();

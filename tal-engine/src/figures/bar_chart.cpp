@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tal/engine/figure_services.hpp"
 #include "tal/figures/document.hpp"
@@ -23,8 +26,9 @@ constexpr double log_scale_ratio = 10000;
 constexpr size_t max_labelled_bars = 16;
 constexpr size_t max_category_labels = 14;
 constexpr double max_bar_width = 60;
-// Two category labels side by side keep this much apart.
+// Two category labels side by side keep this much apart; a label's second line stands this far below.
 constexpr double category_gap = 6;
+constexpr double category_line_step = 15;
 
 struct Scale {
     FigureAxis axis;
@@ -45,22 +49,48 @@ Scale value_scale(double min, double max) {
 }
 
 // The category labels drawn (every `step`-th), each fitted to the room its slots give: whole where the
-// labels fit at the class's size or a little smaller, else cut to the part that tells each from its
-// neighbours. `style` sets the smaller size where one is taken.
+// labels fit at the class's size or a little smaller; under a chart without an x title, whole on two
+// lines broken at blanks where that fits; else cut to the part that tells each from its neighbours.
+// `style` sets the smaller size where one is taken.
 struct CategoryLabels {
-    std::vector<std::string> texts;
+    std::vector<std::vector<std::string>> lines;
     std::string style;
 };
 
-CategoryLabels fit_category_labels(const std::vector<std::string>& categories, size_t step, double slot) {
+// Each label on at most two lines of whole words at that size, or nothing when one does not fit so.
+std::optional<std::vector<std::vector<std::string>>> two_line_labels(const std::vector<std::string>& labels,
+                                                                     double room, double font_px, FigureFace face) {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string& label : labels) {
+        std::vector<std::string> lines = wrap_to_width(label, room, font_px, face, 2);
+        std::string joined;
+        for (const std::string& line : lines) {
+            if (figure_text_width(line, font_px, face) > room) return std::nullopt;
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        if (joined != label) return std::nullopt;
+        out.push_back(std::move(lines));
+    }
+    return out;
+}
+
+CategoryLabels fit_category_labels(const std::vector<std::string>& categories, size_t step, double slot,
+                                   bool room_below) {
     std::vector<std::string> drawn;
     for (size_t k = 0; k < categories.size(); k += step) drawn.push_back(categories[k]);
     const ClassFont font = class_font("talp-t");
     const double least = std::floor(0.8 * font.font_px);
-    const SideLabels fitted =
-        fit_side_labels(drawn, slot * static_cast<double>(step) - category_gap, font.font_px, least, font.face);
-    CategoryLabels labels{fitted.texts, {}};
-    if (fitted.font_px != font.font_px) labels.style = fmt::format(" style=\"font-size:{}px\"", fixed0(fitted.font_px));
+    const double room = slot * static_cast<double>(step) - category_gap;
+    const auto size_style = [&](double px) {
+        return px == font.font_px ? std::string() : fmt::format(" style=\"font-size:{}px\"", fixed0(px));
+    };
+    const SideLabels fitted = fit_side_labels(drawn, room, font.font_px, least, font.face);
+    const bool whole = fitted.texts == drawn;
+    if (!whole && room_below)
+        for (double px = font.font_px; px >= least; px -= 1)
+            if (auto lines = two_line_labels(drawn, room, px, font.face)) return {std::move(*lines), size_style(px)};
+    CategoryLabels labels{{}, size_style(fitted.font_px)};
+    for (const std::string& text : fitted.texts) labels.lines.push_back({text});
     return labels;
 }
 
@@ -97,7 +127,7 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
     std::vector<DrawnBox> bars;
     std::vector<std::pair<DrawnPoint, std::string>> values;
     size_t label_step = std::max<size_t>(1, (n + max_category_labels - 1) / max_category_labels);
-    const CategoryLabels category_labels = fit_category_labels(categories, label_step, slot);
+    const CategoryLabels category_labels = fit_category_labels(categories, label_step, slot, x_title.empty());
     double y0 = scale.baseline();
     for (size_t k = 0; k < n; ++k) {
         double centre = 96 + (static_cast<double>(k) + 0.5) * slot;
@@ -121,10 +151,13 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
                 values.emplace_back(DrawnPoint{start + w / 2, (scale.axis.log || v >= 0) ? top : bottom},
                                     format_significant(4, v));
         }
-        if (k % label_step == 0)
-            svg += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\"{}>{}</text>",
-                               fixed1(centre), category_labels.style,
-                               escape_markup(category_labels.texts[k / label_step]));
+        if (k % label_step == 0) {
+            const std::vector<std::string>& lines = category_labels.lines[k / label_step];
+            for (size_t i = 0; i < lines.size(); ++i)
+                svg += fmt::format("<text class=\"talp-t\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"{}>{}</text>",
+                                   fixed1(centre), fixed0(298 + category_line_step * static_cast<double>(i)),
+                                   category_labels.style, escape_markup(lines[i]));
+        }
     }
     // Each value beyond its bar's end, placed clear of the frame, every bar and the values before it.
     for (auto& [at, text] : values) {
@@ -139,7 +172,7 @@ std::string bar_chart_svg(const std::vector<std::string>& categories, const std:
         // A value with no clear place may stand on a bar: it takes the cells' ink, which each theme
         // sets to stand out from the bars' shades and from the card alike.
         if (!placed.clear) {
-            request.css_class = "talp-hc";
+            request.css_class = "talp-bt talp-hc";
             placed = place_label(svg, request);
         }
         svg += placed.svg;

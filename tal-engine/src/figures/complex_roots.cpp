@@ -96,7 +96,7 @@ std::string complex_plane_svg(const std::vector<ComplexTrack>& tracks, const std
         double px = axis_position(x, markers[i].value.re), py = axis_position(y, markers[i].value.im);
         std::string label = escape_markup(fmt::format("{} = {}", markers[i].name, complex_text(markers[i].value)));
         svg += fmt::format(
-            "<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"talp-mt\" x=\"{}\" "
+            "<circle class=\"talp-m talp-hk\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"talp-mt\" x=\"{}\" "
             "y=\"{}\">{}</text>",
             fixed1(px), fixed1(py), fixed1(px + 9), fixed1(py - 8 + marker_label_step * static_cast<double>(i)), label);
     }

@@ -110,7 +110,7 @@ std::optional<DrawnFigure> decision_grid_figure(const EngineFigureContext& conte
     }
     draw_axes(svg, x, y, input_axis_label(a), input_axis_label(b), context.answer_summary);
     svg += fmt::format(
-        "<circle class=\"talp-k\" cx=\"{0}\" cy=\"{1}\" r=\"8\"/><circle class=\"talp-m\" cx=\"{0}\" "
+        "<circle class=\"talp-k talp-hk\" cx=\"{0}\" cy=\"{1}\" r=\"8\"/><circle class=\"talp-m talp-hk\" cx=\"{0}\" "
         "cy=\"{1}\" r=\"4\"/>",
         fixed1(axis_position(x, a.value)), fixed1(axis_position(y, b.value)));
     std::vector<LegendItem> legend;

@@ -85,6 +85,25 @@ const std::map<std::string, TextStyle, std::less<>>& class_styles() {
     return styles;
 }
 
+// The font rules of a class attribute: each class in turn, a later one (an ink class after the
+// element's own) overriding what it sets, as the sheet's later rules do.
+std::optional<TextStyle> classes_style(std::string_view classes) {
+    std::optional<TextStyle> out;
+    while (!classes.empty()) {
+        const size_t blank = classes.find(' ');
+        const std::string_view one = classes.substr(0, blank);
+        classes = blank == std::string_view::npos ? std::string_view() : classes.substr(blank + 1);
+        auto found = class_styles().find(one);
+        if (found == class_styles().end()) continue;
+        TextStyle merged = out.value_or(TextStyle{});
+        merged.font_px = cascade(found->second.font_px, merged.font_px, std::optional<double>());
+        merged.mono = cascade(found->second.mono, merged.mono, std::optional<bool>());
+        merged.bold = cascade(found->second.bold, merged.bold, std::optional<bool>());
+        out = merged;
+    }
+    return out;
+}
+
 using Attributes = std::vector<std::pair<std::string_view, std::string_view>>;
 
 std::string_view attribute(const Attributes& attributes, std::string_view name) {
@@ -348,8 +367,7 @@ struct Reader {
         // As the renderer cascades them: the text's own style, then its class's rules, then its
         // presentation attributes (a font-size attribute does not shrink a class that sets a size).
         const TextStyle own = font_rules(attribute(attributes, "style"));
-        TextStyle sheet;
-        if (auto found = class_styles().find(css_class); found != class_styles().end()) sheet = found->second;
+        const TextStyle sheet = classes_style(css_class).value_or(TextStyle{});
         const std::string_view family = attribute(attributes, "font-family");
         const std::string_view weight = attribute(attributes, "font-weight");
         TextStyle given;
@@ -439,11 +457,11 @@ struct Reader {
 
 ClassFont class_font(std::string_view css_class) {
     ClassFont out;
-    if (auto found = class_styles().find(css_class); found != class_styles().end()) {
-        out.font_px = found->second.font_px.value_or(12);
-        out.face = found->second.mono.value_or(false)   ? FigureFace::mono
-                   : found->second.bold.value_or(false) ? FigureFace::sans_bold
-                                                        : FigureFace::sans;
+    if (std::optional<TextStyle> found = classes_style(css_class)) {
+        out.font_px = found->font_px.value_or(12);
+        out.face = found->mono.value_or(false)   ? FigureFace::mono
+                   : found->bold.value_or(false) ? FigureFace::sans_bold
+                                                 : FigureFace::sans;
     }
     return out;
 }

@@ -228,7 +228,7 @@ void draw_node(std::string& svg, const Point& p, int r, bool filled, std::string
     svg += fmt::format("<circle class=\"{}\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", filled ? "talp-d" : "talp-d4",
                        fixed1(p.x), fixed1(p.y), r);
     if (figure_text_width(label, node_font_px, FigureFace::sans_bold) <= 2.0 * r - 4)
-        svg += fmt::format("<text class=\"talp-ik\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fixed1(p.x),
+        svg += fmt::format("<text class=\"talp-bt talp-ik\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}</text>", fixed1(p.x),
                            fixed1(p.y + 4.5), escape_markup(label));
     else
         svg += fmt::format("<text class=\"talp-bt\" x=\"{}\" y=\"{}\">{}</text>", fixed1(p.x + r + 3),

@@ -135,7 +135,7 @@ bool draw_marker(std::string& svg, const LinePlot& plot, const FigureAxis& x, co
     auto [mx, my] = *plot.marker;
     if (y.log && !(my > 0)) return true;
     double px = axis_position(x, mx), py = axis_position(y, my);
-    svg += fmt::format("<circle class=\"talp-m\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fixed1(px), fixed1(py),
+    svg += fmt::format("<circle class=\"talp-m talp-hk\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", fixed1(px), fixed1(py),
                        marker_radius);
     LabelRequest label;
     // The label is written whole when the plot has room for it; a longer one keeps its value.

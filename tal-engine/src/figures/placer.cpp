@@ -28,7 +28,7 @@ constexpr int directions = 16;
 constexpr double leader_gap = 2;
 // A leader may cross shaded bars and cells on its way to its label: it takes the ink of lines on
 // cells, thin, so that it stands out from whatever it crosses in both themes.
-constexpr std::string_view leader_class = "talp-hk";
+constexpr std::string_view leader_class = "talp-c4 talp-hk";
 constexpr double descent_em = 0.24;
 
 struct Candidate {
@@ -60,6 +60,12 @@ bool segments_cross(const DrawnSegment& a, const DrawnSegment& b) {
     return side(b.a, b.b, a.a) * side(b.a, b.b, a.b) < 0 && side(a.a, a.b, b.a) * side(a.a, a.b, b.b) < 0;
 }
 
+double segment_distance(const DrawnSegment& s, DrawnPoint p) {
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / len2, 0.0, 1.0) : 0;
+    return std::hypot(s.a.x + t * dx - p.x, s.a.y + t * dy - p.y);
+}
+
 class Judge {
 public:
     Judge(const FigureDrawing& drawn, const LabelRequest& request) : m_drawn(drawn), m_request(request) {}
@@ -80,7 +86,12 @@ public:
             n += texts_meet(self, t, text_pad / 2);
             if (leader) n += text_meets_segment(t, *leader, 1);
         }
-        for (const DrawnMark& m : m_drawn.marks) n += box_distance(box, {m.x, m.y}) <= m.r + 1;
+        for (const DrawnMark& m : m_drawn.marks) {
+            n += box_distance(box, {m.x, m.y}) <= m.r + 1;
+            // A leader runs clear of every other point: over a neighbour's dot it would lead there.
+            const bool own = std::hypot(m.x - m_request.at.x, m.y - m_request.at.y) <= m_request.clearance + 0.5;
+            if (leader && !own) n += segment_distance(*leader, {m.x, m.y}) <= m.r + 1;
+        }
         for (const DrawnBox& b : m_request.keep_clear) n += box.meets(b);
         return n;
     }

@@ -180,7 +180,7 @@ std::vector<std::string> draw_point_marks(std::string& svg, const Plane& plane, 
                                fixed1(plane.px(g.second[k].x) - 6), fixed1(plane.py(g.second[k].y) - 6));
     for (const PlaneVector& s : stars) {
         double px = plane.px(s.x), py = plane.py(s.y);
-        svg += fmt::format("<path class=\"talp-m\" d=\"M{},{} L{},{} L{},{} L{},{} L{},{} Z\"/>", fixed1(px),
+        svg += fmt::format("<path class=\"talp-m talp-hk\" d=\"M{},{} L{},{} L{},{} L{},{} L{},{} Z\"/>", fixed1(px),
                            fixed1(py - 9), fixed1(px + 8), fixed1(py + 6), fixed1(px - 8), fixed1(py - 3),
                            fixed1(px + 8), fixed1(py - 3), fixed1(px - 8), fixed1(py + 6));
     }

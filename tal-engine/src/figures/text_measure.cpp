@@ -180,11 +180,26 @@ std::vector<std::string> fit_title_lines(std::string_view title, double max_px, 
     return wrap_to_width(title, max_px, font_px, face, 2);
 }
 
+namespace {
+
+// The ", entry k" that ends a list entry's label (before its unit): which entry varies.
+size_t entry_part_start(std::string_view meaning) {
+    const size_t at = meaning.rfind(", entry ");
+    if (at == std::string_view::npos || at == 0) return std::string_view::npos;
+    const std::string_view number = meaning.substr(at + 8);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::string_view::npos;
+    return at;
+}
+
+}  // namespace
+
 std::vector<std::string> fit_axis_title_lines(std::string_view title, double max_px, double font_px, FigureFace face) {
     if (title.empty()) return {};
     if (figure_text_width(title, font_px, face) <= max_px) return {std::string(title)};
     // A closing bracketed word is the title's unit ("(mM/s)"): it stays, and only the meaning before
-    // it loses its aside. A closing group of several words ("(no interference)") is an aside.
+    // it loses its aside. A closing group of several words ("(no interference)") is an aside. The
+    // entry part of a list's entry (", entry 4") stays with the unit: it says which entry varies.
     std::string_view meaning = title, unit;
     if (title.ends_with(')'))
         if (const size_t open = title.rfind(" (");
@@ -192,16 +207,54 @@ std::vector<std::string> fit_axis_title_lines(std::string_view title, double max
             meaning = title.substr(0, open);
             unit = title.substr(open);
         }
-    std::string plain(title);
+    std::string kept(unit);
+    const size_t entry = entry_part_start(meaning);
+    if (entry != std::string_view::npos) {
+        kept = std::string(meaning.substr(entry)) + kept;
+        meaning = meaning.substr(0, entry);
+    }
+    std::string plain = std::string(meaning) + kept;
     if (const size_t aside = meaning.find_first_of("(,;"); aside != std::string_view::npos && aside > 0)
-        plain = std::string(text::trim(meaning.substr(0, aside))) + std::string(unit);
+        plain = std::string(text::trim(meaning.substr(0, aside))) + kept;
     if (figure_text_width(plain, font_px, face) <= max_px) return {plain};
-    std::vector<std::string> lines = wrap_to_width(plain, max_px, font_px, face, 2);
+    std::vector<std::string> lines;
+    if (entry == std::string_view::npos) {
+        lines = wrap_to_width(plain, max_px, font_px, face, 2);
+    } else {
+        // The kept part ends the second line whole: the meaning fills the first line with whole
+        // words, and what is left of it gives way on the second, ending after a word.
+        const std::string before_kept = plain.substr(0, plain.size() - kept.size());
+        const std::vector<std::string_view> words = words_of(before_kept);
+        std::string first;
+        size_t next = 0;
+        for (; next < words.size(); ++next) {
+            std::string longer = first.empty() ? std::string(words[next]) : first + " " + std::string(words[next]);
+            if (!first.empty() && figure_text_width(longer, font_px, face) > max_px) break;
+            first = std::move(longer);
+        }
+        // The entry part never stands alone on its line: the meaning's last word goes with it.
+        if (next == words.size() && next > 1) {
+            const std::string shorter = first.substr(0, first.rfind(' '));
+            const std::string moved = std::string(words[next - 1]) + kept;
+            if (figure_text_width(moved, font_px, face) <= max_px) {
+                first = shorter;
+                --next;
+            }
+        }
+        std::string rest;
+        for (size_t k = next; k < words.size(); ++k) rest += (rest.empty() ? "" : " ") + std::string(words[k]);
+        std::string last = rest.empty() ? std::string(text::trim(kept.substr(kept.starts_with(",") ? 1 : 0))) : rest + kept;
+        if (figure_text_width(last, font_px, face) > max_px)
+            last = words_fitting(rest, "\u2026" + kept, max_px, face_measure(font_px, face));
+        if (figure_text_width(first, font_px, face) > max_px) first = shorten_to_width(first, max_px, font_px, face);
+        lines.push_back(std::move(first));
+        if (!last.empty()) lines.push_back(std::move(last));
+    }
     // Two lines that still end cut: a term explained after a colon ("Phylogenetic diversity: the
     // branch length spanned …") is the term whole rather than its explanation cut.
     if (!lines.empty() && lines.back().ends_with("\u2026"))
         if (const size_t colon = meaning.find(": "); colon != std::string_view::npos && colon > 0) {
-            std::string term = std::string(meaning.substr(0, colon)) + std::string(unit);
+            std::string term = std::string(meaning.substr(0, colon)) + kept;
             if (figure_text_width(term, font_px, face) <= max_px) return {term};
         }
     return lines;

@@ -12,7 +12,10 @@
 namespace tal {
 
 // The style sheet: 32 rules, no white space; the desktop's dark theme replaces some of its greys.
+// After them come the ink classes, which only paint: each is written after an element's own class
+// (class="talp-k talp-hk") where that element lies on shaded cells, never alone.
 std::string_view figure_style_sheet();
+inline constexpr std::string_view figure_ink_classes[] = {"talp-hc", "talp-hk", "talp-ik"};
 
 // "&", "<", ">" and the double quote as entities (the apostrophe stays); a character XML 1.0
 // forbids, or a malformed UTF-8 sequence, becomes U+FFFD so that the document still parses.
