@@ -12,15 +12,15 @@ with Debian's interpreter and Xvfb:
 default size (1320x860 at scale 1), 1920x1080 at scale 1.5 and 1366x768 at scale 2.5, each in the
 dark and the light theme. In each it opens every capability of the model, which shows the worked
 example's answer, waits until the window is idle and reads the state report's "figures": the count
-and each figure's kind and title; the figure the clock cut at, when it cut one, is the "figures_cut"
-of the first report line after the answer. DIR/lists.json holds them by setting and capability.
+and each figure's kind and title. DIR/lists.json holds them by setting and capability.
 --load N keeps N busy loops running for the whole run, one pinned to each core in turn (N = the
 number of cores loads every core). --shots EVERY also takes a picture of the window at 1366x768
 scale 2.5, with figure 1 enlarged, of every EVERY-th capability (DIR/<setting>/<capability>.png), to
 be looked at by eye.
 
-"run" and "compare" print every list the clock cut and every list that differs (another count,
-kind or title) from the capability's first list not cut, and exit with status 1 when one is cut,
+"run" and "compare" print every list the clock cut (a list that stops short of the capability's
+longest: the clock drops the figure it cuts at and every one after it) and every list that differs
+(another kind or title) from the capability's longest, and exit with status 1 when one is cut,
 differs or failed to open. The figure list depends on the answer alone: size, scale, theme and load must not change it.
 """
 
@@ -83,7 +83,7 @@ def run_setting(program, out, size, scale, theme, caps, shots):
     lists = {}
     step = 0
     for cap in caps:
-        # The open's line and the wait's; a figure the clock cut is named on the first line after the answer.
+        # The open's line and the wait's.
         opened, waited = reports[step:step + 2] if step + 2 <= len(reports) else ({}, {})
         step += 2
         if shots and caps.index(cap) % shots == 0:
@@ -97,7 +97,6 @@ def run_setting(program, out, size, scale, theme, caps, shots):
             "error": opened.get("error") or waited.get("error"),
             "count": figures.get("count"),
             "figures": [[item.get("kind"), item.get("title")] for item in figures.get("items", [])],
-            "figures_cut": opened.get("figures_cut") or waited.get("figures_cut"),
         }
     if done.returncode != 0:
         print(f"{name}: exit status {done.returncode}: {done.stderr.strip()[-500:]}", file=sys.stderr)
@@ -105,14 +104,20 @@ def run_setting(program, out, size, scale, theme, caps, shots):
 
 
 def reference_lists(runs):
-    """{capability: its first list that the clock did not cut}: the list a quiet machine draws."""
+    """{capability: its longest list, the first of them}: the list a quiet machine draws."""
     reference = {}
     for _, lists in runs:
         for caps in lists.values():
             for cap, entry in caps.items():
-                if cap not in reference and entry["ok"] and not entry.get("figures_cut"):
+                if entry["ok"] and (cap not in reference or len(entry["figures"]) > len(reference[cap]["figures"])):
                     reference[cap] = entry
     return reference
+
+
+def is_cut(entry, reference):
+    """Whether the list stops short of the longest one, which it begins."""
+    whole = reference.get(entry.get("cap"), {}).get("figures", [])
+    return len(entry["figures"]) < len(whole) and whole[:len(entry["figures"])] == entry["figures"]
 
 
 def differences(runs):
@@ -125,18 +130,19 @@ def differences(runs):
                 where = f"{label} {setting} {cap}"
                 if not entry["ok"]:
                     found.append(f"{where}: failed: {entry['error']}")
-                elif entry.get("figures_cut"):
-                    found.append(f"{where}: cut at {entry['figures_cut']!r} ({entry['count']} figures)")
+                elif cap in reference and is_cut(dict(entry, cap=cap), reference):
+                    cut_at = reference[cap]["figures"][len(entry["figures"])][1]
+                    found.append(f"{where}: cut at {cut_at!r} ({entry['count']} figures)")
                 elif cap not in reference or entry["figures"] != reference[cap]["figures"]:
                     theirs = reference[cap]["count"] if cap in reference else None
-                    found.append(f"{where}: {entry['count']} figures, {theirs} in the first list not cut")
+                    found.append(f"{where}: {entry['count']} figures, {theirs} in the longest list")
     return found
 
 
 def summary(runs, lists):
     reference = reference_lists(runs)
     listed = sum(len(caps) for caps in lists.values())
-    cut = sum(bool(e.get("figures_cut")) for caps in lists.values() for e in caps.values())
+    cut = sum(e["ok"] and is_cut(dict(e, cap=cap), reference) for caps in lists.values() for cap, e in caps.items())
     return (f"{len(reference)} capabilities, {sum(e['count'] or 0 for e in reference.values())} figures uncut; "
             f"{cut} of {listed} lists cut")
 

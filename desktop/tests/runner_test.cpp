@@ -117,18 +117,17 @@ TEST_F(Runner, ThreeGoodStepsAndTheFinalLine) {
     EXPECT_EQ(exit_status.load(), 0);
 }
 
-// A run's log says when the figure clock cut an answer's figures: the first line after it names the
-// figure it cut, once.
-TEST_F(Runner, TheFirstLineAfterACutFigureListNamesIt) {
+// A figure list the clock cut is named on the figures card; the report lines keep their own keys.
+TEST_F(Runner, ACutFigureListAddsNoKeyToTheReportLines) {
     CapabilityPage page;
     page.key = "bio_competitive_inhibition_fit";
     page.figures_cut_at = "Rate v as S[2] varies";
     app.view = std::move(page);
     AutomationRun run = script_run({step(act::WaitIdle{}), step(act::WaitIdle{})});
     frames_until_lines(run, 3);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"({"step":1,"action":"wait idle","ok":true,"figures_cut":"Rate v as S[2] varies"})",
-                         R"({"step":2,"action":"wait idle","ok":true})", R"({"done":true,"steps":2,"ok":true})"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{R"({"step":1,"action":"wait idle","ok":true})",
+                                               R"({"step":2,"action":"wait idle","ok":true})",
+                                               R"({"done":true,"steps":2,"ok":true})"}));
 }
 
 TEST_F(Runner, FailedScriptStepEndsTheRunWithStatusOne) {

@@ -55,7 +55,6 @@ void computed(App& app, Computed message, const TextureLoader& load) {
     page->figures = std::move(views);
     page->figures_cut_at = std::move(message.figures_cut_at);
     page->figures_cut_request = std::move(message.figures_cut_request);
-    page->figures_cut_reported = false;
     if (page->selected_figure >= page->figures.size()) page->selected_figure = 0;
     std::optional<uint64_t> enlarge = std::exchange(app.pending_enlarge, std::nullopt);
     if (enlarge && *enlarge < page->figures.size()) app.enlarged_index = size_t(*enlarge);

@@ -66,8 +66,6 @@ struct CapabilityPage {
     // same request again draws them without the clock.
     std::optional<std::string> figures_cut_at;
     std::string figures_cut_request;
-    // A step report has said the figures were cut (it is said once per answer).
-    bool figures_cut_reported = false;
     std::optional<Answer> answer;  // without its request text
     std::optional<std::string> input_to_reveal;
     // The panel of the tab chosen last is brought into the view of a page that scrolls.

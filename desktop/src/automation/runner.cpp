@@ -78,21 +78,7 @@ struct Call {
     Value state() const { return state_report(app, context()); }
 
     void report(const StepResult& result) {
-        report_step(
-            run, noting_figures_cut(result), [this] { return state(); }, window);
-    }
-
-    // The first line after an answer whose figures the clock cut names the figure, so that the run's
-    // log (a lesson's among them) says a figure is missing.
-    StepResult noting_figures_cut(const StepResult& result) const {
-        CapabilityPage* page = app.page();
-        if (result.error || !page || !page->figures_cut_at || page->figures_cut_reported) return result;
-        if (!result.value.is_null() && !result.value.is_object()) return result;
-        StepResult noted = result;
-        if (noted.value.is_null()) noted.value = Value::object();
-        noted.value.add("figures_cut", Value::string(*page->figures_cut_at));
-        page->figures_cut_reported = true;
-        return noted;
+        report_step(run, result, [this] { return state(); }, window);
     }
 
     void fail(std::string message) { report(StepResult::failure(std::move(message))); }
