@@ -908,24 +908,32 @@ TEST(StopOnBlockedOutput, EndsTheRunAll) {
 
 namespace {
 
+// Whether the process runs the program itself (not its first stage, nor another program).
+bool runs_this_program(pid_t pid) {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
+    return !ec && exe.parent_path().filename() == "libexec";
+}
+
+// The parent of a process, from /proc; 0 when it is gone.
+pid_t parent_of(pid_t pid) {
+    const std::string stat = test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
+    const size_t after_name = stat.rfind(')');
+    if (after_name == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(after_name + 1));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
 // The process of a run that runs the program itself and does its work: the first stage's child or,
 // under --headless, the one under xvfb-run; with `restart`, the first stage's child alone (under
 // --headless, the restart). 0 when there is none.
 pid_t program_of_run(const std::string& mark, pid_t first_stage, bool restart = false) {
     pid_t beside_the_stage = 0, below = 0;
-    for (pid_t pid : marked_processes(mark)) {
-        std::error_code ec;
-        const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
-        if (ec || exe.parent_path().filename() != "libexec") continue;
-        const std::string stat = test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
-        const size_t after_name = stat.rfind(')');
-        if (after_name == std::string::npos) continue;
-        std::istringstream fields(stat.substr(after_name + 1));
-        std::string state;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        (parent == first_stage ? beside_the_stage : below) = pid;
-    }
+    for (pid_t pid : marked_processes(mark))
+        if (runs_this_program(pid)) (parent_of(pid) == first_stage ? beside_the_stage : below) = pid;
     return below && !restart ? below : beside_the_stage;
 }
 
@@ -1656,6 +1664,84 @@ INSTANTIATE_TEST_SUITE_P(
                    "the file size limit (ulimit -f) is too small: the program was ended by SIGXFSZ", "Segmentation",
                    "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The processes of a run that run this program with `parent` as their parent.
+std::vector<pid_t> programs_under(const std::string& mark, pid_t parent) {
+    std::vector<pid_t> found;
+    for (pid_t pid : marked_processes(mark))
+        if (runs_this_program(pid) && parent_of(pid) == parent) found.push_back(pid);
+    return found;
+}
+
+struct LessonKillCase {
+    const char* name;
+    bool headless;  // the lesson restarts under xvfb-run, and its restart is killed
+};
+
+class LessonKilled : public ::testing::TestWithParam<LessonKillCase> {};
+
+// A lesson's program killed while it records (as the out-of-memory killer would) is outlived by the
+// course that started it: one crash message, one short report, the lesson failed and the course
+// ending with status 1, and nothing of the lesson's run left: no process (under --headless, no
+// virtual server), no hidden part of its video, no temporary folder.
+TEST_P(LessonKilled, IsReportedByItsCourseAndLeavesNothing) {
+    const LessonKillCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+    if (!test::program_on_path(c.headless ? "xvfb-run" : "Xvfb") || !test::program_on_path("ffmpeg"))
+        GTEST_SKIP() << "needs a virtual X server and ffmpeg";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    test::VirtualDisplay x;
+    if (!c.headless) {
+        ASSERT_TRUE(x.start(work)) << test::read_file(work / "xvfb.err");
+        folder.env["DISPLAY"] = x.display;
+    }
+    std::string steps;
+    for (int i = 0; i < 120; ++i) steps += std::string(i ? "," : "") + R"({"action": "wait", "hold": 0.5})";
+    std::ofstream(work / "c.json") << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}},)"
+                                   << R"( "lessons": [{"id": "one", "steps": [)" << steps << "]}]}";
+    std::ofstream(work / "in.txt");
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out", (work / "o").string()};
+    if (c.headless) argv.push_back("--headless");
+    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::wait_for_text(work / "o" / "one" / "one.log.jsonl", "\"step\":2,"))
+        << test::read_file(work / "err.txt");
+    const pid_t course = program_of_run(work.string(), program.pid(), true);
+    ASSERT_GT(course, 0);
+    const std::vector<pid_t> lessons = programs_under(work.string(), course);
+    ASSERT_EQ(lessons.size(), 1u) << names_of(marked_processes(work.string()));
+    ASSERT_EQ(::kill(lessons[0], SIGKILL), 0);
+    auto ended = program.wait_for(90s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)program.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the course did not end";
+    EXPECT_TRUE((*ended)->exited);
+    EXPECT_EQ((*ended)->code, 1);
+    const std::string err = test::read_file(work / "err.txt");
+    const std::string message = "the run crashed: the program was ended by SIGKILL\n";
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(err.find("the run crashed"), err.rfind("the run crashed")) << "said twice: " << err;
+    EXPECT_NE(test::read_file(work / "out.txt").find(R"({"lesson":"one","ok":false)"), std::string::npos);
+    const auto reports = crash_reports_of(folder);
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_GE(reports[0].size(), 9u);
+    EXPECT_EQ(reports[0][4], "thread: unknown");
+    EXPECT_EQ(reports[0][5], "message: SIGKILL");
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LessonKilled,
+                         ::testing::Values(LessonKillCase{"on_a_display", false},
+                                           LessonKillCase{"headless_its_restart", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A stop that comes as soon as the command has taken its signals, to a run restarted under
 // xvfb-run, is never lost, while other work keeps the machine's processors busy: every run ends as
