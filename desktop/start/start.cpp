@@ -24,6 +24,7 @@
 // (nohup, a background job of a shell script) stays ignored here and in the program. Every message
 // is written within a bound after the report and the removals, and dropped when it cannot be.
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
@@ -196,12 +197,26 @@ void say_why_no_ledger(int error) {
     say(text.c_str());
 }
 
+// A standard stream the caller closed is opened on /dev/null, as the program does it: the ledger's
+// descriptor must never take its number, where a message would be written into the ledger.
+void open_missing_streams() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != fd) {
+                (void)::dup2(null, fd);
+                (void)::close(null);
+            }
+        }
+}
+
 }  // namespace
 
 int main(int, char** argv, char** environment) {
     talvio::catch_faults_early(environment);
     hold_stops_from_the_start(0, nullptr, nullptr);
     set_own_signals();
+    open_missing_streams();
     constexpr const char folder[] = "libexec/";
     char path[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - sizeof folder - 1);

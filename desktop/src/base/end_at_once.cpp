@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -274,8 +273,10 @@ bool group_has_living_member(int group) {
             const char* close = std::strrchr(stat, ')');
             if (!close || close[1] != ' ' || close[2] == '\0') continue;
             const char state = close[2];
-            long parent = 0, pgrp = 0;
-            if (std::sscanf(close + 3, " %ld %ld", &parent, &pgrp) != 2) continue;
+            // The parent, then the group.
+            char* after = nullptr;
+            (void)std::strtol(close + 3, &after, 10);
+            const long pgrp = std::strtol(after, &after, 10);
             living = pgrp == group && state != 'Z' && state != 'X';
         }
     }
