@@ -25,7 +25,8 @@ namespace {
 extern "C" void hold_stops_from_the_start(int, char**, char** environment) {
     sigset_t stops;
     sigemptyset(&stops);
-    for (int signal : talvio::stop_signal_numbers) sigaddset(&stops, signal);
+    for (int signal : talvio::stop_signal_numbers)
+        if (!talvio::stop_ignored(signal)) sigaddset(&stops, signal);
     sigprocmask(SIG_BLOCK, &stops, nullptr);
     // What the run makes, and whether a crash was reported, is noted where the first stage, which
     // outlives the program, reads it: before a fault held across the exec comes to the handler.
@@ -44,6 +45,9 @@ extern "C" void hold_stops_from_the_start(int, char**, char** environment) {
 // standard stream is replaced by /dev/null so that later files never take its number.
 void prepare_process() {
     std::signal(SIGPIPE, SIG_IGN);
+    // The program waits for the programs it starts: a SIGCHLD its caller ignored would have the
+    // system reap them unseen.
+    std::signal(SIGCHLD, SIG_DFL);
     tal::keep_freed_memory();
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) == -1) {

@@ -16,8 +16,17 @@
 // and removes what the run was making, from the ledger it shares with the program
 // (base/end_at_once); then it ends as the program did. A signal that comes before this stage's
 // first instruction cannot be caught by anything: it ends the stage by its default action.
+//
+// The stage is a good parent whatever its caller left it: SIGCHLD is its own (taken by sigtimedwait,
+// so it must not be ignored), SIGPIPE and SIGXFSZ are ignored so that a closed standard error or a
+// file-size limit gives an error where it can be said, not a death; the program gets its caller's
+// SIGPIPE and SIGXFSZ back and SIGCHLD at its default, for its own waits. A stop the caller ignores
+// (nohup, a background job of a shell script) stays ignored here and in the program. Every message
+// is written within a bound after the report and the removals, and dropped when it cannot be.
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,19 +38,22 @@
 
 #include "base/early_fault.hpp"
 #include "base/end_at_once.hpp"
+#include "base/fault_report.hpp"
 
 namespace {
 
 constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
-void say(const char* text) {
-    for (size_t left = strlen(text); left > 0;) {
-        const ssize_t n = ::write(STDERR_FILENO, text, left);
-        if (n <= 0) return;
-        text += n;
-        left -= size_t(n);
-    }
-}
+// How long a message waits for room on standard error before it is dropped.
+constexpr int64_t message_wait_ms = 2000;
+// How long what a killed restart started (xvfb-run, its server, the program under it) has to end in
+// order before it is killed: as long as the restart gives them after a stop.
+constexpr int64_t restart_end_limit_ms = 10000;
+
+void say(const char* text) { (void)talvio::fault_report::write_within(STDERR_FILENO, text, strlen(text), message_wait_ms); }
+
+// The caller's dispositions of the signals this stage sets for itself, given back to the program.
+struct sigaction caller_pipe {}, caller_file_size {};
 
 bool is_stop(int signal) {
     for (int stop : stop_signals)
@@ -49,22 +61,48 @@ bool is_stop(int signal) {
     return false;
 }
 
-// Never runs: the stops stay held back and are taken by sigtimedwait. Caught rather than left as
-// they came, so that a stop ignored by whoever started this stage (a shell starts a job in the
-// background with SIGINT and SIGQUIT ignored) is still taken and passed on; the exec gives the
-// program their default actions back.
+// Never runs: the stops stay held back and are taken by sigtimedwait. Caught rather than left at
+// their default, which a held signal keeps pending just as well, so that the exec gives the program
+// their default actions; a stop the caller ignores is left ignored (the exec keeps it so).
 extern "C" void on_held_stop(int) {}
+
+// Whether the caller set the stop to be ignored. Such a stop is neither caught nor held back: a
+// signal held back is kept for the process even when it is ignored, and would be taken.
+bool ignored_by_caller(int signal) {
+    struct sigaction old {};
+    return sigaction(signal, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+}
 
 // The stops held back from the first instruction, before the C library's own start-up is done.
 extern "C" void hold_stops_from_the_start(int, char**, char**) {
     sigset_t stops;
     sigemptyset(&stops);
-    for (int signal : stop_signals) sigaddset(&stops, signal);
+    for (int signal : stop_signals)
+        if (!ignored_by_caller(signal)) sigaddset(&stops, signal);
     sigprocmask(SIG_BLOCK, &stops, nullptr);
     struct sigaction action {};
     action.sa_handler = on_held_stop;
     sigfillset(&action.sa_mask);
-    for (int signal : stop_signals) sigaction(signal, &action, nullptr);
+    for (int signal : stop_signals)
+        if (sigismember(&stops, signal)) sigaction(signal, &action, nullptr);
+}
+
+// The signals the stage relies on, set before it starts anything.
+void set_own_signals() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_IGN;
+    (void)sigaction(SIGPIPE, &action, &caller_pipe);
+    (void)sigaction(SIGXFSZ, &action, &caller_file_size);
+    action.sa_handler = SIG_DFL;
+    (void)sigaction(SIGCHLD, &action, nullptr);
+}
+
+// In the child, before the exec: the caller's dispositions back (a handler of this stage's own
+// cannot cross an exec, so only "ignored" or the default is given), SIGCHLD at its default.
+void give_caller_signals() {
+    (void)sigaction(SIGPIPE, &caller_pipe, nullptr);
+    (void)sigaction(SIGXFSZ, &caller_file_size, nullptr);
 }
 
 [[gnu::section(".preinit_array"), gnu::used]] void (*const hold_stops_early)(int, char**, char**) =
@@ -105,11 +143,14 @@ char** program_environment(char** environment, const char* ledger_entry) {
     ::_exit(128 + signal);
 }
 
-// Waits for the program's end, passing the stops on; its wait status.
+// Waits for the program's end, passing the stops on; its wait status, or -1 with errno set when it
+// cannot be waited for. Every wait is bounded: the program's end is looked for each second even
+// should its SIGCHLD never come.
 int keep(pid_t program) {
     sigset_t taken;
     sigemptyset(&taken);
-    for (int signal : stop_signals) sigaddset(&taken, signal);
+    for (int signal : stop_signals)
+        if (!ignored_by_caller(signal)) sigaddset(&taken, signal);
     sigaddset(&taken, SIGCHLD);
     siginfo_t first_stop{};
     bool stopping = false;
@@ -117,10 +158,10 @@ int keep(pid_t program) {
         int status = 0;
         const pid_t ended = ::waitpid(program, &status, WNOHANG);
         if (ended == program) return status;
-        if (ended < 0 && errno != EINTR) return 0;
+        if (ended < 0 && errno != EINTR) return -1;
         siginfo_t info{};
         const struct timespec second {1, 0};
-        const int signal = ::sigtimedwait(&taken, &info, stopping ? &second : nullptr);
+        const int signal = ::sigtimedwait(&taken, &info, &second);
         if (signal < 0) {
             // A program that has not ended a second after a stop is told again: it may have been
             // where it could not take the first (its own start).
@@ -134,11 +175,48 @@ int keep(pid_t program) {
     }
 }
 
+// The program ended by `signal`: what it could not report is reported, what a restart it ran had
+// started is ended, what it was making is removed, and then the message is said.
+void after_signal_end(pid_t program, int signal) {
+    const bool fault = !is_stop(signal);
+    if (fault) talvio::report_end_seen_from_outside(signal, false, talvio::report_written_by() != program);
+    talvio::end_groups_of_ended_processes(restart_end_limit_ms);
+    talvio::remove_what_ended_processes_kept();
+    talvio::kill_processes_sharing_the_ledger();
+    if (fault && talvio::crash_message_said_by() != program)
+        (void)talvio::fault_report::write_crash_message(signal, message_wait_ms);
+}
+
+// The ledger could not be made: a file-size limit below its size is the caller's to raise.
+void say_why_no_ledger(int error) {
+    if (error != EFBIG) return;
+    talvio::fault_report::FixedText text;
+    text << "talvio-computational-biology: the file size limit (ulimit -f) is too small: the run needs ";
+    text.digits(int64_t((talvio::ledger_size() + 1023) / 1024), 1) << " KiB for its ledger, and more for its "
+                                                                     "files; raise it (ulimit -f unlimited)\n";
+    say(text.c_str());
+}
+
+// A standard stream the caller closed is opened on /dev/null, as the program does it: the ledger's
+// descriptor must never take its number, where a message would be written into the ledger.
+void open_missing_streams() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != fd) {
+                (void)::dup2(null, fd);
+                (void)::close(null);
+            }
+        }
+}
+
 }  // namespace
 
 int main(int, char** argv, char** environment) {
     talvio::catch_faults_early(environment);
     hold_stops_from_the_start(0, nullptr, nullptr);
+    set_own_signals();
+    open_missing_streams();
     constexpr const char folder[] = "libexec/";
     char path[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - sizeof folder - 1);
@@ -155,6 +233,10 @@ int main(int, char** argv, char** environment) {
                 strcat(name, own_name);
                 static char ledger_entry[128];
                 const bool shared = talvio::make_shared_ledger(ledger_entry, sizeof ledger_entry);
+                if (!shared && errno == EFBIG) {
+                    say_why_no_ledger(errno);
+                    return 2;
+                }
                 char** program_env = program_environment(environment, shared ? ledger_entry : nullptr);
                 sigset_t child_end;
                 sigemptyset(&child_end);
@@ -167,6 +249,7 @@ int main(int, char** argv, char** environment) {
                     (void)::prctl(PR_SET_PDEATHSIG, SIGHUP);
                     if (::getppid() != self) ::raise(SIGHUP);
                     sigprocmask(SIG_UNBLOCK, &child_end, nullptr);
+                    give_caller_signals();
                     talvio::hold_fault_signals();
                     ::execve(path, argv, program_env);
                     const int error = errno;
@@ -178,18 +261,21 @@ int main(int, char** argv, char** environment) {
                 if (program > 0) {
                     talvio::forward_sent_faults_to(program);
                     const int status = keep(program);
-                    if (WIFSIGNALED(status)) {
-                        const int signal = WTERMSIG(status);
-                        if (!is_stop(signal))
-                            talvio::report_end_seen_from_outside(signal,
-                                                                 talvio::crash_message_said_by() != program,
-                                                                 talvio::report_written_by() != program);
-                        talvio::remove_what_ended_processes_kept();
+                    if (status == -1) {
+                        // Nothing tells whether the program still runs: it is stopped, and the run fails.
+                        const int error = errno;
+                        (void)::kill(program, SIGTERM);
+                        say("talvio-computational-biology: cannot wait for the program: ");
+                        say(strerror(error));
+                        say("\n");
+                        ::_exit(1);
                     }
+                    if (WIFSIGNALED(status)) after_signal_end(program, WTERMSIG(status));
                     end_as(status);
                 }
                 // No child could be made: this stage becomes the program, as it did before it kept one.
                 sigprocmask(SIG_UNBLOCK, &child_end, nullptr);
+                give_caller_signals();
                 talvio::hold_fault_signals();
                 ::execve(path, argv, environment);
                 const int error = errno;

@@ -7,6 +7,8 @@
 #include "case_names.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +21,7 @@
 
 #include "entry/entry.hpp"
 #include "base/fault.hpp"
+#include "base/stop.hpp"
 #include "base/renderer.hpp"
 #include "tal/thread.hpp"
 #include "process_helpers.hpp"
@@ -285,6 +288,9 @@ struct NativeFaultCase {
     const char* message;
     const char* thread;  // the report's thread, as a pattern
     const char* place;   // the report's "at:" text, as a pattern
+    // How many frames the backtrace gives at least: a stack that overflowed has its callers' words
+    // above the guard page the thread stands in.
+    size_t frames = 1;
 };
 
 class NativeFault : public ::testing::TestWithParam<NativeFaultCase> {};
@@ -326,6 +332,10 @@ TEST_P(NativeFault, ReportsTheAddressesAndLogsTheReport) {
     ASSERT_GE(lines.size(), 10u);
     EXPECT_TRUE(std::regex_match(lines[9], std::regex("  00: 0x[0-9a-f]+( /.+\\+0x[0-9a-f]+)?"))) << lines[9];
     const std::string report = test::read_file(reports[0]);
+    size_t frames = 0;
+    for (size_t i = 9; i < lines.size() && std::regex_match(lines[i], std::regex("  [0-9]{2,}: 0x[0-9a-f]+.*")); ++i)
+        ++frames;
+    EXPECT_GE(frames, c.frames) << report;
     EXPECT_NE(report.find("\nloaded objects (base, path):\n"), std::string::npos) << report;
     EXPECT_NE(report.find("libc.so"), std::string::npos) << report;
     EXPECT_NE(report.find("addr2line"), std::string::npos) << report;
@@ -349,10 +359,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       "instruction 0x[0-9a-f]+, signal sent by this process"},
                       NativeFaultCase{"stack_overflow_on_the_first_thread", "TALVIO_TEST_FAULT_OVERFLOW",
                                       &overflow_the_stack, SIGSEGV, "SIGSEGV", "main",
-                                      "instruction 0x[0-9a-f]+, memory address 0x[0-9a-f]+"},
+                                      "instruction 0x[0-9a-f]+, memory address 0x[0-9a-f]+", 32},
                       NativeFaultCase{"stack_overflow_on_a_worker", "TALVIO_TEST_FAULT_WORKER_OVERFLOW",
                                       &overflow_a_workers_stack, SIGSEGV, "SIGSEGV", "test-worker",
-                                      "instruction 0x[0-9a-f]+, memory address 0x[0-9a-f]+"},
+                                      "instruction 0x[0-9a-f]+, memory address 0x[0-9a-f]+", 32},
                       NativeFaultCase{"while_another_thread_loads_a_library", "TALVIO_TEST_FAULT_LOADING",
                                       &fault_while_loading, SIGSEGV, "SIGSEGV", "main",
                                       "instruction 0x[0-9a-f]+, memory address 0x0"},
@@ -362,6 +372,53 @@ INSTANTIATE_TEST_SUITE_P(
                       NativeFaultCase{"two_threads_at_once", "TALVIO_TEST_FAULT_TWO", &two_faults_at_once, SIGSEGV,
                                       "SIGSEGV", "main|test-worker", "instruction 0x[0-9a-f]+, memory address 0x0"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The handler's work may meet something that never returns (here the stop it passes on to a
+// program doing part of the run's work, into a pipe that is full and that nobody reads): its time
+// bound still ends the process by the signal, with the message and the report written before.
+TEST(FaultHandlerBound, EndsTheProcessWhenItsWorkCannotFinish) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+    const fs::path home = test::make_temp_dir("bound");
+    int full[2];
+    ASSERT_EQ(::pipe(full), 0);
+    ASSERT_EQ(::fcntl(full[1], F_SETFL, O_NONBLOCK), 0);
+    for (char chunk[4096] = {}; ::write(full[1], chunk, sizeof chunk) > 0;) {
+    }
+    ASSERT_EQ(::fcntl(full[1], F_SETFL, 0), 0);
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(err[1], STDERR_FILENO);
+        talvio::pass_stops_to(full[1]);
+        fault_with_handler(home, &write_nowhere);
+    }
+    ::close(err[1]);
+    int status = 0;
+    pid_t ended = 0;
+    // Not a speed check: without its bound the handler would wait in the pipe for ever.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_EQ(ended, child) << "the handler did not end within its bound";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+    ::close(err[0]);
+    EXPECT_EQ(said, "the run crashed: the program was ended by SIGSEGV\n");
+    EXPECT_EQ(crash_reports_in(home / "talvio").size(), 1u);
+    ::close(full[0]);
+    ::close(full[1]);
+    fs::remove_all(home);
+}
 
 TEST(ThreadName, NamedUnnamedAndFirstThread) {
     EXPECT_EQ(talvio::current_thread_name(), "main");

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -895,24 +896,32 @@ TEST(StopOnBlockedOutput, EndsTheRunAll) {
 
 namespace {
 
+// Whether the process runs the program itself (not its first stage, nor another program).
+bool runs_this_program(pid_t pid) {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
+    return !ec && exe.parent_path().filename() == "libexec";
+}
+
+// The parent of a process, from /proc; 0 when it is gone.
+pid_t parent_of(pid_t pid) {
+    const std::string stat = test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
+    const size_t after_name = stat.rfind(')');
+    if (after_name == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(after_name + 1));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
 // The process of a run that runs the program itself and does its work: the first stage's child or,
 // under --headless, the one under xvfb-run; with `restart`, the first stage's child alone (under
 // --headless, the restart). 0 when there is none.
 pid_t program_of_run(const std::string& mark, pid_t first_stage, bool restart = false) {
     pid_t beside_the_stage = 0, below = 0;
-    for (pid_t pid : marked_processes(mark)) {
-        std::error_code ec;
-        const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
-        if (ec || exe.parent_path().filename() != "libexec") continue;
-        const std::string stat = test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
-        const size_t after_name = stat.rfind(')');
-        if (after_name == std::string::npos) continue;
-        std::istringstream fields(stat.substr(after_name + 1));
-        std::string state;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        (parent == first_stage ? beside_the_stage : below) = pid;
-    }
+    for (pid_t pid : marked_processes(mark))
+        if (runs_this_program(pid)) (parent_of(pid) == first_stage ? beside_the_stage : below) = pid;
     return below && !restart ? below : beside_the_stage;
 }
 
@@ -1371,27 +1380,31 @@ std::vector<std::vector<std::string>> crash_reports_of(const RunFolder& folder) 
     return reports;
 }
 
+// How the run ended, as the test that started it sees it.
+struct EndSeen {
+    bool exited;
+    int value;  // the exit status, or the signal
+};
+
 // Waits for a run whose program ended where it could not report it, and checks what the process
-// that outlives it gives: the crash message once, one short report naming the signal (the thread
-// unknown), the run's end (killed by the signal; with --headless, the restart's status 1), and
-// nothing of the run left: no process, no part of a video, nothing in the temporary folder.
-void expect_reported_from_outside(tal::Process& program, const RunFolder& folder, bool headless, int signal) {
-    auto ended = program.wait_for(60s);
+// that outlives it gives: the crash message once (when its standard error is a file the test reads),
+// one short report naming the signal (the thread unknown), the run's end, and nothing of the run
+// left: no process, no part of a video, nothing in the temporary folder.
+void expect_reported_from_outside(tal::Process& program, const RunFolder& folder, EndSeen expected, int signal,
+                                  bool message_read = true) {
+    auto ended = program.wait_for(90s);
     ASSERT_TRUE(ended.has_value());
     if (!ended->has_value()) (void)program.kill_and_wait();
     ASSERT_TRUE(ended->has_value()) << "the run did not end";
     const tal::ExitStatus status = **ended;
-    if (headless) {
-        EXPECT_TRUE(status.exited);
-        EXPECT_EQ(status.code, 1);
-    } else {
-        EXPECT_FALSE(status.exited);
-        EXPECT_EQ(status.signal, signal);
+    EXPECT_EQ(status.exited, expected.exited) << status.code << " " << status.signal;
+    EXPECT_EQ(status.exited ? status.code : status.signal, expected.value);
+    if (message_read) {
+        const std::string err = test::read_file(folder.work / "err.txt");
+        const std::string message = "the run crashed: the program was ended by " + signal_name(signal) + "\n";
+        EXPECT_NE(err.find(message), std::string::npos) << err;
+        EXPECT_EQ(err.find("the run crashed"), err.rfind("the run crashed")) << "said twice: " << err;
     }
-    const std::string err = test::read_file(folder.work / "err.txt");
-    const std::string message = "the run crashed: the program was ended by " + signal_name(signal) + "\n";
-    EXPECT_NE(err.find(message), std::string::npos) << err;
-    EXPECT_EQ(err.find("the run crashed"), err.rfind("the run crashed")) << "said twice: " << err;
     const auto reports = crash_reports_of(folder);
     ASSERT_EQ(reports.size(), 1u);
     ASSERT_GE(reports[0].size(), 9u);
@@ -1404,11 +1417,83 @@ void expect_reported_from_outside(tal::Process& program, const RunFolder& folder
     EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
 }
 
+// What a caller hands on to the program it starts through the exec: signals it set to be ignored
+// (nohup, a service that ignores SIGCHLD) and a file-size limit (ulimit -f). Set in this process only
+// while the program is started, then put back.
+struct Caller {
+    std::vector<int> ignored;
+    rlim_t file_size = RLIM_INFINITY;  // in bytes
+};
+
+tal::Process spawn_as(const Caller& caller, const std::vector<std::string>& argv, const RunFolder& folder,
+                      const fs::path& err_file) {
+    std::vector<struct sigaction> saved(caller.ignored.size());
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    for (size_t i = 0; i < caller.ignored.size(); ++i) ::sigaction(caller.ignored[i], &ignore, &saved[i]);
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const struct rlimit before = limit;
+    if (caller.file_size != RLIM_INFINITY) {
+        limit.rlim_cur = caller.file_size;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    tal::Process program =
+        test::spawn(argv, folder.env, folder.work / "out.txt", err_file, folder.work, folder.work / "in.txt");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    for (size_t i = 0; i < caller.ignored.size(); ++i) ::sigaction(caller.ignored[i], &saved[i], nullptr);
+    return program;
+}
+
+// The standard error the run is given.
+enum class ErrorOutput {
+    File,    // a file the test reads afterwards
+    Full,    // a pipe filled before the run starts, its reader alive but never reading
+    Closed,  // a pipe whose reader goes before the end
+};
+
+// A pipe standing for the run's standard error, named by a path the program opens.
+struct ErrorPipe {
+    fs::path path;
+    int reader = -1;
+    bool open(const fs::path& folder, bool filled) {
+        path = folder / "err.fifo";
+        if (::mkfifo(path.c_str(), 0600) != 0) return false;
+        reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader < 0 || !filled) return reader >= 0;
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0) return false;
+        // Whole pages, until none is free: not one more byte fits.
+        const std::string page(4096, 'x');
+        while (::write(writer, page.data(), page.size()) > 0) {
+        }
+        ::close(writer);
+        return true;
+    }
+    // What the pipe holds beyond the filling.
+    std::string read_rest() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+            for (ssize_t i = 0; i < n; ++i)
+                if (buffer[i] != 'x') text += buffer[i];
+        return text;
+    }
+    void close() {
+        if (reader >= 0) ::close(reader);
+        reader = -1;
+    }
+    ~ErrorPipe() { close(); }
+};
+
 struct OutsideEndCase {
     const char* name;
     bool headless;
     const char* crash_test;  // the program's fault, or nullptr: it is killed while it records
     int signal;
+    bool restart = false;  // under --headless, the restart is killed, not the program under it
+    ErrorOutput err = ErrorOutput::File;
+    std::vector<int> ignored = {};  // signals the caller ignores
 };
 
 class EndSeenFromOutside : public ProgramRuns<OutsideEndCase> {
@@ -1423,8 +1508,11 @@ protected:
 
 // Ends the program's own handler never sees: a fault in a thread it did not start (no alternate
 // stack, every signal held back, as the GL driver's threads have them), and SIGKILL while it records
-// (as the out-of-memory killer sends it). The first stage, or under --headless the restart, reports
-// them and removes what the run was making.
+// (as the out-of-memory killer sends it), to the program or to the restart that runs it under
+// xvfb-run. The first stage, or under --headless the restart, reports them and removes what the run
+// was making, the restart's virtual server ended first; whatever its caller left it: a standard
+// error that is full or whose reader has gone (the message is dropped, never waited on), SIGCHLD
+// ignored.
 TEST_P(EndSeenFromOutside, IsReportedAndLeavesNothing) {
     const OutsideEndCase& c = GetParam();
     const fs::path& work = folder.work;
@@ -1432,16 +1520,23 @@ TEST_P(EndSeenFromOutside, IsReportedAndLeavesNothing) {
     if (c.headless) argv.push_back("--headless");
     if (c.crash_test) folder.env["TALVIO_CRASH_TEST"] = c.crash_test;
     std::ofstream(work / "in.txt") << long_control_input(c.crash_test == nullptr);
-    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ErrorPipe pipe;
+    if (c.err != ErrorOutput::File) ASSERT_TRUE(pipe.open(work, c.err == ErrorOutput::Full));
+    tal::Process program =
+        spawn_as(Caller{c.ignored}, argv, folder, c.err == ErrorOutput::File ? work / "err.txt" : pipe.path);
     ASSERT_GT(program.pid(), 0);
     if (!c.crash_test) {
         // Frames are being written once step 2 is answered.
         ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":2,")) << test::read_file(work / "err.txt");
-        const pid_t target = program_of_run(work.string(), program.pid());
+        const pid_t target = program_of_run(work.string(), program.pid(), c.restart);
         ASSERT_GT(target, 0);
+        if (c.err == ErrorOutput::Closed) pipe.close();
         ASSERT_EQ(::kill(target, SIGKILL), 0);
     }
-    expect_reported_from_outside(program, folder, c.headless, c.signal);
+    // The restart gives its own status; a process that ended as the program did, the signal.
+    const EndSeen expected = c.headless && !c.restart ? EndSeen{true, 1} : EndSeen{false, c.signal};
+    expect_reported_from_outside(program, folder, expected, c.signal, c.err == ErrorOutput::File);
+    if (c.err == ErrorOutput::Full) EXPECT_EQ(pipe.read_rest(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1452,8 +1547,189 @@ INSTANTIATE_TEST_SUITE_P(
                                      SIGILL},
                       OutsideEndCase{"headless_overflow_in_a_foreign_thread", true, "foreign-overflow", SIGSEGV},
                       OutsideEndCase{"display_killed_while_recording", false, nullptr, SIGKILL},
-                      OutsideEndCase{"headless_killed_while_recording", true, nullptr, SIGKILL}),
+                      OutsideEndCase{"headless_killed_while_recording", true, nullptr, SIGKILL},
+                      OutsideEndCase{"headless_restart_killed_while_recording", true, nullptr, SIGKILL, true},
+                      OutsideEndCase{"display_killed_with_a_full_standard_error", false, nullptr, SIGKILL, false,
+                                     ErrorOutput::Full},
+                      OutsideEndCase{"display_killed_with_a_closed_standard_error", false, nullptr, SIGKILL, false,
+                                     ErrorOutput::Closed},
+                      OutsideEndCase{"display_killed_with_sigchld_ignored", false, nullptr, SIGKILL, false,
+                                     ErrorOutput::File, {SIGCHLD}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct CallerCase {
+    const char* name;
+    bool headless;
+    Caller caller;
+    std::vector<std::string> args;  // after the program's name, "--renderer glow" and "--out <folder>"
+    const char* input;              // the control lines
+    bool hang_up;                   // SIGHUP to the first stage and the program once step 1 is answered
+    EndSeen end;
+    const char* message;  // on standard error; "" for none
+    const char* absent;   // never on standard error
+    const char* made;     // a file the run makes in its folder; "" for none
+    const char* out;      // on standard output; "" for nothing asked
+};
+
+class CallerSettings : public ProgramRuns<CallerCase> {
+protected:
+    void SetUp() override {
+        const CallerCase& c = GetParam();
+        open(c.headless, std::string_view(c.input).find("record") != std::string_view::npos);
+    }
+};
+
+// What a caller leaves to the program through the exec holds: an ignored SIGCHLD never hangs the
+// first stage nor keeps the program from waiting for the encoder; a stop the caller ignores (nohup)
+// stays ignored, and the run goes on; a file-size limit too small for the run is said as such,
+// whether the first stage meets it or the program does, and leaves nothing. None is a crash.
+TEST_P(CallerSettings, HoldAndEndAsDocumented) {
+    const CallerCase& c = GetParam();
+    const fs::path& work = folder.work;
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::ofstream(work / "in.txt") << c.input;
+    tal::Process program = spawn_as(c.caller, argv, folder, work / "err.txt");
+    ASSERT_GT(program.pid(), 0);
+    if (c.hang_up) {
+        ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
+        // As a terminal's hang-up reaches a job under nohup: the first stage and the program it runs
+        // (under --headless, the restart and the program under xvfb-run, in a session of its own).
+        std::set<pid_t> targets{program.pid(), program_of_run(work.string(), program.pid(), true),
+                                program_of_run(work.string(), program.pid())};
+        targets.erase(0);
+        EXPECT_EQ(targets.size(), c.headless ? 3u : 2u);
+        for (pid_t pid : targets) ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    }
+    auto ended = program.wait_for(90s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)program.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run did not end";
+    const tal::ExitStatus status = **ended;
+    EXPECT_EQ(status.exited, c.end.exited) << status.code << " " << status.signal;
+    EXPECT_EQ(status.exited ? status.code : status.signal, c.end.value);
+    const std::string err = test::read_file(work / "err.txt");
+    if (*c.message) {
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(err.find(c.message), err.rfind(c.message)) << "said twice: " << err;
+    }
+    EXPECT_EQ(err.find(c.absent), std::string::npos) << err;
+    EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
+    if (*c.out) EXPECT_NE(test::read_file(work / "out.txt").find(c.out), std::string::npos) << err;
+    EXPECT_TRUE(crash_reports_of(folder).empty());
+    std::set<std::string> kept;
+    if (*c.made) {
+        EXPECT_TRUE(fs::exists(work / c.made)) << err;
+        kept.insert(c.made);
+    }
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left(kept).empty()) << ::testing::PrintToString(folder.files_left(kept));
+}
+
+constexpr const char* four_waits = "wait 300\nwait 300\nwait 300\nwait 300\nquit\n";
+constexpr const char* size_limit_said = "the file size limit (ulimit -f) is too small: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CallerSettings,
+    ::testing::Values(
+        CallerCase{"version_with_sigchld_ignored", false, {{SIGCHLD}}, {"--version"}, "", false, {true, 0}, "", "\n",
+                   "", "TALVIO Computational Biology 1.5.0"},
+        CallerCase{"control_quits_with_sigchld_ignored", true, {{SIGCHLD}}, {"--control", "--headless"}, "quit\n",
+                   false, {true, 0}, "", "stopped", "", "\"step\":1,"},
+        CallerCase{"recording_with_sigchld_ignored_makes_its_video", false, {{SIGCHLD}}, {"--control"},
+                   "record start v.mp4\nwait 300\nrecord stop\nquit\n", false, {true, 0}, "", "not found", "v.mp4",
+                   "\"step\":4,"},
+        CallerCase{"headless_control_under_nohup_goes_on", true, {{SIGHUP}}, {"--control", "--headless"}, four_waits,
+                   true, {true, 0}, "", "stopped", "", "\"step\":5,"},
+        CallerCase{"display_control_under_nohup_goes_on", false, {{SIGHUP}}, {"--control"}, four_waits, true,
+                   {true, 0}, "", "stopped", "", "\"step\":5,"},
+        CallerCase{"file_size_limit_below_what_the_stage_needs", true, {{}, 50 * 1024}, {"--control", "--headless"},
+                   "quit\n", false, {true, 2}, size_limit_said, "the run crashed", "", ""},
+        CallerCase{"file_size_limit_met_by_a_screenshot", false, {{}, 160 * 1024}, {"--control"},
+                   "screenshot big.png\nquit\n", false, {false, SIGXFSZ},
+                   "the file size limit (ulimit -f) is too small: the program was ended by SIGXFSZ", "Segmentation",
+                   "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The processes of a run that run this program with `parent` as their parent.
+std::vector<pid_t> programs_under(const std::string& mark, pid_t parent) {
+    std::vector<pid_t> found;
+    for (pid_t pid : marked_processes(mark))
+        if (runs_this_program(pid) && parent_of(pid) == parent) found.push_back(pid);
+    return found;
+}
+
+struct LessonKillCase {
+    const char* name;
+    bool headless;  // the lesson restarts under xvfb-run, and its restart is killed
+};
+
+class LessonKilled : public ::testing::TestWithParam<LessonKillCase> {};
+
+// A lesson's program killed while it records (as the out-of-memory killer would) is outlived by the
+// course that started it: one crash message, one short report, the lesson failed and the course
+// ending with status 1, and nothing of the lesson's run left: no process (under --headless, no
+// virtual server), no hidden part of its video, no temporary folder.
+TEST_P(LessonKilled, IsReportedByItsCourseAndLeavesNothing) {
+    const LessonKillCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+    if (!test::program_on_path(c.headless ? "xvfb-run" : "Xvfb") || !test::program_on_path("ffmpeg"))
+        GTEST_SKIP() << "needs a virtual X server and ffmpeg";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    test::VirtualDisplay x;
+    if (!c.headless) {
+        ASSERT_TRUE(x.start(work)) << test::read_file(work / "xvfb.err");
+        folder.env["DISPLAY"] = x.display;
+    }
+    std::string steps;
+    for (int i = 0; i < 120; ++i) steps += std::string(i ? "," : "") + R"({"action": "wait", "hold": 0.5})";
+    std::ofstream(work / "c.json") << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}},)"
+                                   << R"( "lessons": [{"id": "one", "steps": [)" << steps << "]}]}";
+    std::ofstream(work / "in.txt");
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out", (work / "o").string()};
+    if (c.headless) argv.push_back("--headless");
+    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::wait_for_text(work / "o" / "one" / "one.log.jsonl", "\"step\":2,"))
+        << test::read_file(work / "err.txt");
+    const pid_t course = program_of_run(work.string(), program.pid(), true);
+    ASSERT_GT(course, 0);
+    const std::vector<pid_t> lessons = programs_under(work.string(), course);
+    ASSERT_EQ(lessons.size(), 1u) << names_of(marked_processes(work.string()));
+    ASSERT_EQ(::kill(lessons[0], SIGKILL), 0);
+    auto ended = program.wait_for(90s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)program.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the course did not end";
+    EXPECT_TRUE((*ended)->exited);
+    EXPECT_EQ((*ended)->code, 1);
+    const std::string err = test::read_file(work / "err.txt");
+    const std::string message = "the run crashed: the program was ended by SIGKILL\n";
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(err.find("the run crashed"), err.rfind("the run crashed")) << "said twice: " << err;
+    EXPECT_NE(test::read_file(work / "out.txt").find(R"({"lesson":"one","ok":false)"), std::string::npos);
+    const auto reports = crash_reports_of(folder);
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_GE(reports[0].size(), 9u);
+    EXPECT_EQ(reports[0][4], "thread: unknown");
+    EXPECT_EQ(reports[0][5], "message: SIGKILL");
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LessonKilled,
+                         ::testing::Values(LessonKillCase{"on_a_display", false},
+                                           LessonKillCase{"headless_its_restart", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A stop that comes as soon as the command has taken its signals, to a run restarted under
 // xvfb-run, is never lost, while other work keeps the machine's processors busy: every run ends as

@@ -74,6 +74,8 @@ std::atomic<int> forward_to{0};
 
 // How long the handler has for its message, log line and short report.
 constexpr int64_t report_limit_ms = 3000;
+// How long a message waits for room on standard error before it is dropped.
+constexpr int64_t message_wait_ms = 1000;
 
 // A report without a backtrace, and its line in the log.
 void write_short_report(int signal, const char* thread, const FixedText& place, const char* backtrace) {
@@ -108,8 +110,11 @@ extern "C" void on_early_fault(int signal, siginfo_t* info, void* context) {
     fault_report::describe_place(place, signal, info, context);
     char thread[17] = {};
     fault_report::thread_name(thread);
-    if (!under_restart && note_crash_message_said()) fault_report::write_crash_message(signal);
+    // The message first when standard error takes it now; else after the report, within a bound.
+    const bool says = !under_restart && note_crash_message_said();
+    const bool said = says && fault_report::write_crash_message(signal, 0);
     write_short_report(signal, thread, place, "(none: the fault came while the program was starting)\n");
+    if (says && !said) (void)fault_report::write_crash_message(signal, message_wait_ms);
     fault_report::end_by_signal(signal, under_restart);
 }
 
@@ -126,13 +131,15 @@ void forward_signal(int pid, int signal, const siginfo_t* info) noexcept {
 void forward_sent_faults_to(int pid) noexcept { forward_to.store(pid); }
 
 void report_end_seen_from_outside(int signal, bool say, bool write_report) noexcept {
-    if (say) fault_report::write_crash_message(signal);
-    if (!write_report) return;
-    FixedText place;
-    place << "(unknown)";
-    write_short_report(signal, "unknown", place,
-                       "(none: the program ended where it could not report itself; the process that started it "
-                       "wrote this report)\n");
+    // A file-size limit is no defect: its message says so, and no report is written.
+    if (write_report && signal != SIGXFSZ) {
+        FixedText place;
+        place << "(unknown)";
+        write_short_report(signal, "unknown", place,
+                           "(none: the program ended where it could not report itself; the process that started "
+                           "it wrote this report)\n");
+    }
+    if (say) (void)fault_report::write_crash_message(signal, message_wait_ms);
 }
 
 void catch_faults_early(char** environment) noexcept {

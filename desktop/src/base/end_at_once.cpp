@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -26,7 +27,7 @@ namespace {
 // the run's temporary folder one; a restart and the program under it share the table.
 constexpr int kept_slots = 32;
 
-enum class Kind : int { file = 0, folder = 1, tree = 2 };
+enum class Kind : int { file = 0, folder = 1, tree = 2, group = 3 };
 
 // A slot is taken (its flag set) only once its path is written whole, and read only while taken.
 struct KeptPath {
@@ -34,6 +35,7 @@ struct KeptPath {
     std::atomic<bool> claimed{false};
     int owner = 0;  // the process that keeps it
     Kind kind = Kind::file;
+    int group = 0;  // for a group: its id
     char path[PATH_MAX] = {};
 };
 
@@ -68,6 +70,8 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<uint64_t>::i
 
 Ledger own_ledger;
 Ledger* ledger = &own_ledger;
+// The environment entry that hands the shared ledger on, for the process that made it; empty else.
+char shared_entry[128] = {};
 
 // Set once this process's run is ending: nothing it kept is forgotten from then on.
 std::atomic<bool> held{false};
@@ -156,15 +160,16 @@ int remove_entries(int fd, int depth) {
 
 namespace {
 
-int keep(const char* path, Kind kind) {
+int keep(const char* path, Kind kind, int group = 0) {
     const size_t length = std::strlen(path);
-    if (length == 0 || length >= PATH_MAX) return -1;
+    if ((length == 0 && kind != Kind::group) || length >= PATH_MAX) return -1;
     for (int i = 0; i < kept_slots; ++i) {
         KeptPath& slot = ledger->kept[i];
         bool free = false;
         if (!slot.claimed.compare_exchange_strong(free, true)) continue;
         std::memcpy(slot.path, path, length + 1);
         slot.kind = kind;
+        slot.group = group;
         slot.owner = ::getpid();
         slot.taken.store(true, std::memory_order_release);
         return i;
@@ -179,6 +184,8 @@ int keep_for_removal(const char* path) { return keep(path, Kind::file); }
 int keep_folder_for_removal(const char* path) { return keep(path, Kind::folder); }
 
 int keep_tree_for_removal(const char* path) { return keep(path, Kind::tree); }
+
+int keep_group_for_ending(int group) { return group > 0 ? keep("", Kind::group, group) : -1; }
 
 void hold_kept_files() noexcept { held.store(true); }
 
@@ -235,6 +242,157 @@ void remove_kept_files_at_once() { remove_kept(Whose::own, false); }
 
 void remove_what_ended_processes_kept() { remove_kept(Whose::ended, true); }
 
+namespace {
+
+// Whether a process of the group is left that has not ended: one that has ended but is not reaped
+// yet (its parent gone, it waits for whoever takes it in) counts as gone.
+bool group_has_living_member(int group) {
+    if (::kill(-group, 0) != 0 && errno == ESRCH) return false;
+    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0) return true;
+    bool living = false;
+    alignas(DirEntry) char buffer[4096];
+    for (long got; !living && (got = ::syscall(SYS_getdents64, proc, buffer, sizeof buffer)) > 0;) {
+        for (long at = 0; at < got && !living;) {
+            const auto* entry = reinterpret_cast<const DirEntry*>(buffer + at);
+            at += entry->length;
+            if (entry->name[0] < '0' || entry->name[0] > '9') continue;
+            char path[64];
+            fault_report::FixedText text;
+            text << entry->name << "/stat";
+            if (text.size() >= sizeof path) continue;
+            std::memcpy(path, text.c_str(), text.size() + 1);
+            const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            char stat[512];
+            const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+            ::close(fd);
+            if (n <= 0) continue;
+            stat[n] = '\0';
+            // "pid (command) state ppid pgrp ...": the command may hold blanks and brackets.
+            const char* close = std::strrchr(stat, ')');
+            if (!close || close[1] != ' ' || close[2] == '\0') continue;
+            const char state = close[2];
+            // The parent, then the group.
+            char* after = nullptr;
+            (void)std::strtol(close + 3, &after, 10);
+            const long pgrp = std::strtol(after, &after, 10);
+            living = pgrp == group && state != 'Z' && state != 'X';
+        }
+    }
+    ::close(proc);
+    return living;
+}
+
+// The state letter of a process ("R", "S", "Z", ...) from /proc, or 0 when it is gone.
+char state_of(int proc, const char* pid) {
+    char path[64];
+    fault_report::FixedText text;
+    text << pid << "/stat";
+    if (text.size() >= sizeof path) return 0;
+    std::memcpy(path, text.c_str(), text.size() + 1);
+    const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char stat[512];
+    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    stat[n] = '\0';
+    const char* close = std::strrchr(stat, ')');
+    return close && close[1] == ' ' ? close[2] : 0;
+}
+
+// Whether the process's environment holds `entry` whole.
+bool environment_holds(int proc, const char* pid, const char* entry) {
+    char path[64];
+    fault_report::FixedText text;
+    text << pid << "/environ";
+    if (text.size() >= sizeof path) return false;
+    std::memcpy(path, text.c_str(), text.size() + 1);
+    const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // One entry at a time: the bytes since the last NUL, as far as an entry of the ledger's length.
+    const size_t length = std::strlen(entry);
+    char current[sizeof shared_entry + 1];
+    size_t have = 0;
+    bool whole = true, found = false;
+    char buffer[4096];
+    for (ssize_t n; !found && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t i = 0; i < n && !found; ++i) {
+            if (buffer[i] == '\0') {
+                found = whole && have == length && std::memcmp(current, entry, length) == 0;
+                have = 0;
+                whole = true;
+            } else if (have < length) {
+                current[have++] = buffer[i];
+            } else {
+                whole = false;
+            }
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
+}  // namespace
+
+void kill_processes_sharing_the_ledger() noexcept {
+    if (shared_entry[0] == '\0') return;
+    char own[24];
+    fault_report::FixedText text;
+    text.digits(::getpid(), 1);
+    std::memcpy(own, text.c_str(), text.size() + 1);
+    for (int pass = 0; pass < 100; ++pass) {
+        const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (proc < 0) return;
+        bool any = false;
+        alignas(DirEntry) char buffer[4096];
+        for (long got; (got = ::syscall(SYS_getdents64, proc, buffer, sizeof buffer)) > 0;) {
+            for (long at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const DirEntry*>(buffer + at);
+                at += entry->length;
+                if (entry->name[0] < '0' || entry->name[0] > '9' || std::strcmp(entry->name, own) == 0) continue;
+                const char state = state_of(proc, entry->name);
+                if (state == 0 || state == 'Z' || state == 'X') continue;
+                if (!environment_holds(proc, entry->name, shared_entry)) continue;
+                any = true;
+                (void)::kill(int(std::strtol(entry->name, nullptr, 10)), SIGKILL);
+            }
+        }
+        ::close(proc);
+        if (!any) return;
+        fault_report::pause_for(20);
+    }
+}
+
+namespace {
+
+bool group_ends_within(int group, int64_t limit_ms) {
+    for (int64_t waited = 0;; waited += 20) {
+        if (!group_has_living_member(group)) return true;
+        if (waited >= limit_ms) return false;
+        fault_report::pause_for(20);
+    }
+}
+
+}  // namespace
+
+void end_groups_of_ended_processes(int64_t limit_ms) {
+    for (KeptPath& slot : ledger->kept) {
+        if (!slot.taken.load(std::memory_order_acquire) || slot.kind != Kind::group ||
+            !taken_by(slot.owner, Whose::ended))
+            continue;
+        // Given time to end by themselves first: the program under xvfb-run stops in order once its
+        // restart is gone, xvfb-run then ends its server (which removes its lock and socket) and its
+        // folder. Then asked, and what still does not end is killed.
+        if (group_ends_within(slot.group, limit_ms)) continue;
+        (void)::kill(-slot.group, SIGTERM);
+        if (group_ends_within(slot.group, 5000)) continue;
+        (void)::kill(-slot.group, SIGKILL);
+        (void)group_ends_within(slot.group, 2000);
+    }
+}
+
 bool share_ledger(const char* path) noexcept {
     if (path == nullptr || path[0] != '/') return false;
     const int fd = ::open(path, O_RDWR | O_CLOEXEC);
@@ -249,6 +407,8 @@ bool share_ledger(const char* path) noexcept {
     return true;
 }
 
+size_t ledger_size() noexcept { return sizeof(Ledger); }
+
 bool make_shared_ledger(char* entry, size_t room) noexcept {
     const int fd = int(::syscall(SYS_memfd_create, "talvio-ledger", MFD_CLOEXEC));
     if (fd < 0) return false;
@@ -256,18 +416,24 @@ bool make_shared_ledger(char* entry, size_t room) noexcept {
     text << ledger_variable << "=/proc/";
     text.digits(::getpid(), 1) << "/fd/";
     text.digits(fd, 1);
+    if (text.size() + 1 > room) errno = ENAMETOOLONG;
     if (text.size() + 1 > room || ::ftruncate(fd, sizeof(Ledger)) != 0) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return false;
     }
     void* memory = ::mmap(nullptr, sizeof(Ledger), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (memory == MAP_FAILED) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return false;
     }
     // The descriptor stays open for the program to find the memory by its path.
     ledger = static_cast<Ledger*>(memory);
     std::memcpy(entry, text.c_str(), text.size() + 1);
+    if (text.size() < sizeof shared_entry) std::memcpy(shared_entry, text.c_str(), text.size() + 1);
     return true;
 }
 
@@ -277,6 +443,12 @@ bool note_crash_message_said() noexcept {
 }
 
 int crash_message_said_by() noexcept { return ledger->crash_said_by.load(); }
+
+void forget_end_reported_by(int pid) noexcept {
+    int said = pid, wrote = pid;
+    ledger->crash_said_by.compare_exchange_strong(said, 0);
+    ledger->report_written_by.compare_exchange_strong(wrote, 0);
+}
 
 void note_report_written() noexcept { ledger->report_written_by.store(::getpid()); }
 

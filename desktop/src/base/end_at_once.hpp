@@ -26,12 +26,20 @@ bool kept_files_held() noexcept;
 // which only remove_what_ended_processes_kept removes (the process itself removes it by
 // base/run_folder).
 int keep_tree_for_removal(const char* path);
+// A process group this process started (the session of xvfb-run, with its X server and the program
+// under it), ended by the process that outlives this one should this one end first: before the run's
+// folders go, since those programs keep their own folders in them. -1 when the table is full.
+int keep_group_for_ending(int group);
 // Removes every file this process kept for removal, the numbered files it kept below, and then the
 // empty folders it kept. Safe in a signal handler.
 void remove_kept_files_at_once();
 // For the process that outlives a program it started: removes all that processes which have ended
 // (and were reaped) kept, their folders kept whole too. What a process still running keeps stays.
 void remove_what_ended_processes_kept();
+// For the same process, before that removal: waits until every group kept by a process that has
+// ended has no member left, up to `limit_ms` for each; then asks what is left to end (SIGTERM) and
+// at last kills it. Not for a signal handler (it reads /proc).
+void end_groups_of_ended_processes(int64_t limit_ms);
 
 // The ledger: what is kept above, and who said a crash's message and wrote its report. The first
 // stage outlives the program it starts and shares the ledger with it (and the program with the
@@ -41,8 +49,16 @@ void remove_what_ended_processes_kept();
 inline constexpr const char* ledger_variable = "TALVIO_LEDGER";
 // The first stage's side: a new, empty ledger in memory, which this process uses from now on, and
 // the environment entry ("TALVIO_LEDGER=/proc/<pid>/fd/<n>") that hands it to the program it
-// starts, written into `entry`. False when it cannot be made (the program keeps its own).
+// starts, written into `entry`. False when it cannot be made (the program keeps its own), with errno
+// saying why (EFBIG: the file size limit is below the ledger's size).
 bool make_shared_ledger(char* entry, size_t room) noexcept;
+// For the first stage, once its program has ended by a signal and what it kept was ended and removed:
+// kills every process still left that carries the ledger's entry in its environment (what the
+// program started and could not end: an encoder blocked writing a full standard error), and waits
+// a little for them to go. Not for a signal handler.
+void kill_processes_sharing_the_ledger() noexcept;
+// The ledger's size in bytes.
+size_t ledger_size() noexcept;
 // The program's side: uses the ledger at `path` (the variable's value) in place of its own, before
 // anything is kept. False when there is none to use.
 bool share_ledger(const char* path) noexcept;
@@ -50,6 +66,9 @@ bool share_ledger(const char* path) noexcept;
 bool note_crash_message_said() noexcept;
 // The process that said it, or 0.
 int crash_message_said_by() noexcept;
+// A process that has ended is no longer the one that said the message or wrote the report: the next
+// run that shares the ledger (a course's next lesson) says and writes its own.
+void forget_end_reported_by(int pid) noexcept;
 // Notes that this process has written a crash report (its head and log line at least).
 void note_report_written() noexcept;
 // The process that wrote one, or 0.

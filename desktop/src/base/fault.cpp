@@ -48,6 +48,8 @@ constexpr int64_t owner_end_limit_ms = 30000;
 // outlives it, completes what it can).
 constexpr int64_t report_limit_ms = 3000;
 constexpr int64_t removal_limit_ms = children_end_limit.count() + 3000;
+// How long a message deferred behind a full standard error waits for room, at the end.
+constexpr int64_t message_wait_ms = 1000;
 
 // The texts of a report, prepared while the run goes on and read by the handler: two copies, the
 // handler reading the one published while a new preparation fills the other. Once the run's end is
@@ -166,17 +168,28 @@ void write_backtrace(int fd, const void* context) {
     constexpr int most_frames = 64;
     constexpr size_t words_per_read = 512;
     constexpr int most_reads = 16;  // 64 KiB of stack at most
+    // After a stack overflow the thread stands in the guard below its stack, which cannot be read:
+    // the pages above it are passed over until the stack begins, so that the report keeps the callers.
+    constexpr uintptr_t page = 4096;
+    constexpr int most_skipped_pages = 256;
     uintptr_t words[words_per_read];
-    stack &= ~uintptr_t(sizeof(uintptr_t) - 1);
-    for (int read = 0; stack != 0 && table && read < most_reads && number < most_frames; ++read) {
+    uintptr_t at = stack & ~uintptr_t(sizeof(uintptr_t) - 1);
+    int skipped = 0;
+    for (int read = 0; at != 0 && table && read < most_reads && number < most_frames;) {
         struct iovec local {words, sizeof words};
-        struct iovec remote {reinterpret_cast<void*>(stack + read * sizeof words), sizeof words};
+        struct iovec remote {reinterpret_cast<void*>(at), sizeof words};
         const ssize_t got = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
-        if (got <= 0) break;
+        if (got <= 0) {
+            if (read > 0 || ++skipped > most_skipped_pages) break;
+            at = (at + page) & ~(page - 1);
+            continue;
+        }
+        ++read;
         const size_t count = size_t(got) / sizeof(uintptr_t);
         for (size_t i = 0; i < count && number < most_frames; ++i)
             if (in_code(*table, words[i])) write_frame(fd, table, number++, words[i]);
         if (count < words_per_read) break;
+        at += sizeof words;
     }
     if (!table) return;
     constexpr char objects[] = "\nloaded objects (base, path):\n";
@@ -196,7 +209,7 @@ void write_backtrace(int fd, const void* context) {
 
 // Ends the process by the signal, with the one message unless the restart gives it.
 [[noreturn]] void end_as_crash(int signal, bool under_restart) {
-    if (!under_restart && note_crash_message_said()) fault_report::write_crash_message(signal);
+    if (!under_restart && note_crash_message_said()) (void)fault_report::write_crash_message(signal, message_wait_ms);
     fault_report::end_by_signal(signal, under_restart);
 }
 
@@ -233,8 +246,10 @@ extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
     // What the run was making goes, even as its own code gives it up.
     hold_kept_files();
     // The message and the log line first, then the report's body: whatever stops the handler later,
-    // the run has said how it ended.
-    if (!under_restart && note_crash_message_said()) fault_report::write_crash_message(signal);
+    // the run has said how it ended. A standard error that takes no message now (a full pipe) never
+    // holds the report and the removals back: the message waits for the end, and a bounded wait.
+    const bool says = !under_restart && note_crash_message_said();
+    const bool said = says && fault_report::write_crash_message(signal, 0);
     const int chosen = published_texts.load(std::memory_order_acquire);
     const ReportTexts* texts = chosen >= 0 ? &report_texts[chosen] : nullptr;
     const UtcTime t = fault_report::now();
@@ -263,6 +278,10 @@ extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
     }
     remove_kept_files_at_once();
     remove_run_folder_at_once();
+    if (says && !said) {
+        fault_report::end_if_not_done_within(signal, under_restart, message_wait_ms + 1000);
+        (void)fault_report::write_crash_message(signal, message_wait_ms);
+    }
     fault_report::end_by_signal(signal, under_restart);
 }
 

@@ -1,6 +1,7 @@
 #include "base/fault_report.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -63,6 +64,36 @@ void write_all(int fd, const char* text, size_t size) {
 
 void write_text(int fd, const FixedText& text) { write_all(fd, text.c_str(), text.size()); }
 
+namespace {
+
+int64_t monotonic_ms() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+bool write_within(int fd, const char* text, size_t size, int64_t wait_ms) {
+    const int64_t until = monotonic_ms() + wait_ms;
+    while (size > 0) {
+        const int64_t left = until - monotonic_ms();
+        struct pollfd ready {
+            fd, POLLOUT, 0
+        };
+        const int got = ::poll(&ready, 1, left > 0 ? int(left) : 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+        // A pipe with room takes a piece this small whole, without blocking.
+        const ssize_t n = ::write(fd, text, size < 512 ? size : 512);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
+        text += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
 const char* signal_text(int signal) {
     switch (signal) {
     case SIGSEGV: return "SIGSEGV";
@@ -75,8 +106,26 @@ const char* signal_text(int signal) {
     case SIGINT: return "SIGINT";
     case SIGHUP: return "SIGHUP";
     case SIGQUIT: return "SIGQUIT";
+    case SIGXFSZ: return "SIGXFSZ";
+    case SIGPIPE: return "SIGPIPE";
+    case SIGTRAP: return "SIGTRAP";
+    case SIGSYS: return "SIGSYS";
+    case SIGXCPU: return "SIGXCPU";
+    case SIGALRM: return "SIGALRM";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGUSR2: return "SIGUSR2";
     default: return "a signal";
     }
+}
+
+void put_signal(FixedText& text, int signal) {
+    const char* name = signal_text(signal);
+    if (std::strcmp(name, "a signal") != 0) {
+        text << name;
+        return;
+    }
+    text << "signal ";
+    text.digits(signal, 1);
 }
 
 UtcTime now() {
@@ -167,10 +216,17 @@ void write_log_line(const char* log_file, uintmax_t size_limit, const UtcTime& t
     ::close(fd);
 }
 
-void write_crash_message(int signal) {
+bool write_crash_message(int signal, int64_t wait_ms) {
     FixedText message;
-    message << "the run crashed: the program was ended by " << signal_text(signal) << "\n";
-    write_text(STDERR_FILENO, message);
+    if (signal == SIGXFSZ) {
+        message << "the file size limit (ulimit -f) is too small: the program was ended by SIGXFSZ as a file it "
+                   "wrote reached the limit\n";
+    } else {
+        message << "the run crashed: the program was ended by ";
+        put_signal(message, signal);
+        message << "\n";
+    }
+    return write_within(STDERR_FILENO, message.c_str(), message.size(), wait_ms);
 }
 
 void end_by_signal(int signal, bool under_restart) {

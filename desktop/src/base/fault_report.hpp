@@ -33,11 +33,16 @@ private:
 
 // Writes all of it, or as much as the descriptor takes.
 void write_all(int fd, const char* text, size_t size);
+// Writes all of it within about `wait_ms` (0: only what the descriptor takes at once), never blocking
+// on a full pipe or terminal; false when not all of it was written (the reader gone, or still full).
+bool write_within(int fd, const char* text, size_t size, int64_t wait_ms);
 void write_text(int fd, const FixedText& text);
 
-// "SIGSEGV", "SIGBUS", "SIGILL", "SIGFPE", "SIGABRT", "SIGKILL", and the stop signals' names; "a
-// signal" else.
+// "SIGSEGV", "SIGBUS", "SIGILL", "SIGFPE", "SIGABRT", "SIGKILL", the stop signals' and a few other
+// signals' names; "a signal" else.
 const char* signal_text(int signal);
+// The same, or "signal <number>" for a signal without a name here.
+void put_signal(FixedText& text, int signal);
 
 // The current time, from the system clock.
 UtcTime now();
@@ -64,8 +69,10 @@ void write_report_head(int fd, const char* first_line, const char* renderer, con
 void write_log_line(const char* log_file, uintmax_t size_limit, const UtcTime& t, int signal, const char* thread,
                     const FixedText& place, const FixedText& report);
 
-// "the run crashed: the program was ended by SIGSEGV" and a line break, on standard error.
-void write_crash_message(int signal);
+// "the run crashed: the program was ended by SIGSEGV" and a line break, on standard error, within
+// about `wait_ms` (see write_within); false when it could not all be written. For SIGXFSZ, the end a
+// file-size limit gives, the message says so instead.
+bool write_crash_message(int signal, int64_t wait_ms);
 
 // Ends the process by the signal's default action (a crash), or, under the restart, which reports
 // the crash itself, with the shell's status for it (128 + its number) and nothing said.

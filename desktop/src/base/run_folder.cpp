@@ -1,11 +1,13 @@
 #include "base/run_folder.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <climits>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "base/end_at_once.hpp"
+#include "base/safe_file.hpp"
 #include "tal/process.hpp"
 
 namespace talvio {
@@ -45,19 +48,31 @@ std::optional<fs::path> make_run_folder() {
     std::lock_guard hold(folder_lock);
     if (run_folder) return run_folder;
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (!folder_parent.empty() ? folder_parent
-                           : tmp && tmp[0] == '/' ? std::string(tmp)
-                                                  : std::string("/tmp")) +
-                          "/talvio-run.XXXXXX";
-    // mkdtemp makes it 0700: a runtime folder of this user alone, as the sound server asks of one.
-    if (!::mkdtemp(pattern.data())) return std::nullopt;
-    run_folder = fs::path(pattern);
-    if (pattern.size() < sizeof folder_text) {
-        std::memcpy(folder_text, pattern.c_str(), pattern.size() + 1);
+    const std::string parent = !folder_parent.empty()      ? folder_parent
+                               : tmp && tmp[0] == '/' ? std::string(tmp)
+                                                      : std::string("/tmp");
+    // In the ledger before it exists: a run ended at any moment after leaves no folder behind. Made
+    // 0700, a runtime folder of this user alone, as the sound server asks of one.
+    std::string path;
+    for (int tries = 0; tries < 100 && path.empty(); ++tries) {
+        std::string name = parent + "/talvio-run." + random_letters(8);
+        const int slot = keep_tree_for_removal(name.c_str());
+        if (::mkdir(name.c_str(), 0700) == 0) {
+            path = std::move(name);
+            folder_slot = slot;
+            break;
+        }
+        const int error = errno;
+        forget_for_removal(slot);
+        if (error != EEXIST) return std::nullopt;
+    }
+    if (path.empty()) return std::nullopt;
+    run_folder = fs::path(path);
+    if (path.size() < sizeof folder_text) {
+        std::memcpy(folder_text, path.c_str(), path.size() + 1);
         folder_text_set.store(true, std::memory_order_release);
     }
-    folder_slot = keep_tree_for_removal(pattern.c_str());
-    tal::set_children_temp_folder(pattern);
+    tal::set_children_temp_folder(path);
     return run_folder;
 }
 

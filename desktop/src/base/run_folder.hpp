@@ -10,7 +10,7 @@
 
 namespace talvio {
 
-// Makes the folder ("talvio-run.XXXXXX" in TMPDIR, or /tmp, for this user alone) and hands it to
+// Makes the folder ("talvio-run." and eight random letters, in TMPDIR, or /tmp, for this user alone) and hands it to
 // every program started from now on. Nothing when it cannot be made: the programs then keep the
 // environment's folders.
 std::optional<std::filesystem::path> make_run_folder();

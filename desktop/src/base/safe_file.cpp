@@ -40,23 +40,6 @@ constexpr int fresh_name_tries = 100;
 
 mode_t file_mode(FileAccess access) { return access == FileAccess::Private ? 0600 : 0666; }
 
-// Letters nobody can guess, so no name made of them can have been planted beforehand.
-std::string random_letters(size_t count) {
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[16] = {};
-    if (count > sizeof bytes) count = sizeof bytes;
-    if (::getrandom(bytes, count, GRND_NONBLOCK) != ssize_t(count)) {
-        // Without the system's randomness a taken name only costs another try: O_EXCL still refuses it.
-        static std::atomic<uint64_t> counter{0};
-        uint64_t x = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                     (uint64_t(::getpid()) << 32) ^ counter.fetch_add(0x9e3779b97f4a7c15ULL);
-        for (size_t i = 0; i < count; ++i, x = x * 6364136223846793005ULL + 1442695040888963407ULL)
-            bytes[i] = uint8_t(x >> 56);
-    }
-    std::string out;
-    for (size_t i = 0; i < count; ++i) out += letters[bytes[i] % (sizeof letters - 1)];
-    return out;
-}
 
 std::string system_error_text(int error_number) { return std::strerror(error_number); }
 
@@ -80,6 +63,23 @@ struct Descriptor {
 };
 
 }  // namespace
+
+std::string random_letters(size_t count) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[16] = {};
+    if (count > sizeof bytes) count = sizeof bytes;
+    if (::getrandom(bytes, count, GRND_NONBLOCK) != ssize_t(count)) {
+        // Without the system's randomness a taken name only costs another try: O_EXCL still refuses it.
+        static std::atomic<uint64_t> counter{0};
+        uint64_t x = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                     (uint64_t(::getpid()) << 32) ^ counter.fetch_add(0x9e3779b97f4a7c15ULL);
+        for (size_t i = 0; i < count; ++i, x = x * 6364136223846793005ULL + 1442695040888963407ULL)
+            bytes[i] = uint8_t(x >> 56);
+    }
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += letters[bytes[i] % (sizeof letters - 1)];
+    return out;
+}
 
 FileRead read_regular_file(const fs::path& file, size_t limit) {
     FileRead out;

@@ -100,4 +100,7 @@ std::optional<std::string> make_own_folder(const std::filesystem::path& folder, 
 // replace_file writes it; "could not write {path}: {reason}" when it fails.
 tal::Result<void> write_json_file(const tal::json::Value& value, const std::filesystem::path& path);
 
+// Letters nobody can guess (at most 16), so no name made of them can have been planted beforehand.
+std::string random_letters(size_t count);
+
 }  // namespace talvio

@@ -212,7 +212,10 @@ void catch_stop_signals(std::chrono::milliseconds grace) {
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : stop_signal_numbers) ::sigaction(signal, &action, nullptr);
+    // A stop the caller set to be ignored (nohup, a background job of a shell script) is the
+    // caller's choice, and stays ignored.
+    for (int signal : stop_signal_numbers)
+        if (!stop_ignored(signal)) ::sigaction(signal, &action, nullptr);
     // Held back since the program's start: one that came meanwhile is noted now.
     release_stop_signals();
     // A restart that passed a stop on before this program ran has left its byte waiting.
@@ -224,6 +227,11 @@ void catch_stop_signals(std::chrono::milliseconds grace) {
     }
     // Without the watcher the window thread still ends the run at its next frame.
     if (wake_pipe[0] >= 0) (void)tal::start_detached(watch, {.name = "stop-watch"});
+}
+
+bool stop_ignored(int signal) {
+    struct sigaction old {};
+    return ::sigaction(signal, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
 }
 
 void release_stop_signals() {

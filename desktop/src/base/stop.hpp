@@ -26,6 +26,11 @@ std::recursive_mutex& stdout_lock();
 // The signals that stop a driven run.
 inline constexpr std::array<int, 4> stop_signal_numbers{SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
+// Whether the stop is set to be ignored, as a caller leaves it (nohup, a background job of a shell
+// script): such a stop stays ignored, and is never held back either (a held signal is kept even
+// when ignored, and would be taken).
+bool stop_ignored(int signal);
+
 // The causes of a stop that are not signals: a write to standard output found its reader gone; the
 // X server the window draws on has ended.
 inline constexpr int closed_output = -1;

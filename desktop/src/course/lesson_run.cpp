@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <fmt/format.h>
 
 #include "action/script.hpp"
+#include "base/early_fault.hpp"
+#include "base/end_at_once.hpp"
 #include "base/stop_pipe.hpp"
 #include "base/stop.hpp"
 #include "base/safe_file.hpp"
@@ -90,6 +93,23 @@ private:
         }
     }
 };
+
+// How long what a killed lesson's restart had started (xvfb-run, its server, the program under it)
+// has to end in order before it is killed.
+constexpr int64_t lesson_end_limit_ms = 10000;
+
+// A lesson's program shares this program's ledger of what it makes (base/end_at_once): one that
+// ended by a signal where it could not report itself (SIGKILL, a fault in a thread it did not
+// start) is reported here, which outlives it, and what it was making (its hidden unfinished video,
+// its temporary folder, a restart's virtual server) is ended and removed.
+void outlive_lesson(pid_t lesson, int signal) {
+    const bool stop = std::find(stop_signal_numbers.begin(), stop_signal_numbers.end(), signal) !=
+                      stop_signal_numbers.end();
+    if (!stop) report_end_seen_from_outside(signal, crash_message_said_by() != lesson, report_written_by() != lesson);
+    end_groups_of_ended_processes(lesson_end_limit_ms);
+    remove_what_ended_processes_kept();
+    forget_end_reported_by(lesson);
+}
 
 struct ScriptSource {
     Value script;
@@ -304,7 +324,9 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     if (!pending.empty()) follower.take(pending);
     ::close(log);
 
+    const pid_t lesson_pid = child->pid();
     auto status = child->wait();
+    if (status && !status->exited && status->signal > 0) outlive_lesson(lesson_pid, status->signal);
     if (!status)
         return tal::other_error(
             fmt::format(msg::wait_failed, tal::error_reason(status.error().message, "cannot wait for a program")));

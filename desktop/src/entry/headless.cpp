@@ -22,6 +22,7 @@
 #include "base/stop.hpp"
 #include "base/early_fault.hpp"
 #include "base/end_at_once.hpp"
+#include "base/fault_report.hpp"
 #include "base/exit_codes.hpp"
 #include "base/identity.hpp"
 #include "base/run_folder.hpp"
@@ -51,7 +52,10 @@ constexpr std::string_view server_command = "Xvfb";
 sigset_t held_signal_set() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : stop_signal_numbers) sigaddset(&set, signal);
+    // A stop the caller ignores (nohup) is not held: a held signal is kept even when ignored, and the
+    // signal descriptor would take it.
+    for (int signal : stop_signal_numbers)
+        if (!stop_ignored(signal)) sigaddset(&set, signal);
     sigaddset(&set, SIGCHLD);
     return set;
 }
@@ -277,7 +281,9 @@ public:
             return exit_failure;
         case RunEnd::Crashed: {
             const std::optional<int> signal = signal_of_shell_status(m_status);
-            tal::write_error_lines(fmt::format(msg::crashed, signal ? signal_name(*signal) : "a signal"));
+            // A file-size limit is said as such (write_crash_message gives its own message for it).
+            if (signal == SIGXFSZ) (void)fault_report::write_crash_message(SIGXFSZ, 2000);
+            else tal::write_error_lines(fmt::format(msg::crashed, signal ? signal_name(*signal) : "a signal"));
             // A program ended where it could not report it (SIGKILL, a fault its handler never saw)
             // leaves the report and the removal of what it was making to this process.
             const int reporter = report_written_by();
@@ -606,10 +612,14 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
         auto status = child->wait();
         return status && status->exited ? status->code : exit_failure;
     }
+    // Should this process be killed, the one that outlives it ends xvfb-run's session (the server and
+    // the program under it) before it removes the folder xvfb-run keeps its own in.
+    const int session_slot = keep_group_for_ending(child->pid());
     const int status =
         Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe, *self, locks, note,
                 std::move(turn))
             .run();
+    forget_for_removal(session_slot);
     pass_stops_to(-1);
     ::close(signals);
     if (parent_pipe >= 0) ::close(parent_pipe);
