@@ -33,7 +33,8 @@ inline tal::json::Value example_request(const std::string& e) {
                 from = i + 1;
                 const size_t eq = arg.find('=');
                 if (eq == std::string::npos) continue;
-                std::string name(tal::text::trim(arg.substr(0, eq))), value(tal::text::trim(arg.substr(eq + 1)));
+                const std::string_view text(arg);
+                std::string name(tal::text::trim(text.substr(0, eq))), value(tal::text::trim(text.substr(eq + 1)));
                 if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"'))
                     value = value.substr(1, value.size() - 2);
                 inputs.add(name, tal::json::Value::string(value));

@@ -72,6 +72,8 @@ std::optional<std::vector<PathCommand>> read_path(std::string_view d) {
     if (orphan) return std::nullopt;
     return commands;
 }
+template <class = void>
+std::optional<std::vector<PathCommand>> read_path(std::string&&) = delete;
 
 struct Point {
     double x = 0, y = 0;

@@ -19,6 +19,7 @@ std::string_view string_member(const Value& object, std::string_view key) {
     const Value* v = object.find(key);
     return v && v->is_string() ? std::string_view(v->text()) : std::string_view();
 }
+std::string_view string_member(Value&&, std::string_view) = delete;
 
 // The score of `key` in the ranking's answer; 0 when the ranking does not list it.
 float ranked_score(std::string_view ranking_text, std::string_view key) {

@@ -840,7 +840,8 @@ std::map<std::string, std::string> known_reasons() {
     std::ifstream in(known_file);
     std::string reason;
     for (std::string line; std::getline(in, line);) {
-        if (line.starts_with(reason_heading)) reason = tal::text::trim(line.substr(reason_heading.size()));
+        if (line.starts_with(reason_heading))
+            reason = tal::text::trim(std::string_view(line).substr(reason_heading.size()));
         else if (!line.empty() && line.front() != '#') rows.emplace(line, reason);
     }
     return rows;

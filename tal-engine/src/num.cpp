@@ -56,6 +56,8 @@ std::string_view strip_trailing_zeros(std::string_view digits) {
     while (!digits.empty() && digits.back() == '0') digits.remove_suffix(1);
     return digits;
 }
+template <class = void>
+std::string_view strip_trailing_zeros(std::string&&) = delete;
 
 // The non-finite texts shared by both formatters; nothing for a finite x.
 const char* non_finite_text(double x) {

@@ -353,6 +353,8 @@ std::optional<std::string_view> part_of(std::string_view text, std::optional<int
     if (!part) return std::nullopt;
     return text.substr(part->begin, part->end - part->begin);
 }
+template <class = void>
+std::optional<std::string_view> part_of(std::string&&, std::optional<int64_t>, std::optional<int64_t>) = delete;
 
 }  // namespace
 

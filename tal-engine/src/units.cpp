@@ -327,6 +327,8 @@ std::optional<std::vector<Token>> tokenize(std::string_view text) {
     }
     return tokens;
 }
+template <class = void>
+std::optional<std::vector<Token>> tokenize(std::string&&) = delete;
 
 // [SECTION] Parser
 

@@ -39,6 +39,8 @@ std::vector<std::string_view> text_lines(std::string_view text) {
     lines.push_back(text);
     return lines;
 }
+template <class = void>
+std::vector<std::string_view> text_lines(std::string&&) = delete;
 
 size_t widest_line(std::string_view text) {
     size_t widest = 0;

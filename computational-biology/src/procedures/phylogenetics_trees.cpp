@@ -262,6 +262,8 @@ std::optional<std::pair<std::string_view, std::string_view>> read_state_token(st
         if (!is_ascii_letter(c)) return std::nullopt;
     return std::pair{name, letters};
 }
+template <class = void>
+std::optional<std::pair<std::string_view, std::string_view>> read_state_token(std::string&&) = delete;
 
 // The tree in post-order, each node with its children's positions and, for a leaf, its sequence.
 struct FlatNode {

@@ -66,7 +66,8 @@ std::string describe_action(const Action& action) {
         Overload{
             [](const act::Home&) -> std::string { return "home"; },
             [](const act::Search& a) -> std::string {
-                return std::string(tal::text::trim_end(fmt::format("search {}", a.query)));
+                const std::string line = fmt::format("search {}", a.query);
+                return std::string(tal::text::trim_end(line));
             },
             [](const act::Choose& a) -> std::string { return fmt::format("choose {}", a.index); },
             [](const act::Open& a) -> std::string {

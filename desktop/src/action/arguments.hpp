@@ -22,6 +22,8 @@ struct SplitWord {
     std::string_view rest;
 };
 SplitWord split_word(std::string_view text);
+template <class = void>
+SplitWord split_word(std::string&&) = delete;  // the views would outlive the text
 
 // The text trimmed, or "give {description}" when nothing is left.
 tal::Result<std::string> require_text(std::string_view text, std::string_view description);

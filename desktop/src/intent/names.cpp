@@ -146,6 +146,8 @@ struct MeaningName {
 
 // A meaning's words before the explanation that a bracket, comma, colon or semicolon begins.
 std::string_view named_part(std::string_view meaning) { return meaning.substr(0, meaning.find_first_of("(,:;")); }
+template <class = void>
+std::string_view named_part(std::string&&) = delete;
 
 MeaningName meaning_name(std::string_view meaning) {
     const std::string_view written = named_part(meaning);

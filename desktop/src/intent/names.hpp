@@ -50,7 +50,8 @@ std::vector<std::string> text_stems(std::string_view text);
 // The words of a text, as written, cut where names are cut: at blanks, "-", "_" and every other
 // character that is no letter or digit, so "p-value", "p value" and "p_value" give the same words.
 std::vector<std::string_view> written_words(std::string_view text);
-std::vector<std::string_view> written_words(std::string&&) = delete;  // the views would outlive it
+template <class = void>
+std::vector<std::string_view> written_words(std::string&&) = delete;  // views would outlive it
 // Whether the input's number is measured in a unit: it has one, or its meaning names the kind of
 // quantity it is (a concentration, a time, a rate per time, a distance in centimorgans). A coefficient,
 // a score, a fitness or a pH is a plain number.

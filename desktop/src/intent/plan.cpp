@@ -360,7 +360,8 @@ bool value_goes_on(const std::vector<Word>& piece, const std::vector<std::string
                    const PlannerView& view, const AnswerSource& answers) {
     // A note a program writes after what it prints ("; // best tree") is more of the value's text,
     // for the reader to refuse with the value, never a clause of its own.
-    if (tal::text::trim(typed_text(piece)).starts_with("//")) return true;
+    const std::string typed = typed_text(piece);
+    if (tal::text::trim(typed).starts_with("//")) return true;
     // Value text: figures, marks and brackets, and words written as a value is ("ATGC", "P-S",
     // "A:AACG"), never a word of a sentence ("show", "the").
     for (const Word& word : piece) {
@@ -434,7 +435,8 @@ std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& cl
     if (set == nullptr || set->value.empty()) return std::nullopt;
     const ViewField* field = setting::field_with_symbol(view.fields, set->input);
     if (field == nullptr || !setting::reads_words_after(*field)) return std::nullopt;
-    if (!tal::text::trim(typed_text(clause)).ends_with(set->value)) return std::nullopt;
+    const std::string typed = typed_text(clause);
+    if (!tal::text::trim(typed).ends_with(set->value)) return std::nullopt;
     std::vector<Word> whole = clause;
     whole.insert(whole.end(), closing.begin(), closing.end());
     ClauseOutcome outcome = read_clause(whole, later_symbols, view, answers);

@@ -110,6 +110,8 @@ std::string_view name_before_formula(std::string_view meaning) {
     }
     return meaning;
 }
+template <class = void>
+std::string_view name_before_formula(std::string&&) = delete;
 
 // Whether the phrase names the value's meaning as an input's is named (names_meaning), its formula
 // left aside.

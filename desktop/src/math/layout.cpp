@@ -57,6 +57,7 @@ std::string_view node_class(const Node& node) {
     }
     return tag;
 }
+std::string_view node_class(Node&&) = delete;
 
 MathBox space_box(float width) {
     MathBox b;

@@ -51,6 +51,8 @@ std::vector<std::string_view> words_of(std::string_view text) {
     if (start != std::string_view::npos) words.push_back(text.substr(start));
     return words;
 }
+template <class = void>
+std::vector<std::string_view> words_of(std::string&&) = delete;
 
 std::string normalise(std::string_view text) {
     std::string out;

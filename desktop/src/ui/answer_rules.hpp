@@ -45,6 +45,8 @@ float least_input_cell_width(bool unit_field);
 std::string_view input_hint(std::string_view type, bool required);
 // A combo box's shown text for the value text.
 std::string_view choice_shown_text(std::string_view value_text, bool required);
+template <class = void>
+std::string_view choice_shown_text(std::string&&, bool) = delete;  // it may give back the text
 // The choices of a combo box: "default" first for an optional input; "true" and "false" for a
 // boolean.
 std::vector<std::string> combo_choices(std::string_view type, const std::vector<std::string>& choices, bool required);

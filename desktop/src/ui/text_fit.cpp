@@ -63,6 +63,8 @@ std::vector<std::string_view> unbreakable_runs(std::string_view paragraph) {
     }
     return runs;
 }
+template <class = void>
+std::vector<std::string_view> unbreakable_runs(std::string&&) = delete;
 
 // A run wider than a line, cut into pieces: after the last hyphen that fits, so a compound name
 // ("Hardy-Weinberg", "Neighbour-joining") parts where it is written apart, else between characters;

@@ -13,6 +13,8 @@ namespace talvio {
 namespace {
 
 std::string_view font_family(std::string_view family) { return family == "prose" ? "proportional" : family; }
+template <class = void>
+std::string_view font_family(std::string&&) = delete;
 
 }  // namespace
 

@@ -21,6 +21,8 @@ struct Placeholder {
 
 // Reads a placeholder from the text just after an opening brace.
 std::optional<Placeholder> parse_placeholder(std::string_view s);
+template <class = void>
+std::optional<Placeholder> parse_placeholder(std::string&&) = delete;
 
 // data: {"inputs": {symbol: {"value", "unit"}}, "outputs": {...}}.
 std::optional<std::string> fill_explanation(std::string_view text, const json::Value& data);

@@ -22,6 +22,8 @@ struct Line {
 
 // The lines of a text, in order: n line breaks give n + 1 lines, the empty ones too.
 std::vector<Line> lines_of(std::string_view text);
+template <class = void>
+std::vector<Line> lines_of(std::string&&) = delete;  // the lines would outlive the text
 
 // A line whose every character is White_Space (none at all, blanks, no-break or ideographic
 // spaces) is empty: a cell that looks empty is empty.

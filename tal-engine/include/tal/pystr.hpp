@@ -53,6 +53,8 @@ struct StrArg {
     static StrArg int64(int64_t value) { return {Kind::Int, value, {}, {}}; }
     static StrArg bigint() { return {Kind::BigInt, 0, {}, {}}; }
     static StrArg str(std::string_view value) { return {Kind::Str, 0, value, {}}; }
+    template <class = void>
+    static StrArg str(std::string&&) = delete;  // the view would outlive the text
     static StrArg tuple(std::vector<StrArg> values) { return {Kind::Tuple, 0, {}, std::move(values)}; }
     static StrArg iterable(std::vector<StrArg> values) { return {Kind::Iterable, 0, {}, std::move(values)}; }
     static StrArg other() { return {Kind::Other, 0, {}, {}}; }

@@ -97,6 +97,10 @@ struct CodePoints {
     CodePointIterator end() const { return {text, text.size()}; }
 };
 inline CodePoints code_points(std::string_view text) { return {text}; }
+// A temporary string is refused where its views would outlive it; the refusal is a template, so a
+// literal still takes the view, not an ambiguous call.
+template <class = void>
+CodePoints code_points(std::string&&) = delete;
 
 // Number of characters.
 size_t char_count(std::string_view text);
@@ -107,11 +111,19 @@ std::optional<size_t> byte_offset_of_char(std::string_view text, size_t char_ind
 size_t char_offset_of_byte(std::string_view text, size_t byte_offset);
 // The characters from char_begin up to char_end (both clamped to the character count).
 std::string_view char_slice(std::string_view text, size_t char_begin, size_t char_end);
+template <class = void>
+std::string_view char_slice(std::string&&, size_t, size_t) = delete;
 
 // ---- trimming ----
 std::string_view trim(std::string_view text);        // White_Space at both ends
 std::string_view trim_start(std::string_view text);  // at the start only
 std::string_view trim_end(std::string_view text);    // at the end only
+template <class = void>
+std::string_view trim(std::string&&) = delete;  // a temporary's trimmed view would dangle
+template <class = void>
+std::string_view trim_start(std::string&&) = delete;
+template <class = void>
+std::string_view trim_end(std::string&&) = delete;
 
 // ---- case mapping (full mappings, language-independent) ----
 std::string to_upper(std::string_view text);  // "straße" gives "STRASSE"

@@ -19,6 +19,7 @@ namespace {
 std::vector<std::string_view> views_of(const std::vector<std::string>& texts) {
     return std::vector<std::string_view>(texts.begin(), texts.end());
 }
+std::vector<std::string_view> views_of(std::vector<std::string>&&) = delete;
 
 // The choice as its words read once normalized ("gaps" for a choice "gap" and the other way round).
 std::string normalized_choice(const std::string& choice) {

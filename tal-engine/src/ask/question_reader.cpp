@@ -271,6 +271,8 @@ std::string_view without_leading_marks(std::string_view question) {
     }
     return question.substr(start);
 }
+template <class = void>
+std::string_view without_leading_marks(std::string&&) = delete;
 
 }  // namespace
 

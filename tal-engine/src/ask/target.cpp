@@ -194,6 +194,7 @@ std::vector<std::string_view> name_texts(const Procedure& procedure) {
             texts.push_back(std::string_view(question).substr(0, colon));
     return texts;
 }
+std::vector<std::string_view> name_texts(Procedure&&) = delete;
 
 // The words of those texts. A head word among them (the "fit" of "Lineweaver-Burk fit") says which
 // capability is asked, not which of its results.

@@ -132,6 +132,8 @@ std::u32string_view trim_chars(std::u32string_view s) {
     while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
     return s;
 }
+template <class = void>
+std::u32string_view trim_chars(std::u32string&&) = delete;
 
 // A parenthesized tuple of two or more numbers starting at chars[p]: its rebuilt text and the
 // position after its ")".

@@ -74,6 +74,8 @@ std::string_view without_outer_brackets(std::string_view text) {
     if (text::bracketed_end(text, 0, text.size(), byte) == text.size()) text = text.substr(1, text.size() - 2);
     return text;
 }
+template <class = void>
+std::string_view without_outer_brackets(std::string&&) = delete;
 
 // A list, matrix or edge list written with a bracket that does not pair, or with commas of two
 // kinds, is refused before it is cut: cutting it would read names such as "[P" or numbers the
@@ -142,7 +144,8 @@ Coerced read_text(const ProcedureInput& input, const InputValue& value) {
 
 Coerced read_boolean(const ProcedureInput& input, const InputValue& value) {
     if (is_json(value, json::Type::Bool)) return TypedInput::boolean(json_of(value).as_bool());
-    std::string word = text::to_lower(text::trim(input_value_plain(value)));
+    const std::string plain = input_value_plain(value);
+    std::string word = text::to_lower(text::trim(plain));
     if (word == "0" || word == "no" || word == "false") return TypedInput::boolean(false);
     if (word == "1" || word == "yes" || word == "true") return TypedInput::boolean(true);
     return failure(fmt::format(msg::expected_bool, input.symbol, input_value_repr(value)));
@@ -258,6 +261,8 @@ WrittenRows bracketed_rows(std::string_view text, size_t most) {
     cut.add(text.substr(row_start), most);
     return cut;
 }
+template <class = void>
+WrittenRows bracketed_rows(std::string&&, size_t) = delete;
 
 // The rows of a matrix written without brackets around the whole: cut at ";" and at line breaks.
 WrittenRows cut_at_rows(std::string_view text, size_t most) {
@@ -273,12 +278,16 @@ WrittenRows cut_at_rows(std::string_view text, size_t most) {
     }
     return cut;
 }
+template <class = void>
+WrittenRows cut_at_rows(std::string&&, size_t) = delete;
 
 // The rows of a matrix text (trimmed): in brackets of their own inside brackets around the whole,
 // or standing apart at ";" or on lines of their own.
 WrittenRows matrix_rows(std::string_view text, size_t most) {
     return text.starts_with("[[") ? bracketed_rows(text, most) : cut_at_rows(text, most);
 }
+template <class = void>
+WrittenRows matrix_rows(std::string&&, size_t) = delete;
 
 // The rows, then the columns of each row kept, against their limits.
 std::optional<std::string> matrix_text_past_limit(std::string_view text) {
@@ -479,8 +488,9 @@ Coerced read_edges(const ProcedureInput& input, const InputValue& value) {
         if (parts.size() != 2 && parts.size() != 3)
             return failure(fmt::format(msg::edge_parts, input.symbol, input_list_repr(parts)));
         Edge edge;
-        edge.from = std::string(text::trim(input_value_plain(parts[0])));
-        edge.to = std::string(text::trim(input_value_plain(parts[1])));
+        const std::string from = input_value_plain(parts[0]), to = input_value_plain(parts[1]);
+        edge.from = std::string(text::trim(from));
+        edge.to = std::string(text::trim(to));
         if (edge.from.empty() || edge.to.empty())
             return failure(fmt::format(msg::edge_names, input.symbol, input_list_repr(parts)));
         if (parts.size() == 3) {

@@ -26,6 +26,7 @@ std::string_view sign_of_symbol(const Relation& relation, std::string_view symbo
         if (s.name == symbol) return s.sign;
     return "any";
 }
+std::string_view sign_of_symbol(Relation&&, std::string_view) = delete;
 
 // The form when its magnitude is trusted, else the first trusted variant.
 const ExprNode* trusted_reference(const RelationForm& form, const Variables& variables) {

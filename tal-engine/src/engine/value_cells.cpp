@@ -30,6 +30,8 @@ constexpr std::string_view invisible = "'{}' has an invisible character ({}) ins
 std::string_view up_to(std::string_view text, size_t at, char separator) {
     return text.substr(at, std::min(text.find(separator, at), text.size()) - at);
 }
+template <class = void>
+std::string_view up_to(std::string&&, size_t, char) = delete;
 
 // "40\t\t35": two tabs of a pasted row hold an empty cell, a missing value; leaving it out would move
 // every later value.

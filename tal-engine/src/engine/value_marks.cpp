@@ -72,6 +72,8 @@ std::string_view word_at(std::string_view text, size_t at, WordRule rule) {
     if (!letter_at(text, at)) return {};
     return text.substr(at, word_end(text, at, rule) - at);
 }
+template <class = void>
+std::string_view word_at(std::string&&, size_t, WordRule) = delete;
 
 // The end of the phrase's words written from `at`, blanks between them, whole words by the rule,
 // any case.
@@ -331,6 +333,8 @@ std::vector<Piece> pieces_of(std::string_view text) {
     }
     return pieces;
 }
+template <class = void>
+std::vector<Piece> pieces_of(std::string&&) = delete;
 
 // A piece as a word of a sentence: as written, without the marks that end a sentence after it
 // ("ty!", "please.").
@@ -339,6 +343,8 @@ std::string_view sentence_word(std::string_view piece) {
         piece.remove_suffix(1);
     return piece;
 }
+template <class = void>
+std::string_view sentence_word(std::string&&) = delete;
 
 // One slip: a letter changed, added, left out, or two side by side swapped.
 bool one_slip_apart(std::string_view a, std::string_view b) {

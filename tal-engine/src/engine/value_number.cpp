@@ -55,6 +55,8 @@ std::optional<std::string_view> bracketed_unit(std::string_view rest) {
     if (inner.empty() || inner.find_first_of("()[]") != std::string_view::npos) return std::nullopt;
     return inner;
 }
+template <class = void>
+std::optional<std::string_view> bracketed_unit(std::string&&) = delete;
 
 // "5 percent" and "5 per cent" are "5 %", in any case; "percentage" names what an input means, and
 // is no unit.

@@ -5,6 +5,7 @@
 // and the sign and blanks of text as the reader quotes it.
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -50,5 +51,7 @@ std::vector<TextPiece> pieces_between(std::string_view t, Parts parts) {
     }
     return pieces;
 }
+template <class S, class Parts, class = std::enable_if_t<std::is_same_v<S, std::string>>>
+std::vector<TextPiece> pieces_between(S&&, Parts) = delete;  // the pieces would outlive the text
 
 }  // namespace tal

@@ -25,6 +25,8 @@ std::vector<std::string_view> symbol_pieces(std::string_view symbol) {
     }
     return pieces;
 }
+template <class = void>
+std::vector<std::string_view> symbol_pieces(std::string&&) = delete;
 
 bool has_capital_after_first(std::string_view word) {
     return word.size() > 1 && std::any_of(word.begin() + 1, word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });

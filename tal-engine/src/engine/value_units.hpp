@@ -13,6 +13,8 @@ namespace tal {
 
 // The words of a text: runs of letters, digits and "µ".
 std::vector<std::string_view> words_of(std::string_view text);
+template <class = void>
+std::vector<std::string_view> words_of(std::string&&) = delete;
 
 // The dimension of the input's kind when it has one; nothing for a pure number.
 const Dimension* kind_dimension(const Model& model, const ProcedureInput& input);

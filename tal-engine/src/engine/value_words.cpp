@@ -34,6 +34,7 @@ std::vector<std::string_view> names_beside(const std::vector<std::string>& besid
         for (const TextPiece& name : pieces_between(written, parts)) names.push_back(name.text);
     return names;
 }
+std::vector<std::string_view> names_beside(std::vector<std::string>&&) = delete;
 
 // Whether a value can hold a word it is followed or begun by: the name of a leaf or an individual
 // written for another input, as written (held) or only in another case (two readings); letters the
@@ -78,12 +79,16 @@ ValueRefusal two_readings(const ProcedureInput& input, std::string_view word, st
 std::vector<TextPiece> words_between_blanks(std::string_view t) {
     return pieces_between(t, [](char32_t c) { return text::is_white_space(c); });
 }
+template <class = void>
+std::vector<TextPiece> words_between_blanks(std::string&&) = delete;
 
 // A word as a name is compared: without the marks that end a sentence after it ("Ty!", "please.").
 std::string_view without_closing_marks(std::string_view word) {
     while (!word.empty() && std::string_view(".!?,").find(word.back()) != std::string_view::npos) word.remove_suffix(1);
     return word;
 }
+template <class = void>
+std::string_view without_closing_marks(std::string&&) = delete;
 
 }  // namespace
 

@@ -23,7 +23,8 @@ constexpr size_t meaning_length = 50;
 std::optional<DrawnFigure> draw_choices(const EngineFigureContext& context, FigureBudget& budget,
                                         const std::string& name, const InputValue& value, const InputSpec& spec) {
     const QuantityRef& plotted = context.tracked.front();
-    std::string current = text::to_lower(text::trim(input_value_text(value).value_or("")));
+    const std::string written = input_value_text(value).value_or("");
+    std::string current = text::to_lower(text::trim(written));
     std::vector<std::optional<double>> values;
     std::optional<size_t> highlight;
     for (size_t i = 0; i < spec.choices.size(); ++i) {

@@ -329,6 +329,8 @@ std::optional<Element> read_tag(std::string_view svg, size_t at) {
     }
     return std::nullopt;
 }
+template <class = void>
+std::optional<Element> read_tag(std::string&&, size_t) = delete;
 
 struct Reader {
     FigureDrawing drawing;

@@ -31,6 +31,8 @@ std::string_view without_dangling(std::string_view kept) {
         kept.remove_suffix(1);
     return kept;
 }
+template <class = void>
+std::string_view without_dangling(std::string&&) = delete;
 
 // Where a start may end (offsets of its end) and where an end may begin, inside the text: between
 // any two characters, or at the blanks between words.

@@ -138,6 +138,8 @@ std::vector<std::string_view> words_of(std::string_view text) {
     }
     return words;
 }
+template <class = void>
+std::vector<std::string_view> words_of(std::string&&) = delete;
 
 }  // namespace
 

@@ -25,6 +25,8 @@ inline std::string_view span_text(std::string_view text, ByteSpan span) {
     std::size_t end = span.end < text.size() ? span.end : text.size();
     return end > start ? text.substr(start, end - start) : std::string_view{};
 }
+template <class = void>
+std::string_view span_text(std::string&&, ByteSpan) = delete;
 
 PyError engine_error(int code);
 

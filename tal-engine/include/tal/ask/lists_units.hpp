@@ -30,6 +30,8 @@ std::optional<UnitReading> read_unit_after(const std::vector<QuestionToken>& tok
 // What a bracketed list holds between its outer brackets, trimmed: "[P-S, Q-S]" gives "P-S, Q-S".
 // A text shorter than two characters gives "".
 std::string_view list_inner_text(std::string_view list);
+template <class = void>
+std::string_view list_inner_text(std::string&&) = delete;
 
 // The nesting an input of this type takes: a flat list for a "vector", a list of lists for a
 // "matrix" or "edges"; no list for any other type.
