@@ -245,7 +245,7 @@ std::vector<std::string> fit_axis_title_lines(std::string_view title, double max
         }
         std::string rest;
         for (size_t k = next; k < words.size(); ++k) rest += (rest.empty() ? "" : " ") + std::string(words[k]);
-        std::string last = rest.empty() ? std::string(text::trim(kept.substr(kept.starts_with(",") ? 1 : 0))) : rest + kept;
+        std::string last = rest.empty() ? std::string(text::trim(std::string_view(kept).substr(kept.starts_with(",") ? 1 : 0))) : rest + kept;
         if (figure_text_width(last, font_px, face) > max_px)
             last = words_fitting(rest, "\u2026" + kept, max_px, face_measure(font_px, face));
         if (figure_text_width(first, font_px, face) > max_px) first = shorten_to_width(first, max_px, font_px, face);
