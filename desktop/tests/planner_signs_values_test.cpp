@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sentences, ValuesCheckedAtPlanning,
     ::testing::Values(
         SentenceCase{"sequence", gc, "set seq to GATTACA", "set seq GATTACA"},
-        SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "error: " NUCLEIC_ACID_MIXTURE},
+        SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "set seq ATGC"},
         SentenceCase{"for_now_after_a_sequence", gc, "set seq to ATGC for now", "error: " NUCLEIC_ACID_MIXTURE},
         SentenceCase{"another_input_named_as_text", alignment, "set seq2 to seq1",
                      "error: Global alignment score (Needleman-Wunsch, linear gaps): seq2 must be letters only."},

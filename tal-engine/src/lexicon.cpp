@@ -14,9 +14,12 @@ constexpr std::array<std::string_view, 4> politeness_words = {"please", "kindly"
 constexpr std::array<std::string_view, 6> thanks_words = {"thanks", "thank", "thx", "ty", "ta", "cheers"};
 constexpr std::array<std::string_view, 2> filler_words = {"now", "just"};
 constexpr std::array<std::string_view, 3> article_words = {"the", "a", "an"};
-constexpr std::array<std::string_view, 8> thanks_phrase_words = {
-    "thank you very much", "thank you so much", "thanks very much", "thanks so much",
-    "thanks a lot",        "thank you",         "many thanks",      "thanks again"};
+constexpr std::array<std::string_view, 11> thanks_phrase_words = {
+    "thank you very much", "thank you so much", "thanks very much", "thanks so much", "thanks a lot",
+    "thank you",           "thank u",           "many thanks",      "thanks again",   "much appreciated",
+    "cheers mate"};
+// What people end a request with that asks or thanks for nothing ("right away", "asap", "ok", "lol").
+constexpr std::array<std::string_view, 6> sign_off_words = {"right away", "asap", "ok", "okay", "lol", "mate"};
 constexpr std::array<std::string_view, 6> smile_words = {":)", ":-)", ";)", ";-)", ":D", ":-D"};
 constexpr std::array<std::string_view, 4> long_politeness_words = {"please", "thanks", "kindly", "cheers"};
 // Longest first where one begins another.
@@ -51,6 +54,7 @@ const WordList thanks{"thanks", CaseRule::LowerOrCapitalised, thanks_words};
 const WordList fillers{"fillers", CaseRule::LowerOrCapitalised, filler_words};
 const WordList articles{"articles", CaseRule::LowerOrCapitalised, article_words};
 const WordList thanks_phrases{"thanks phrases", CaseRule::LowerOrCapitalised, thanks_phrase_words};
+const WordList sign_offs{"sign-offs", CaseRule::LowerOrCapitalised, sign_off_words};
 const WordList smiles{"smiles", CaseRule::AnyCase, smile_words};
 const WordList long_politeness{"long politeness", CaseRule::LowerOrCapitalised, long_politeness_words};
 const WordList bound_phrases{"bounds and estimates", CaseRule::AnyCase, bound_phrase_words};
@@ -63,7 +67,7 @@ const WordList pronouns{"pronouns", CaseRule::AnyCase, pronoun_words};
 
 std::span<const WordList* const> word_lists() {
     static constexpr const WordList* all[] = {&politeness,   &thanks,  &fillers,        &articles,          &thanks_phrases,
-                                              &smiles,       &long_politeness, &bound_phrases,    &estimate_words,
+                                              &sign_offs,    &smiles,       &long_politeness, &bound_phrases,    &estimate_words,
                                               &text_mark_phrases, &paired_marks, &comparing_marks, &arithmetic_marks, &pronouns};
     return all;
 }

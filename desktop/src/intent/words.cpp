@@ -388,11 +388,6 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
             to -= 2;
             continue;
         }
-        // "go home right away": when it is done, which is now.
-        if (to - from > 2 && words[to - 2].lower == "right" && words[to - 1].lower == "away") {
-            to -= 2;
-            continue;
-        }
         // "copy the answer, thanks?", "copy the answer? thanks": a mark beside the closing thanks is
         // the thanks' own, which asks nothing.
         auto thanks_before = [&](size_t end) {
@@ -414,7 +409,7 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
             continue;
         }
         // The words without meaning that close a request ("pls", "thx", "cheers", "thank you very
-        // much", ":)"), as the one list of them reads them, whole phrases first: "many thanks" is
+        // much", ":)", "go home right away"), as the one list of them reads them, whole phrases first: "many thanks" is
         // taken whole before "thanks" alone could leave "many" behind. A request of them alone stays.
         if (to - from > 1) {
             // As written: the lexicon's case rule reads "TY" in capitals as a value's word.

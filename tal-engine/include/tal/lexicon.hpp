@@ -41,6 +41,9 @@ extern const WordList fillers;
 extern const WordList articles;
 // Phrases of thanks whose later words ("you", "much", "lot") mean something elsewhere.
 extern const WordList thanks_phrases;
+// Words and phrases that end a request and say nothing of it ("right away", "asap", "ok", "lol"):
+// the sentence's at its end, never passed over inside it.
+extern const WordList sign_offs;
 // A smile after a request ("please :)").
 extern const WordList smiles;
 // Long words of politeness, where one slip still leaves the word plain ("plese").

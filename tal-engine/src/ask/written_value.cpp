@@ -212,12 +212,15 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
     // kosambi") is written for the input all the same: the whole span goes to the reader, which
     // refuses what is no part of a value. The prose word alone is never the value.
     if (kind == PartKind::Prose) {
-        for (size_t k = first_end; k < limit && !is_mark(tokens[k], ",;");) {
+        size_t k = first_end;
+        while (k < limit && !is_mark(tokens[k], ",;")) {
             const size_t part = part_end(tokens, k, limit);
             if (part_kind(tokens, k, part) != PartKind::Prose) return written_value_end(tokens, k, own_symbols, span);
             k = part;
         }
-        return first_end;
+        // Words of prose alone ("now ta", "ty now"): the reader knows which of them the value holds
+        // (a leaf named so) and which are the sentence's, so it gets all of them.
+        return span == WrittenSpan::Whole ? k : first_end;
     }
     // A Newick tree may name its root after its last bracket, and a blank is no part of a tree
     // ("((A,B),(C,D)) root", "…) x y" names it "xy"): plain parts up to the end of the value are that

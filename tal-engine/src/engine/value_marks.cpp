@@ -394,20 +394,24 @@ size_t closing_word_count(std::span<const std::string> words) {
     while (end > 0) {
         // A phrase of thanks is taken whole before its last word alone: "many thanks" leaves no "many".
         bool phrase = false;
-        for (std::string_view thanks : lexicon::thanks_phrases.words) {
-            const std::vector<Piece> parts = pieces_of(thanks);
-            if (parts.size() > end) continue;
-            std::string written;
-            for (size_t i = 0; i < parts.size(); ++i) written += (i ? " " : "") + words[end - parts.size() + i];
-            if (lexicon::as_listed(lexicon::thanks_phrases.rule, written) != thanks) continue;
-            end -= parts.size();
-            phrase = true;
-            break;
+        for (const lexicon::WordList* list : {&lexicon::thanks_phrases, &lexicon::sign_offs}) {
+            for (std::string_view closing : list->words) {
+                const std::vector<Piece> parts = pieces_of(closing);
+                if (parts.size() < 2 || parts.size() > end) continue;
+                std::string written;
+                for (size_t i = 0; i < parts.size(); ++i) written += (i ? " " : "") + words[end - parts.size() + i];
+                if (!lexicon::holds(*list, written)) continue;
+                end -= parts.size();
+                phrase = true;
+                break;
+            }
+            if (phrase) break;
         }
         if (phrase) continue;
         const std::string& last = words[end - 1];
         if (lexicon::holds(lexicon::politeness, last) || lexicon::holds(lexicon::thanks, last) ||
-            lexicon::holds(lexicon::fillers, last) || lexicon::holds(lexicon::smiles, last)) {
+            lexicon::holds(lexicon::fillers, last) || lexicon::holds(lexicon::sign_offs, last) ||
+            lexicon::holds(lexicon::smiles, last)) {
             --end;
             continue;
         }
