@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 11> thanks_phrase_words = {
     "thank you",           "thank u",           "many thanks",      "thanks again",   "much appreciated",
     "cheers mate"};
 // What people end a request with that asks or thanks for nothing ("right away", "asap", "ok", "lol").
-constexpr std::array<std::string_view, 6> sign_off_words = {"right away", "asap", "ok", "okay", "lol", "mate"};
+constexpr std::array<std::string_view, 7> sign_off_words = {"right away", "asap", "ok", "okay", "lol", "mate", "again"};
 constexpr std::array<std::string_view, 6> smile_words = {":)", ":-)", ";)", ";-)", ":D", ":-D"};
 constexpr std::array<std::string_view, 4> long_politeness_words = {"please", "thanks", "kindly", "cheers"};
 // Longest first where one begins another.

@@ -439,6 +439,9 @@ std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& cl
         if (const auto* read = std::get_if<PlanPiece>(&outcome);
             read && read->actions.size() == 1 && std::holds_alternative<act::Set>(read->actions.front()))
             return outcome;
+        // A clause not read without them, whose value's reader refuses it with them ("set seq to
+        // again"): the refusal says why.
+        if (std::holds_alternative<NotRead>(stripped) && std::holds_alternative<std::string>(outcome)) return outcome;
         return std::nullopt;
     }
     if (piece->actions.size() != 1) return std::nullopt;
