@@ -22,8 +22,9 @@ std::string case_named(tal::lexicon::CaseRule rule) {
 std::map<std::string, std::pair<std::string, std::vector<std::string>>> program_lists() {
     std::map<std::string, std::pair<std::string, std::vector<std::string>>> lists;
     for (const tal::lexicon::WordList* list : tal::lexicon::word_lists())
-        lists[std::string(list->name)] = {case_named(list->rule),
-                                          std::vector<std::string>(list->words.begin(), list->words.end())};
+        lists[std::string(list->name())] = {case_named(list->rule()),
+                                            std::vector<std::string>(tal::lexicon::listed_words(*list).begin(),
+                                                                     tal::lexicon::listed_words(*list).end())};
     std::vector<std::string> question, sentence;
     for (const tal::Carrier& carrier : tal::value_carriers) {
         if (carrier.doors & static_cast<uint8_t>(tal::Door::Question)) question.emplace_back(carrier.text);

@@ -51,6 +51,9 @@ constexpr const char* moran_minus_5 = "bio_moran_fixation?N=-5";
 // Faith's PD on a tree whose leaves are words that may close a sentence ("Ty", "Now").
 constexpr const char* faith_ty = "bio_faith_pd?tree=((An:1,Hs:2):3,(Mm:4,Ty:5):6)&taxa=An Hs";
 constexpr const char* faith_now = "bio_faith_pd?tree=((An:1,Hs:2):3,(Mm:4,Now:5):6)&taxa=An Hs";
+// Leaves named as the sentence's closing words are.
+constexpr const char* faith_closing = "bio_faith_pd?tree=((hs:1,ty:2):3,(now:4,ta:5):6)&taxa=hs";
+constexpr const char* melting = "bio_tm_nearest_neighbor";          // Na "sodium concentration in mM"
 
 // The rulings that changed an outcome, by their words.
 namespace ruling {
@@ -534,6 +537,28 @@ const Example examples[] = {
     {"raise_r_by_25_percent", moran, "raise r by 25 percent", "set r 1.25", nullptr},
     {"set_n_to_12_5", moran, "set N to 12.5", "error: N: expected a whole number written exactly, got '12.5'", ruling::read_for_type},
     {"set_tree_count_past_its_largest", tree_count, "set n to 200", "set n 200", nullptr},
+    // Where a value ends is the reader's: an article or a word without meaning after "make the
+    // <input>" begins the value, a leaf named like a closing word is the value's wherever it
+    // stands, and the sentence's closing words never stay inside a value.
+    {"make_the_taxa_a_b", faith, "make the taxa A B", "set taxa A B", ruling::nothing_dropped},
+    {"make_the_observed_taxa_a_d", faith, "make the observed taxa A D", "set taxa A D", ruling::nothing_dropped},
+    {"make_the_seq_a_gattaca", gc, "make the seq A GATTACA", "error: seq: 'A' before GATTACA may be read two ways, as letters of GATTACA or as an article: write the value of seq so that it says which", ruling::nothing_dropped},
+    {"make_the_taxa_leaves_named_now_ta", faith_closing, "make the taxa now ta", "set taxa now ta", ruling::nothing_dropped},
+    {"taxa_leaves_named_ty_now_then_please", faith_closing, "set taxa to ty now please", "set taxa ty now", ruling::nothing_dropped},
+    {"seq_then_right_away", gc, "set seq to GATTACA right away", "set seq GATTACA", ruling::bounds},
+    {"seq_then_much_appreciated_ok", gc, "set seq to GATTACA much appreciated ok", "set seq GATTACA", ruling::bounds},
+    {"taxa_then_thank_u", faith, "set taxa to B D thank u", "set taxa B D", ruling::bounds},
+    {"map_then_asap", map_distance, "set map to kosambi asap", "set map kosambi", ruling::bounds},
+    {"tree_then_right_away", faith, "set tree to ((A:1,B:2):3,C:4) right away", "error: tree: 'right away' after ((A:1,B:2):3,C:4) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree so that it says which", ruling::nothing_dropped},
+    {"tree_then_cheers_mate", robinson_foulds, "set tree1 to ((A,C),(B,D),(E,F)) cheers mate", "error: tree1: 'cheers mate' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
+    {"tree_then_lol", robinson_foulds, "set tree1 to ((A,C),(B,D),(E,F)) lol", "error: tree1: 'lol' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
+    {"seq_then_again", gc, "set seq to GATTACA again", "set seq GATTACA", ruling::bounds},
+    {"tree_then_again", robinson_foulds, "set tree1 to ((A,C),(B,D),(E,F)) again", "error: tree1: 'again' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
+    {"make_taxa_of_leaves_named_ty_thx", faith_closing, "make taxa ty ta", "set taxa ty ta", ruling::nothing_dropped},
+    {"sodium_in_mmol_per_litre", melting, "set Na to 50 mmol/L", "set Na 50", ruling::one_reader},
+    {"sodium_in_micromolar", melting, "set Na to 50 \u00b5M", "error: Na: '\u00b5M' after 50 is not read; write the value in mM, the unit of Na", ruling::one_reader},
+    {"sequence_in_numbered_lines", gc, "set seq to 1 acgtacgtac gtacgt", "error: seq: '1 acgtacgtac gtacgt' is written in numbered lines, each after its position ('1'): write the letters alone, without the numbers", ruling::nothing_dropped},
+    {"tree_with_a_comment", robinson_foulds, "set tree1 to ((A,C)[&&NHX:S=human],(B,D),(E,F))", "error: tree1: '((A,C)[&&NHX:S=human],(B,D),(E,F))' holds a comment in brackets ('[&&NHX:S=human]'): write the tree without it", ruling::nothing_dropped},
 };
 
 std::string expanded(std::string text) {

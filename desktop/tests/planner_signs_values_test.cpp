@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sentences, ValuesCheckedAtPlanning,
     ::testing::Values(
         SentenceCase{"sequence", gc, "set seq to GATTACA", "set seq GATTACA"},
-        SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "set seq ATGC lol"},
+        SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "set seq ATGC"},
         SentenceCase{"for_now_after_a_sequence", gc, "set seq to ATGC for now", "set seq ATGC for"},
         SentenceCase{"another_input_named_as_text", alignment, "set seq2 to seq1", "set seq2 seq1"},
         SentenceCase{"should_be", gc, "the sequence should be GATTACA", "set seq GATTACA"},

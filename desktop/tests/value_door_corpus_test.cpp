@@ -60,6 +60,9 @@ struct ValueText {
     // Every door must refuse the text: an empty line inside a column, made by any line break, or a
     // mark glued inside a value of several parts. Doors that agree on reading it are all wrong.
     bool must_refuse = false;
+    // Texts written for the capability's other inputs in place of the worked example's: a tree
+    // whose leaves are named as the sentence's closing words, beside taxa that name them.
+    std::vector<std::pair<std::string, std::string>> beside = {};
 };
 
 // Every Unicode line break, CR LF among them.
@@ -238,7 +241,8 @@ std::vector<std::string> matrix_texts(const std::string& example);
 // Every mark of one character the lexicon knows that compares or estimates, and arithmetic that is no
 // sign: glued to a name inside a value of several parts, each is refused naming it.
 std::vector<std::string> glued_marks() {
-    std::vector<std::string> marks(tal::lexicon::comparing_marks.words.begin(), tal::lexicon::comparing_marks.words.end());
+    const std::span<const std::string_view> listed = tal::lexicon::listed_words(tal::lexicon::comparing_marks);
+    std::vector<std::string> marks(listed.begin(), listed.end());
     marks.insert(marks.end(), {"\u00d7", "\u00f7", "/", "^"});
     return marks;
 }
@@ -457,6 +461,38 @@ std::vector<std::string> pedigree_texts(const std::string& v) {
             renamed("[" + commas + "]", {"Ty", "the", "one", "Now", "please", "a"})};
 }
 
+// The sentence's closing words of one word: politeness, thanks, fillers and sign-offs.
+std::vector<std::string> closing_words() {
+    std::vector<std::string> words;
+    for (const tal::lexicon::WordList* list :
+         {&tal::lexicon::politeness, &tal::lexicon::thanks, &tal::lexicon::fillers, &tal::lexicon::sign_offs})
+        for (std::string_view word : tal::lexicon::listed_words(*list))
+            if (word.find(' ') == std::string_view::npos) words.emplace_back(word);
+    return words;
+}
+
+// Taxa of a tree whose leaves are named as closing words: each name first in the taxa and later.
+// (A closing word no leaf is named after is the sentence's and a value field's refusal: those doors
+// differ by rule, so the corpus leaves it to the tables of examples.)
+std::vector<ValueText> taxa_named_as_closing_words(const tal::Procedure& procedure, const tal::ProcedureInput& input,
+                                                   const talvio::CapabilityData& data, const std::string& example) {
+    if (input.meaning.find("taxa") == std::string::npos || example.starts_with("(")) return {};
+    const talvio::FormInput* tree = nullptr;
+    for (const talvio::FormInput& in : data.inputs)
+        if (in.example_value.starts_with("(")) tree = &in;
+    if (tree == nullptr) return {};
+    const std::vector<std::string> words = closing_words();
+    std::vector<ValueText> texts;
+    for (size_t first = 0; first + 1 < words.size(); first += 2) {
+        const std::string& a = words[first];
+        const std::string& b = words[first + 1];
+        const std::string leaves = renamed(tree->example_value, {a, "Hs", b, "Mm"});
+        for (const std::string& text : {a + " " + b, b + " " + a, "Hs " + a, a + " Mm", "Mm " + b + " " + a})
+            texts.push_back({procedure.key, input.symbol, text, false, {{tree->symbol, leaves}}});
+    }
+    return texts;
+}
+
 std::vector<ValueText> corpus() {
     std::vector<ValueText> all;
     for (const tal::Procedure& procedure : model().procedures) {
@@ -482,6 +518,8 @@ std::vector<ValueText> corpus() {
                 const bool must_refuse = std::find(refused.begin(), refused.end(), text) != refused.end();
                 all.push_back({procedure.key, input.symbol, std::move(text), must_refuse});
             }
+            std::vector<ValueText> named = taxa_named_as_closing_words(procedure, input, data, example);
+            all.insert(all.end(), named.begin(), named.end());
         }
     }
     return all;
@@ -517,9 +555,18 @@ Value request_with(std::string_view key, Value inputs) {
     return request;
 }
 
+// The worked example's inputs, with the texts the corpus writes beside the text's own.
+std::vector<talvio::FormInput> inputs_of(const ValueText& t) {
+    std::vector<talvio::FormInput> inputs = worked_example(t.key).inputs;
+    for (talvio::FormInput& in : inputs)
+        for (const auto& [symbol, text] : t.beside)
+            if (in.symbol == symbol) in.example_value = in.value_text = text;
+    return inputs;
+}
+
 Value solve_request(const ValueText& t, const Value& written) {
     Value inputs = Value::object();
-    for (const talvio::FormInput& in : worked_example(t.key).inputs) {
+    for (const talvio::FormInput& in : inputs_of(t)) {
         if (in.symbol == t.symbol) inputs.add(in.symbol, written);
         else if (!in.example_value.empty()) inputs.add(in.symbol, Value::string(in.example_value));
     }
@@ -569,7 +616,7 @@ std::string question_head(const ValueText& t) {
 // written as `own` (left out when `own` is empty).
 std::string example_pairs(const ValueText& t, const std::string& own) {
     std::string text;
-    for (const talvio::FormInput& in : worked_example(t.key).inputs) {
+    for (const talvio::FormInput& in : inputs_of(t)) {
         if (in.symbol == t.symbol ? own.empty() : in.example_value.empty()) continue;
         text += (text.empty() ? "" : ", ") + (in.symbol == t.symbol ? own : in.symbol + " = " + in.example_value);
     }
@@ -649,6 +696,7 @@ DoorResult through_form(const ValueText& t) {
     talvio::CapabilityPage page;
     page.key = t.key;
     page.data = worked_example(t.key);
+    page.data.inputs = inputs_of(t);
     app.view = std::move(page);
     const talvio::ActionContext ctx{1200, 800, 1.0f, [](float, float) {}};
     const auto set = talvio::perform_action(app, ctx, talvio::act::Set{t.symbol, t.text, std::nullopt});
@@ -662,8 +710,14 @@ DoorResult through_form(const ValueText& t) {
 
 DoorResult planner_result(const ValueText& t, const std::string& sentence) {
     static std::map<std::string, Value, std::less<>> reports;
-    auto report = reports.find(t.key);
-    if (report == reports.end()) report = reports.emplace(t.key, talvio::planner_test::page_report(t.key)).first;
+    std::string page = t.key;
+    for (const auto& [symbol, text] : t.beside) page += (page == t.key ? "?" : "&") + symbol + "=" + text;
+    auto report = reports.find(page);
+    if (report == reports.end())
+        report = reports
+                     .emplace(page, t.beside.empty() ? talvio::planner_test::page_report(t.key)
+                                                     : talvio::planner_test::changed_page_report(page))
+                     .first;
     if (tal::text::trim(sentence).find_first_of("\n\r") != std::string_view::npos) return {false, {}, {}, true};
     const talvio::PlanResult plan = talvio::plan_sentence(sentence, report->second);
     if (const auto* message = std::get_if<std::string>(&plan)) return {false, {}, reason_of(*message, t.symbol)};
@@ -713,11 +767,15 @@ std::vector<Wording> wordings() {
     all.push_back({"question meaning is", is_number_input, by_meaning("{head}: {meaning} is {text}"), worked, true});
     all.push_back({"question documented", every_kind,
                    [](const ValueText& t) {
+                       // A documented question writes its own inputs beside the text, never the corpus's.
+                       if (!t.beside.empty()) return DoorResult{false, {}, {}, true};
                        const std::optional<DocumentedSlot> slot = documented_slot(t);
                        if (!slot) return DoorResult{false, {}, "no documented question"};
                        return question_result(slot->before + t.text + slot->after, t.symbol);
                    },
                    [](const ValueText& t) {
+                       // A documented question writes its own inputs beside the text, never the corpus's.
+                       if (!t.beside.empty()) return DoorResult{false, {}, {}, true};
                        const std::optional<DocumentedSlot> slot = documented_slot(t);
                        if (!slot) return DoorResult{false, {}, "no documented question"};
                        Value inputs = slot->inputs;

@@ -14,9 +14,12 @@ constexpr std::array<std::string_view, 4> politeness_words = {"please", "kindly"
 constexpr std::array<std::string_view, 6> thanks_words = {"thanks", "thank", "thx", "ty", "ta", "cheers"};
 constexpr std::array<std::string_view, 2> filler_words = {"now", "just"};
 constexpr std::array<std::string_view, 3> article_words = {"the", "a", "an"};
-constexpr std::array<std::string_view, 8> thanks_phrase_words = {
-    "thank you very much", "thank you so much", "thanks very much", "thanks so much",
-    "thanks a lot",        "thank you",         "many thanks",      "thanks again"};
+constexpr std::array<std::string_view, 11> thanks_phrase_words = {
+    "thank you very much", "thank you so much", "thanks very much", "thanks so much", "thanks a lot",
+    "thank you",           "thank u",           "many thanks",      "thanks again",   "much appreciated",
+    "cheers mate"};
+// What people end a request with that asks or thanks for nothing ("right away", "asap", "ok", "lol").
+constexpr std::array<std::string_view, 7> sign_off_words = {"right away", "asap", "ok", "okay", "lol", "mate", "again"};
 constexpr std::array<std::string_view, 6> smile_words = {":)", ":-)", ";)", ";-)", ":D", ":-D"};
 constexpr std::array<std::string_view, 4> long_politeness_words = {"please", "thanks", "kindly", "cheers"};
 // Longest first where one begins another.
@@ -51,6 +54,7 @@ const WordList thanks{"thanks", CaseRule::LowerOrCapitalised, thanks_words};
 const WordList fillers{"fillers", CaseRule::LowerOrCapitalised, filler_words};
 const WordList articles{"articles", CaseRule::LowerOrCapitalised, article_words};
 const WordList thanks_phrases{"thanks phrases", CaseRule::LowerOrCapitalised, thanks_phrase_words};
+const WordList sign_offs{"sign-offs", CaseRule::LowerOrCapitalised, sign_off_words};
 const WordList smiles{"smiles", CaseRule::AnyCase, smile_words};
 const WordList long_politeness{"long politeness", CaseRule::LowerOrCapitalised, long_politeness_words};
 const WordList bound_phrases{"bounds and estimates", CaseRule::AnyCase, bound_phrase_words};
@@ -63,33 +67,115 @@ const WordList pronouns{"pronouns", CaseRule::AnyCase, pronoun_words};
 
 std::span<const WordList* const> word_lists() {
     static constexpr const WordList* all[] = {&politeness,   &thanks,  &fillers,        &articles,          &thanks_phrases,
-                                              &smiles,       &long_politeness, &bound_phrases,    &estimate_words,
+                                              &sign_offs,    &smiles,       &long_politeness, &bound_phrases,    &estimate_words,
                                               &text_mark_phrases, &paired_marks, &comparing_marks, &arithmetic_marks, &pronouns};
     return all;
 }
 
-std::optional<std::string> as_listed(CaseRule rule, std::string_view word) {
-    const std::string lower = text::to_lower(word);
+std::span<const std::string_view> listed_words(const WordList& list) { return list.m_words; }
+
+std::optional<std::string> as_listed(CaseRule rule, Written word) {
+    const std::string lower = text::to_lower(word.text());
     if (rule == CaseRule::AnyCase) return lower;
     // Lower case, or a capital first letter alone ("Please", "Thank you"): every word of a phrase
     // after its first letter is in lower case as written. "TY" and "THE" are a value's words.
     bool first = true;
-    for (char32_t c : text::code_points(word)) {
+    for (char32_t c : text::code_points(word.text())) {
         if (!first && text::is_uppercase(c)) return std::nullopt;
         first = false;
     }
     return lower;
 }
 
-bool holds(const WordList& list, std::string_view word) {
-    const std::optional<std::string> listed = as_listed(list.rule, word);
-    // A listed word is compared as the rule writes it too (":D" in any case is ":d").
-    return listed && std::any_of(list.words.begin(), list.words.end(),
-                                 [&](std::string_view w) { return *listed == text::to_lower(w); });
+namespace {
+
+// A listed word as the rule writes it too (":D" in any case is ":d"), in the one folding.
+std::string folded(std::string_view listed) { return text::to_lower(listed); }
+
+// Where a word of `text` that begins at `at` ends, by `end`; `at` when no word begins there.
+size_t word_end_at(std::string_view text, size_t at, WordEnd end) {
+    size_t pos = at;
+    while (pos < text.size()) {
+        const text::Decoded d = text::decode_at(text, pos);
+        const bool in_word = end == WordEnd::AfterLetters ? text::is_alphabetic(d.code_point)
+                                                          : text::is_alphanumeric(d.code_point) || d.code_point == U'_';
+        if (!in_word) break;
+        pos += d.length;
+    }
+    return pos;
 }
 
-bool is_word_without_meaning(std::string_view word) {
+size_t blanks_from(std::string_view text, size_t at) {
+    while (at < text.size()) {
+        const text::Decoded d = text::decode_at(text, at);
+        if (!text::is_white_space(d.code_point)) break;
+        at += d.length;
+    }
+    return at;
+}
+
+// The end of the phrase written at `at` as whole words, blanks between them, by the rule.
+std::optional<size_t> listed_phrase_at(CaseRule rule, std::string_view phrase, std::string_view text, size_t at,
+                                       WordEnd end) {
+    size_t pos = at;
+    size_t from = 0;
+    const std::string listed = folded(phrase);
+    const std::string_view wanted = listed;
+    while (true) {
+        const size_t blank = wanted.find(' ', from);
+        const std::string_view part = wanted.substr(from, blank == std::string_view::npos ? std::string_view::npos
+                                                                                           : blank - from);
+        const size_t word_end = word_end_at(text, pos, end);
+        if (word_end == pos) return std::nullopt;
+        const std::optional<std::string> word = as_listed(rule, Written::as_typed(text.substr(pos, word_end - pos)));
+        if (!word || *word != part) return std::nullopt;
+        pos = word_end;
+        if (blank == std::string_view::npos) return pos;
+        const size_t after = blanks_from(text, pos);
+        if (after == pos) return std::nullopt;
+        pos = after;
+        from = blank + 1;
+    }
+}
+
+}  // namespace
+
+bool holds(const WordList& list, Written word) {
+    const std::optional<std::string> listed = as_listed(list.rule(), word);
+    return listed && std::any_of(listed_words(list).begin(), listed_words(list).end(),
+                                 [&](std::string_view w) { return *listed == folded(w); });
+}
+
+bool is_word_without_meaning(Written word) {
     return holds(politeness, word) || holds(thanks, word) || holds(fillers, word) || holds(articles, word);
+}
+
+bool any_listed(const WordList& list, const std::function<bool(std::string_view listed)>& test) {
+    return std::any_of(listed_words(list).begin(), listed_words(list).end(),
+                       [&](std::string_view w) { return test(folded(w)); });
+}
+
+std::optional<size_t> phrase_at(const WordList& list, std::string_view text, size_t at, WordEnd end) {
+    for (std::string_view phrase : listed_words(list))
+        if (std::optional<size_t> found = listed_phrase_at(list.rule(), phrase, text, at, end)) return found;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> mark_in(const WordList& list, std::string_view text) {
+    for (std::string_view mark : listed_words(list))
+        if (text.find(mark) != std::string_view::npos) return mark;
+    return std::nullopt;
+}
+
+size_t phrase_ending(const WordList& list, std::span<const std::string> words) {
+    for (std::string_view phrase : listed_words(list)) {
+        const size_t parts = static_cast<size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
+        if (parts < 2 || parts > words.size()) continue;
+        std::string written;
+        for (size_t i = words.size() - parts; i < words.size(); ++i) written += (written.empty() ? "" : " ") + words[i];
+        if (holds(list, Written::as_typed(written))) return parts;
+    }
+    return 0;
 }
 
 }  // namespace lexicon
@@ -106,7 +192,8 @@ std::span<const MagnitudeWord> magnitude_words() {
 }
 
 const MagnitudeWord* magnitude_word_of(std::string_view word) {
-    const std::string lower = text::to_ascii_lower(word);
+    // Every listed form is ASCII: the one folding finds it as the lists do.
+    const std::string lower = text::to_lower(word);
     for (const MagnitudeWord& magnitude : magnitude_words())
         if (lower == magnitude.word || (!magnitude.plural.empty() && lower == magnitude.plural)) return &magnitude;
     return nullptr;

@@ -6,43 +6,49 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tal/engine/value_marks.hpp"
 
 namespace {
 
 using tal::lexicon::CaseRule;
+using tal::lexicon::Written;
+
+bool listed_as_typed(const tal::lexicon::WordList& list, std::string_view typed) {
+    return tal::lexicon::holds(list, Written::as_typed(typed));
+}
 
 TEST(Lexicon, EachListHasItsCaseRule) {
     // Words without meaning: lower case, or a capital first letter alone; a word in capitals is a
     // value's own word (a sequence "TY", a name "THE").
-    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::politeness, "please"));
-    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::politeness, "Please"));
-    EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::politeness, "PLEASE"));
-    EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::thanks, "TY"));
-    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::thanks, "Ty"));
-    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::articles, "The"));
-    EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::articles, "THE"));
-    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::thanks_phrases, "Thank you"));
-    EXPECT_FALSE(tal::lexicon::holds(tal::lexicon::thanks_phrases, "thank YOU"));
+    EXPECT_TRUE(listed_as_typed(tal::lexicon::politeness, "please"));
+    EXPECT_TRUE(listed_as_typed(tal::lexicon::politeness, "Please"));
+    EXPECT_FALSE(listed_as_typed(tal::lexicon::politeness, "PLEASE"));
+    EXPECT_FALSE(listed_as_typed(tal::lexicon::thanks, "TY"));
+    EXPECT_TRUE(listed_as_typed(tal::lexicon::thanks, "Ty"));
+    EXPECT_TRUE(listed_as_typed(tal::lexicon::articles, "The"));
+    EXPECT_FALSE(listed_as_typed(tal::lexicon::articles, "THE"));
+    EXPECT_TRUE(listed_as_typed(tal::lexicon::thanks_phrases, "Thank you"));
+    EXPECT_FALSE(listed_as_typed(tal::lexicon::thanks_phrases, "thank YOU"));
     // Bounds, marks and pronouns: any case.
-    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::bound_phrases, "ABOUT"));
-    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::bound_phrases, "At Least"));
-    EXPECT_TRUE(tal::lexicon::holds(tal::lexicon::pronouns, "That"));
+    EXPECT_TRUE(listed_as_typed(tal::lexicon::bound_phrases, "ABOUT"));
+    EXPECT_TRUE(listed_as_typed(tal::lexicon::bound_phrases, "At Least"));
+    EXPECT_TRUE(listed_as_typed(tal::lexicon::pronouns, "That"));
     EXPECT_TRUE(tal::is_magnitude_word("THOUSANDS"));
     // "one" is a number, never a word without meaning or an article.
-    EXPECT_FALSE(tal::lexicon::is_word_without_meaning("one"));
+    EXPECT_FALSE(tal::lexicon::is_word_without_meaning(Written::as_typed("one")));
 }
 
 TEST(Lexicon, ListsAreWholeAndApart) {
     std::set<std::string> names;
     for (const tal::lexicon::WordList* list : tal::lexicon::word_lists()) {
-        EXPECT_FALSE(list->words.empty()) << list->name;
-        EXPECT_TRUE(names.insert(std::string(list->name)).second) << list->name;
-        for (std::string_view word : list->words) {
-            EXPECT_FALSE(word.empty()) << list->name;
+        EXPECT_FALSE(tal::lexicon::listed_words(*list).empty()) << list->name();
+        EXPECT_TRUE(names.insert(std::string(list->name())).second) << list->name();
+        for (std::string_view word : tal::lexicon::listed_words(*list)) {
+            EXPECT_FALSE(word.empty()) << list->name();
             // A word of a list is written as the list's rule matches it.
-            EXPECT_TRUE(tal::lexicon::holds(*list, word)) << list->name << ": " << word;
+            EXPECT_TRUE(listed_as_typed(*list, word)) << list->name() << ": " << word;
         }
     }
 }
@@ -69,6 +75,26 @@ TEST(Lexicon, ThanksNeverOpenAValue) {
     EXPECT_FALSE(tal::leading_text_mark("thanks A C"));
     EXPECT_TRUE(tal::leading_text_mark("please ta gt"));
     EXPECT_TRUE(tal::leading_text_mark("the ta gt"));
+}
+
+// Every lookup applies the list's rule to the word as typed, in one folding: a phrase found in a
+// text, a phrase that ends a sentence, a sign-off, and a word of capitals kept out alike.
+TEST(Lexicon, LookupsApplyTheListsRule) {
+    EXPECT_TRUE(listed_as_typed(tal::lexicon::sign_offs, "right away"));
+    EXPECT_TRUE(listed_as_typed(tal::lexicon::sign_offs, "Asap"));
+    EXPECT_FALSE(listed_as_typed(tal::lexicon::sign_offs, "LOL"));
+    EXPECT_EQ(tal::lexicon::phrase_at(tal::lexicon::bound_phrases, "x At Least 3", 2), 10u);
+    EXPECT_EQ(tal::lexicon::phrase_at(tal::lexicon::bound_phrases, "x atleast 3", 2), std::nullopt);
+    const std::vector<std::string> closing = {"B", "D", "much", "appreciated"};
+    EXPECT_EQ(tal::lexicon::phrase_ending(tal::lexicon::thanks_phrases, closing), 2u);
+    const std::vector<std::string> capitals = {"B", "D", "MUCH", "APPRECIATED"};
+    EXPECT_EQ(tal::lexicon::phrase_ending(tal::lexicon::thanks_phrases, capitals), 0u);
+    EXPECT_EQ(tal::closing_words_at("B D right away"), 4u);
+    EXPECT_EQ(tal::closing_words_at("B D cheers mate"), 4u);
+    EXPECT_EQ(tal::closing_words_at("B D thank u lol"), 4u);
+    EXPECT_EQ(tal::closing_words_at("GATTACA OK"), 10u);
+    EXPECT_EQ(tal::lexicon::mark_in(tal::lexicon::comparing_marks, "A\u2272C"), "\u2272");
+    EXPECT_TRUE(tal::is_magnitude_word("Thousand"));
 }
 
 }  // namespace

@@ -349,7 +349,7 @@ TEST(MisspeltPoliteness, SlipsAndNotWordsNearThem) {
 // Every mark of the lexicon that compares or estimates, glued to a name's start or end, and
 // arithmetic glued to one; a sign, a dash, a protein's final "*" and arithmetic alone are no mark.
 TEST(MarksInsideAPart, EveryKnownMarkIsFound) {
-    for (std::string_view mark : tal::lexicon::comparing_marks.words) {
+    for (std::string_view mark : tal::lexicon::listed_words(tal::lexicon::comparing_marks)) {
         EXPECT_EQ(tal::comparing_mark_in(std::string(mark) + "C"), std::string(mark)) << mark;
         EXPECT_EQ(tal::comparing_mark_in("C" + std::string(mark)), std::string(mark)) << mark;
     }

@@ -431,7 +431,7 @@ bool number_beside_name(const std::vector<Word>& name, const ViewField& field) {
 Named changed_input(const std::vector<Word>& words, const std::vector<Word>& k, const Reading& r,
                     const PlannerView& view) {
     const std::vector<Word> name(k.begin() + std::ptrdiff_t(r.name_from), k.begin() + std::ptrdiff_t(r.name_to));
-    const bool reference = name.size() == 1 && tal::lexicon::holds(tal::lexicon::pronouns, name.front().lower);
+    const bool reference = name.size() == 1 && is_demonstrative(name.front());
     if (!name.empty() && !reference) {
         NamedInput named = name_input(view.fields, name);
         if (auto* message = std::get_if<std::string>(&named)) return ClauseOutcome{std::move(*message)};

@@ -216,7 +216,7 @@ ClauseOutcome plan_figure_request(const std::vector<Word>& words, PlannerView& v
          {WordList(request_words), WordList(next_words), WordList(previous_words), WordList(figure_words),
           WordList(zoom_words), WordList(show_verbs), WordList(plural_figure_words)})
         mark_listed(read, words, list);
-    mark_listed(read, words, tal::lexicon::pronouns.words);
+    mark_listed(read, words, tal::lexicon::listed_words(tal::lexicon::pronouns));
     mark_listed(read, words, {"in"});
     unmark_stray_prepositions(read, words);
     if (next != previous && (words.size() < 3 || figure_word) && !has_any(words, page_words)) {

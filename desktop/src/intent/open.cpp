@@ -36,14 +36,14 @@ constexpr std::string_view interface_nouns[] = {"capability", "calculator", "pag
                                                 "app",        "screen",     "section", "topic"};
 
 // A word before a capability's name that names nothing: an article of the lexicon, "up", "my".
-bool leading_word(std::string_view lower) {
-    return is_in(lower, leading_words) || tal::lexicon::holds(tal::lexicon::articles, lower);
+bool leading_word(const Word& word) {
+    return is_in(word.lower, leading_words) || tal::lexicon::holds(tal::lexicon::articles, word.as_written());
 }
 
 // A word about the page that names no capability, or politeness among it.
-bool interface_word(std::string_view lower) {
-    return is_in(lower, interface_nouns) || tal::lexicon::holds(tal::lexicon::politeness, lower) ||
-           tal::lexicon::holds(tal::lexicon::thanks, lower);
+bool interface_word(const Word& word) {
+    return is_in(word.lower, interface_nouns) || tal::lexicon::holds(tal::lexicon::politeness, word.as_written()) ||
+           tal::lexicon::holds(tal::lexicon::thanks, word.as_written());
 }
 constexpr std::string_view other_readers_words[] = {"zoom", "bigger", "larger", "smaller", "enlarged", "fullscreen"};
 
@@ -65,9 +65,9 @@ std::optional<std::vector<Word>> name_words_of(const std::vector<Word>& words) {
     for (size_t i = skip; i < words.size(); ++i)
         if (words[i].lower != "?") name_words.push_back(words[i]);
     size_t leading = 0;
-    while (leading < name_words.size() && leading_word(name_words[leading].lower)) ++leading;
+    while (leading < name_words.size() && leading_word(name_words[leading])) ++leading;
     name_words.erase(name_words.begin(), name_words.begin() + std::ptrdiff_t(leading));
-    std::erase_if(name_words, [](const Word& w) { return interface_word(w.lower); });
+    std::erase_if(name_words, [](const Word& w) { return interface_word(w); });
     return name_words;
 }
 
@@ -163,7 +163,7 @@ WordsRead read_by_hit(const std::vector<Word>& words, const SearchHit& hit) {
     add_run_stems(hit.name, name_stems);
     // A preposition is read only inside the words of a name that holds it there ("rate of growth").
     for (size_t i = skip; i < words.size(); ++i) {
-        if (leading_word(words[i].lower) || interface_word(words[i].lower)) {
+        if (leading_word(words[i]) || interface_word(words[i])) {
             read[i] = true;
             continue;
         }
@@ -221,7 +221,7 @@ bool opens_without_name(const std::vector<Word>& clause) {
 
 bool may_precede_opened_name(const Word& word) {
     const std::string& w = word.lower;
-    if (w == "?" || leading_word(w) || interface_word(w) || is_politeness_word(w)) return true;
+    if (w == "?" || leading_word(word) || interface_word(word) || is_politeness_word(word)) return true;
     static const std::vector<std::string> opening_words = [] {
         std::vector<std::string> list;
         for (std::string_view phrase : opening_phrases)

@@ -430,7 +430,22 @@ std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& cl
                                                      const std::vector<std::string>& later_symbols, PlannerView& view,
                                                      const AnswerSource& answers) {
     const auto* piece = std::get_if<PlanPiece>(&stripped);
-    if (piece == nullptr || piece->actions.size() != 1) return std::nullopt;
+    if (piece == nullptr) {
+        // The closing words may be all the value there is ("make taxa ty thx", "set taxa to ty now"
+        // of leaves named so): read with them, the clause sets one input, whose reader says which
+        // of them the value holds.
+        std::vector<Word> whole = clause;
+        whole.insert(whole.end(), closing.begin(), closing.end());
+        ClauseOutcome outcome = read_clause(whole, later_symbols, view, answers);
+        if (const auto* read = std::get_if<PlanPiece>(&outcome);
+            read && read->actions.size() == 1 && std::holds_alternative<act::Set>(read->actions.front()))
+            return outcome;
+        // A clause not read without them, whose value's reader refuses it with them ("set seq to
+        // again"): the refusal says why.
+        if (std::holds_alternative<NotRead>(stripped) && std::holds_alternative<std::string>(outcome)) return outcome;
+        return std::nullopt;
+    }
+    if (piece->actions.size() != 1) return std::nullopt;
     const auto* set = std::get_if<act::Set>(&piece->actions.front());
     if (set == nullptr || set->value.empty()) return std::nullopt;
     const ViewField* field = setting::field_with_symbol(view.fields, set->input);

@@ -207,7 +207,7 @@ ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const Pla
 
     // The verb, the name with its connectors, the value and the closing words after it: every word.
     const WordsRead read = all_read(words);
-    bool one_pronoun = name.size() == 1 && tal::lexicon::holds(tal::lexicon::pronouns, name.front().lower);
+    bool one_pronoun = name.size() == 1 && is_demonstrative(name.front());
     if (!name.empty() && !one_pronoun) {
         NamedInput named = name_input(fields, name);
         if (auto* found = std::get_if<const ViewField*>(&named))

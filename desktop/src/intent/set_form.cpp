@@ -222,7 +222,7 @@ std::optional<ClauseOutcome> read_connector_form(const std::vector<Word>& words,
         }))
         return std::nullopt;
     const ViewField* field = nullptr;
-    if (name.empty() || (name.size() == 1 && tal::lexicon::holds(tal::lexicon::pronouns, name.front().lower))) {
+    if (name.empty() || (name.size() == 1 && is_demonstrative(name.front()))) {
         if (name.empty() && !verb) return std::nullopt;
         field = view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol) : nullptr;
         // "change to classic" names a choice by its words, whatever was set before.
@@ -318,7 +318,12 @@ std::optional<MadeClause> make_form_clause(const std::vector<Word>& words, const
     }
     for (size_t end = symbol_first ? 2 : words.size() - 1; end >= 2; --end) {
         const std::vector<Word> name = name_words(words, 1, end);
-        if (name.empty() || (name.size() == 1 && tal::lexicon::holds(tal::lexicon::pronouns, name.front().lower))) continue;
+        if (name.empty() || (name.size() == 1 && is_demonstrative(name.front()))) continue;
+        // A word without meaning after the name stands before the value, never in the name: "make the
+        // taxa A B" gives taxa "A B" and "make the taxa now ta" gives "now ta", for the reader to read
+        // as a leaf's or refuse naming both readings. An "a" after "of" is the allele's name.
+        const bool allele = end >= 3 && words[end - 2].lower == "of";
+        if (end > 2 && is_meaningless(words[end - 1]) && !allele) continue;
         // A mark is no word of a name ("make p0 -> 0.5"): it stands before the value, for the one
         // rule of marks to judge.
         if (!std::all_of(words.begin() + 1, words.begin() + std::ptrdiff_t(end), is_letter_or_digit_word)) continue;

@@ -344,7 +344,7 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
         if (!is_meaningless(word)) said.push_back(word);
     if (said.size() != 1) return std::nullopt;
     const Word& word = said.front();
-    if (tal::lexicon::holds(tal::lexicon::pronouns, word.lower) || is_in(word.lower, reference_words)) {
+    if (is_demonstrative(word) || is_in(word.lower, reference_words)) {
         const ViewField* earlier = view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol)
                                                         : nullptr;
         if (earlier != nullptr) return SetValue{earlier->value, {}};

@@ -34,8 +34,9 @@ constexpr std::array<std::string_view, 24> leading_phrases = {
 
 // A word of politeness that asks ("please") or a filler, as the lexicon lists them: they open a
 // request. Thanks close one.
-bool polite_or_filler(std::string_view lower) {
-    return tal::lexicon::holds(tal::lexicon::politeness, lower) || tal::lexicon::holds(tal::lexicon::fillers, lower);
+bool polite_or_filler(const Word& word) {
+    return tal::lexicon::holds(tal::lexicon::politeness, word.as_written()) ||
+           tal::lexicon::holds(tal::lexicon::fillers, word.as_written());
 }
 
 // Words after which "next" is a command of its own ("next figure", "next figures").
@@ -45,8 +46,9 @@ constexpr std::array<std::string_view, 10> next_keepers = {"one",    "plot",  "g
 // Besides the politeness and thanks of the lexicon.
 constexpr std::array<std::string_view, 4> trailing_words = {",", "!", "me", "you"};
 
-bool polite_or_thanks(std::string_view lower) {
-    return tal::lexicon::holds(tal::lexicon::politeness, lower) || tal::lexicon::holds(tal::lexicon::thanks, lower);
+bool polite_or_thanks(const Word& word) {
+    return tal::lexicon::holds(tal::lexicon::politeness, word.as_written()) ||
+           tal::lexicon::holds(tal::lexicon::thanks, word.as_written());
 }
 constexpr std::array<std::string_view, 6> trailing_stoppers = {"a", "for", "the", "show", "give", "tell"};
 
@@ -250,7 +252,7 @@ size_t phrase_word_count(std::string_view phrase) {
 
 // How many words the politeness phrase that opens the words takes; 0 when none does.
 size_t leading_phrase_length(std::span<const Word> words) {
-    if (!words.empty() && polite_or_filler(words[0].lower)) return 1;
+    if (!words.empty() && polite_or_filler(words[0])) return 1;
     for (std::string_view phrase : leading_phrases) {
         if (phrase == "next") {
             if (words.size() >= 2 && words[0].lower == "next") {
@@ -264,8 +266,9 @@ size_t leading_phrase_length(std::span<const Word> words) {
     return 0;
 }
 
-bool in_phrase_list(std::string_view word) {
-    if (polite_or_filler(word)) return true;
+bool in_phrase_list(const Word& written) {
+    if (polite_or_filler(written)) return true;
+    const std::string_view word = written.lower;
     for (std::string_view phrase : leading_phrases)
         for (size_t start = 0;;) {
             const size_t blank = phrase.find(' ', start);
@@ -388,15 +391,10 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
             to -= 2;
             continue;
         }
-        // "go home right away": when it is done, which is now.
-        if (to - from > 2 && words[to - 2].lower == "right" && words[to - 1].lower == "away") {
-            to -= 2;
-            continue;
-        }
         // "copy the answer, thanks?", "copy the answer? thanks": a mark beside the closing thanks is
         // the thanks' own, which asks nothing.
         auto thanks_before = [&](size_t end) {
-            return end > from && (polite_or_thanks(words[end - 1].lower) ||
+            return end > from && (polite_or_thanks(words[end - 1]) ||
                                   (end - from > 1 && words[end - 1].lower == "you" && words[end - 2].lower == "thank"));
         };
         if (to - from > 2 && is_in_list(words[to - 1].lower, {"?", "!"}) && thanks_before(to - 1)) {
@@ -414,7 +412,7 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
             continue;
         }
         // The words without meaning that close a request ("pls", "thx", "cheers", "thank you very
-        // much", ":)"), as the one list of them reads them, whole phrases first: "many thanks" is
+        // much", ":)", "go home right away"), as the one list of them reads them, whole phrases first: "many thanks" is
         // taken whole before "thanks" alone could leave "many" behind. A request of them alone stays.
         if (to - from > 1) {
             // As written: the lexicon's case rule reads "TY" in capitals as a value's word.
@@ -422,7 +420,8 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
             for (size_t i = from; i < to; ++i) written.push_back(words[i].text);
             size_t closing = std::min(tal::closing_word_count(written), to - from - 1);
             // "but not now": a time word after a negation is what is not to be done, not politeness.
-            while (closing > 0 && tal::lexicon::holds(tal::lexicon::fillers, written[written.size() - closing]))
+            while (closing > 0 && tal::lexicon::holds(tal::lexicon::fillers,
+                                                      tal::lexicon::Written::as_typed(written[written.size() - closing])))
                 --closing;
             to -= closing;
         }
@@ -444,8 +443,8 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
     return words;
 }
 
-bool is_politeness_word(std::string_view lower) {
-    return lower == "," || is_one_of(lower, trailing_words) || polite_or_thanks(lower) || in_phrase_list(lower);
+bool is_politeness_word(const Word& word) {
+    return word.lower == "," || is_one_of(word.lower, trailing_words) || polite_or_thanks(word) || in_phrase_list(word);
 }
 
 std::optional<std::string> refused_request(const std::vector<Word>& words) {
@@ -527,7 +526,7 @@ bool looks_like_number(std::string_view text) {
 std::vector<std::string> content_words(const std::vector<Word>& words) {
     std::vector<std::string> out;
     for (const Word& word : words) {
-        if (is_one_of(word.lower, stop_words) || tal::lexicon::is_word_without_meaning(word.lower)) continue;
+        if (is_one_of(word.lower, stop_words) || tal::lexicon::is_word_without_meaning(word.as_written())) continue;
         bool holds = false;
         for (char32_t c : tal::text::code_points(word.lower))
             if (is_letter_or_digit(c)) {
@@ -539,7 +538,7 @@ std::vector<std::string> content_words(const std::vector<Word>& words) {
     return out;
 }
 
-bool is_meaningless(const Word& word) { return tal::ask::is_meaningless(word.lower); }
+bool is_meaningless(const Word& word) { return tal::lexicon::is_word_without_meaning(word.as_written()); }
 
 bool is_preposition(const Word& word) {
     return is_in_list(word.lower, {"to", "by", "for", "from", "of", "in", "on", "off", "at", "with", "than", "into",
@@ -548,7 +547,7 @@ bool is_preposition(const Word& word) {
 
 bool is_dash_word(const Word& word) { return is_in_list(word.lower, {"-", "\u2013", "\u2014", "\u2212"}); }
 
-bool is_demonstrative(const Word& word) { return tal::lexicon::holds(tal::lexicon::pronouns, word.lower); }
+bool is_demonstrative(const Word& word) { return tal::lexicon::holds(tal::lexicon::pronouns, word.as_written()); }
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 // words: a sentence cut into words, and the small word functions every phrase reader shares.
+#include "tal/lexicon.hpp"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ struct Word {
     // marks (quotes, a closing point) since the word before: a value is handed on exactly as written.
     // Empty for a word no sentence gave.
     std::string typed = {};
+    // The word as the lexicon's lists are asked about it: as written, case and all.
+    tal::lexicon::Written as_written() const { return tal::lexicon::Written::as_typed(text); }
 };
 using Clause = std::vector<Word>;
 
@@ -31,7 +34,7 @@ struct KeptWords {
 KeptWords politeness_bounds(const std::vector<Word>& words);
 // Whether strip_politeness may take the word away: it is part of a politeness phrase, a trailing
 // thanks, or a comma.
-bool is_politeness_word(std::string_view lower);
+bool is_politeness_word(const Word& word);
 std::optional<std::string> refused_request(const std::vector<Word>& words);
 std::string word_stem(std::string_view text);
 bool has_stem(const std::vector<std::string>& texts, std::string_view word);

@@ -7,6 +7,7 @@
 // planner. A list kept apart would let a word pass one door and stop at another.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,10 +26,35 @@ enum class CaseRule : uint8_t {
     LowerOrCapitalised,
 };
 
-struct WordList {
-    std::string_view name;          // as the user docs name the list
-    CaseRule rule;
-    std::span<const std::string_view> words;  // a phrase is its words parted by one blank
+// A word or a phrase as the person typed it, case and all: the only thing a list is asked about,
+// since the list's case rule judges the case as written. The splitters of typed text make it (a
+// question's tokens, the planner's words, the reader's pieces give theirs with `written()`), from
+// the characters they cut; a word already lowered has lost what the rule looks at, and no lookup
+// takes a plain text.
+class Written {
+public:
+    static constexpr Written as_typed(std::string_view typed) { return Written(typed); }
+    constexpr std::string_view text() const { return m_text; }
+
+private:
+    constexpr explicit Written(std::string_view typed) : m_text(typed) {}
+    std::string_view m_text;
+};
+
+// One list of words, with its case rule. Its words are the lexicon's own: they are asked about only
+// through the lookups below, which apply the rule, so no door compares them its own way.
+class WordList {
+public:
+    constexpr WordList(std::string_view name, CaseRule rule, std::span<const std::string_view> words)
+        : m_name(name), m_rule(rule), m_words(words) {}
+    std::string_view name() const { return m_name; }  // as the user docs name the list
+    CaseRule rule() const { return m_rule; }
+
+private:
+    std::string_view m_name;
+    CaseRule m_rule;
+    std::span<const std::string_view> m_words;  // a phrase is its words parted by one blank
+    friend std::span<const std::string_view> listed_words(const WordList& list);
 };
 
 // Politeness that asks ("please") and its short forms.
@@ -41,6 +67,9 @@ extern const WordList fillers;
 extern const WordList articles;
 // Phrases of thanks whose later words ("you", "much", "lot") mean something elsewhere.
 extern const WordList thanks_phrases;
+// Words and phrases that end a request and say nothing of it ("right away", "asap", "ok", "lol"):
+// the sentence's at its end, never passed over inside it.
+extern const WordList sign_offs;
 // A smile after a request ("please :)").
 extern const WordList smiles;
 // Long words of politeness, where one slip still leaves the word plain ("plese").
@@ -62,16 +91,42 @@ extern const WordList pronouns;
 // Every list above, for the user docs and their test.
 std::span<const WordList* const> word_lists();
 
+// A list's words as the lexicon writes them: for the user docs, and for texts made of them (a
+// test's corpus); never to compare a written word with, which `holds` and the lookups below do.
+std::span<const std::string_view> listed_words(const WordList& list);
+
 // Whether the word (one word, or a phrase with single blanks) is in the list, by the list's case rule.
-bool holds(const WordList& list, std::string_view word);
+bool holds(const WordList& list, Written word);
+bool holds(const WordList& list, std::string_view) = delete;
 
 // The words without meaning, which a sentence may hold anywhere and a value never: politeness,
 // thanks, the fillers and the articles, by their case rule.
-bool is_word_without_meaning(std::string_view word);
+bool is_word_without_meaning(Written word);
+bool is_word_without_meaning(std::string_view) = delete;
 
-// The written word as the list's case rule compares it: lower case, or nothing when the rule
-// keeps the word out (a word in capitals for LowerOrCapitalised).
-std::optional<std::string> as_listed(CaseRule rule, std::string_view word);
+// The written word as the list's case rule compares it: folded to lower case (the one folding, full
+// Unicode), or nothing when the rule keeps the word out (a word in capitals for LowerOrCapitalised).
+std::optional<std::string> as_listed(CaseRule rule, Written word);
+
+// Whether some word of the list, folded as the list's rule folds the written word, passes `test`:
+// how a slip of a listed word is found ("plese" one letter from "please").
+bool any_listed(const WordList& list, const std::function<bool(std::string_view listed)>& test);
+
+// How a word of a text ends: after its letters and digits ("at least" in "at least 3"), or after its
+// letters alone ("about" in "about3").
+enum class WordEnd : uint8_t { AfterLettersAndDigits, AfterLetters };
+
+// The end of the first of the list's words or phrases written at `at` in `text` as whole words,
+// blanks between a phrase's words, by the list's case rule; nothing when none stands there.
+std::optional<size_t> phrase_at(const WordList& list, std::string_view text, size_t at,
+                                WordEnd end = WordEnd::AfterLettersAndDigits);
+
+// The first of the list's marks written anywhere inside `text` ("~" in "A~"), as listed.
+std::optional<std::string_view> mark_in(const WordList& list, std::string_view text);
+
+// How many of `words` (each as typed) at their end are one phrase of the list of two words or more
+// ("many thanks", "right away"), by the list's case rule; 0 when they end with none.
+size_t phrase_ending(const WordList& list, std::span<const std::string> words);
 
 }  // namespace lexicon
 

@@ -56,7 +56,7 @@ std::optional<std::string> marked_choice(const Placement& p, const ProcedureInpu
             if (!mark || mark->mark_at != 0) continue;
             bool said = false;
             for (const QuestionToken& word : tokenize_question(mark->mark))
-                said = said || (word.kind == TokenKind::Word && !is_meaningless(word.lower));
+                said = said || (word.kind == TokenKind::Word && !is_meaningless(word));
             if (!said && std::any_of(mark->mark.begin(), mark->mark.end(),
                                      [](char c) { return text::is_ascii_letter(static_cast<unsigned char>(c)); }))
                 continue;

@@ -209,7 +209,7 @@ bool leads_to_next_value(const Placement& p, const ProcedureInput& input, const 
                          const QuestionToken& token, bool against_value) {
     if (token.kind != TokenKind::Word || against_value) return false;
     const std::string word = text::without_apostrophes(token.lower);
-    if (joins_next_value(word) || is_meaningless(word)) return true;
+    if (joins_next_value(word) || is_meaningless(token)) return true;
     if (is_unit_word(p.procedure, token)) return false;
     // Here a generic word of a meaning ("number of …") counts as that meaning's own: it names
     // nothing, it only leads on to the next input.
@@ -412,6 +412,8 @@ bool holds_a_digit(std::string_view text) {
 bool carries_value(const Placement& p, const ProcedureInput& input, size_t i) {
     const std::span<const QuestionToken> tokens(p.tokens);
     if (i + 2 >= tokens.size() || !is_carrier_word(tokens[i + 1]) || !tokens[i + 1].after_space) return false;
+    const bool leaf = takes_written_value(input) && named_in_brackets(tokens, i + 2);
+    if (leaf) return true;
     if (!may_begin_carried_value(tokens, i + 2)) return false;
     const QuestionToken& first = tokens[i + 2];
     switch (first.kind) {

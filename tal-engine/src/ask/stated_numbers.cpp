@@ -315,7 +315,7 @@ bool writes_a_value(std::span<const QuestionToken> tokens, size_t v, size_t end)
     return std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(v),
                         tokens.begin() + static_cast<std::ptrdiff_t>(end), [](const QuestionToken& token) {
                             return token.kind == TokenKind::Word &&
-                                   (is_carrier_word(token) || is_stop_word(token.lower) || is_meaningless(token.lower));
+                                   (is_carrier_word(token) || is_stop_word(token.lower) || is_meaningless(token));
                         });
 }
 

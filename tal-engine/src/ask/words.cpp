@@ -237,7 +237,7 @@ bool is_stop_word(std::string_view word) {
     return table.contains(word);
 }
 
-bool is_meaningless(std::string_view lower) { return lexicon::is_word_without_meaning(lower); }
+bool is_meaningless(const QuestionToken& token) { return lexicon::is_word_without_meaning(token.as_written()); }
 
 std::vector<QuestionToken> tokenize_question(std::string_view text) {
     std::vector<size_t> origins;

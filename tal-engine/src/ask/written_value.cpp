@@ -86,7 +86,7 @@ PartKind part_kind(std::span<const QuestionToken> tokens, size_t begin, size_t e
     if (first.kind == TokenKind::Symbol) return PartKind::Prose;
     const bool stop_word = first.kind == TokenKind::Word && first.text == first.lower &&
                            text::char_count(first.lower) > 1 &&
-                           (is_stop_word(first.lower) || is_meaningless(first.lower));
+                           (is_stop_word(first.lower) || is_meaningless(first));
     return stop_word ? PartKind::Prose : PartKind::Plain;
 }
 
@@ -101,11 +101,15 @@ bool words_before_a_number(std::span<const QuestionToken> tokens, size_t k) {
     return false;
 }
 
+
 // One of the capability's symbols, a carrier word standing apart and what may begin a value after
-// it ("seq2 is ACGT", "match of -2"): prose after the carrier ("n is the ...") names no value.
+// it ("seq2 is ACGT", "match of -2"): prose after the carrier ("n is the ...") names no value,
+// unless the question names a leaf or an individual so.
 bool carries_a_value(std::span<const QuestionToken> tokens, size_t j, const std::vector<std::string>& own_symbols) {
     if (own_symbols.empty() || j + 2 >= tokens.size() || !tokens[j + 1].after_space) return false;
-    if (!may_begin_carried_value(tokens, j + 2) && !words_before_a_number(tokens, j + 2)) return false;
+    if (!may_begin_carried_value(tokens, j + 2) && !words_before_a_number(tokens, j + 2) &&
+        !(tokens[j + 2].after_space && named_in_brackets(tokens, j + 2)))
+        return false;
     const std::vector<std::string_view> symbols(own_symbols.begin(), own_symbols.end());
     return text::lookup_symbol(symbols, tokens[j].text).index.has_value();
 }
@@ -152,6 +156,17 @@ size_t value_limit(std::span<const QuestionToken> tokens, size_t start, const st
 
 }  // namespace
 
+bool named_in_brackets(std::span<const QuestionToken> tokens, size_t k) {
+    if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || !is_meaningless(tokens[k])) return false;
+    text::BracketNesting nesting;
+    for (size_t j = 0; j < tokens.size(); ++j) {
+        nesting.read(tokens[j].text);
+        if (j != k && nesting.depth() > 0 && tokens[j].kind == TokenKind::Word && tokens[j].text == tokens[k].text)
+            return true;
+    }
+    return false;
+}
+
 bool is_carrier_word(const QuestionToken& token) {
     if (token.kind != TokenKind::Word) return false;
     return std::any_of(value_carriers.begin(), value_carriers.end(), [&](const Carrier& carrier) {
@@ -168,7 +183,7 @@ bool may_begin_carried_value(std::span<const QuestionToken> tokens, size_t k) {
         const bool against_more = k + 1 < tokens.size() && !tokens[k + 1].after_space &&
                                   !is_mark(tokens[k + 1], ",;") && !ends_sentence(tokens, k + 1);
         if (against_more) return true;
-        const bool prose = first.text == first.lower && (is_stop_word(first.lower) || is_meaningless(first.lower));
+        const bool prose = first.text == first.lower && (is_stop_word(first.lower) || is_meaningless(first));
         return !is_carrier_word(first) && !prose;
     }
     // A mark after the carrier (":=", "≈", "!=", "!+percent-") still begins the next value, for its
@@ -212,12 +227,15 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
     // kosambi") is written for the input all the same: the whole span goes to the reader, which
     // refuses what is no part of a value. The prose word alone is never the value.
     if (kind == PartKind::Prose) {
-        for (size_t k = first_end; k < limit && !is_mark(tokens[k], ",;");) {
+        size_t k = first_end;
+        while (k < limit && !is_mark(tokens[k], ",;")) {
             const size_t part = part_end(tokens, k, limit);
             if (part_kind(tokens, k, part) != PartKind::Prose) return written_value_end(tokens, k, own_symbols, span);
             k = part;
         }
-        return first_end;
+        // Words of prose alone ("now ta", "ty now"): the reader knows which of them the value holds
+        // (a leaf named so) and which are the sentence's, so it gets all of them.
+        return span == WrittenSpan::Whole ? k : first_end;
     }
     // A Newick tree may name its root after its last bracket, and a blank is no part of a tree
     // ("((A,B),(C,D)) root", "…) x y" names it "xy"): plain parts up to the end of the value are that

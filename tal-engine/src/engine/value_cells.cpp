@@ -23,6 +23,10 @@ constexpr std::string_view empty_line =
     "there, or remove the empty line";
 constexpr std::string_view numbered_lines =
     "'{}' numbers its lines ('{}'): write only the values, without their numbers";
+constexpr std::string_view numbered_letters =
+    "'{}' is written in numbered lines, each after its position ('{}'): write the letters alone, without the "
+    "numbers";
+constexpr std::string_view comment = "'{}' holds a comment in brackets ('{}'): write the tree without it";
 constexpr std::string_view invisible = "'{}' has an invisible character ({}) inside it: write the value without it";
 }  // namespace msg
 
@@ -73,6 +77,47 @@ std::optional<ValueRefusal> numbered_lines_of(std::string_view text) {
                    fmt::format(msg::numbered_lines, clip_for_message(blanks_as_one(text)), first));
 }
 
+// "1 acgtacgtac gtacgt⏎17 ttagc": a sequence pasted as a database prints it, every line begun by the
+// position of its first letter and its letters in blocks. Read as a text, the numbers would be letters
+// of the sequence, or make it a mixture of no alphabet. A number that is a name written for another
+// input (a leaf "1") is a name, not a position.
+std::optional<ValueRefusal> numbered_letter_lines(std::string_view text, const std::vector<std::string_view>& names) {
+    std::string_view first;
+    for (const text::Line& written : text::lines_of(text)) {
+        const std::string_view line = text::trim(written.text);
+        if (line.empty()) continue;
+        size_t digits = 0;
+        while (digits < line.size() && text::is_digit(static_cast<unsigned char>(line[digits]))) ++digits;
+        if (digits == 0 || digits == line.size() || !text::is_white_space(text::decode_at(line, digits).code_point))
+            return std::nullopt;
+        const std::string_view number = line.substr(0, digits);
+        if (std::find(names.begin(), names.end(), number) != names.end()) return std::nullopt;
+        size_t letters = 0;
+        for (char32_t c : text::code_points(line.substr(digits))) {
+            if (text::is_white_space(c)) continue;
+            if (!text::is_alphabetic(c)) return std::nullopt;
+            ++letters;
+        }
+        if (letters == 0) return std::nullopt;
+        if (first.empty()) first = number;
+    }
+    if (first.empty()) return std::nullopt;
+    return refusal(RefusalKind::NumberedLines,
+                   fmt::format(msg::numbered_letters, clip_for_message(blanks_as_one(text)), first));
+}
+
+// "((A,B)[&&NHX:S=human],C)": a tree's comment in square brackets, which the tree's reader does not
+// read; it would take the brackets for a fault in the tree's own.
+std::optional<ValueRefusal> comment_in_tree(std::string_view text) {
+    if (text.empty() || text.front() != '(') return std::nullopt;
+    const size_t open = text.find('[');
+    if (open == std::string_view::npos) return std::nullopt;
+    const size_t close = text.find(']', open);
+    if (close == std::string_view::npos) return std::nullopt;
+    return refusal(RefusalKind::Comment, fmt::format(msg::comment, clip_for_message(text),
+                                                     clip_for_message(text.substr(open, close + 1 - open))));
+}
+
 // A soft hyphen or a zero-width character inside a value: invisible where it was typed, it parts
 // "1", "20" into two pieces, or joins them into 120, by the door that reads it. Refused here, the
 // same at every door.
@@ -98,8 +143,13 @@ std::optional<ValueRefusal> invisible_character(std::string_view text) {
 
 }  // namespace
 
-std::optional<ValueRefusal> pasted_text_refusal(const ProcedureInput& input, std::string_view text) {
+std::optional<ValueRefusal> pasted_text_refusal(const ProcedureInput& input, std::string_view text,
+                                                const std::vector<std::string_view>& names) {
     if (std::optional<ValueRefusal> invisible = invisible_character(text)) return invisible;
+    if (input.type == "text") {
+        if (std::optional<ValueRefusal> numbered = numbered_letter_lines(text, names)) return numbered;
+        return comment_in_tree(text);
+    }
     const bool lists = input.type == "vector" || input.type == "matrix" || is_number_input(input);
     if (!lists) return std::nullopt;
     if (std::optional<ValueRefusal> cell = empty_pasted_cell(text)) return cell;

@@ -204,7 +204,28 @@ std::optional<ParsedUnit> unit_named_by(std::string_view text) {
     return parsed.value();
 }
 
+// A unit as the unit reader reads it, a molar concentration ("mM", "µM", "nM", "M") as its moles
+// per litre, which the unit table writes so; "cM" is a centimorgan, never a concentration. Nothing
+// for a unit with an offset (°C).
+std::optional<ParsedUnit> unit_of_one_size(std::string_view unit) {
+    std::string written(text::trim(unit));
+    static constexpr std::string_view molar[] = {"M", "mM", "\u00b5M", "uM", "nM", "pM"};
+    if (std::find(std::begin(molar), std::end(molar), written) != std::end(molar)) {
+        written.pop_back();
+        written += "mol/L";
+    }
+    const std::optional<ParsedUnit> read = unit_named_by(written);
+    if (!read || read->offset != 0.0) return std::nullopt;
+    return read;
+}
+
 }  // namespace
+
+bool same_quantity_unit(std::string_view written, std::string_view own) {
+    const std::optional<ParsedUnit> a = unit_of_one_size(written);
+    const std::optional<ParsedUnit> b = unit_of_one_size(own);
+    return a && b && a->dimension == b->dimension && std::fabs(a->scale / b->scale - 1.0) < 1e-12;
+}
 
 std::optional<Dimension> unit_kind_named_by(std::string_view text) {
     const std::optional<ParsedUnit> unit = unit_named_by(text);

@@ -15,4 +15,8 @@ namespace tal {
 // past the whole numbers a double holds exactly.
 std::optional<std::string> whole_product_text(std::string_view literal, unsigned factor);
 
+// Two units of one quantity and one size, however written: "mmol/L" and "mM", "µmol/L" and "µM".
+// A unit with an offset (°C) is no such unit.
+bool same_quantity_unit(std::string_view written, std::string_view own);
+
 }  // namespace tal

@@ -177,9 +177,8 @@ ValueMark read_marks(std::string_view text, const CarrierAt& carrier_at, const V
         // text, for the reader to judge as it judges that text wherever it is written.
         if (carried && !mark_start && mark_character_at(text, at) && begins(text, mark_piece_end(text, at))) break;
         if (!mark_start) {
-            bool bound = false;
-            for (std::string_view phrase : lexicon::bound_phrases.words)
-                bound = bound || (bound_after_a_carrier(phrase) && phrase_end(text, at, phrase));
+            const std::optional<size_t> bound_end = lexicon::phrase_at(lexicon::bound_phrases, text, at);
+            const bool bound = bound_end && bound_after_a_carrier(text::to_lower(text.substr(at, *bound_end - at)));
             if (!bound)
                 if (auto end = carrier_at(text, at)) {
                     if (carried && !later_carriers) later_carriers = at;
@@ -229,19 +228,17 @@ namespace listed {
 // of it: "~2" and "about 2" are marks, "—2", "to 5" and "minus 5" the value's own text for its
 // type to name.
 bool knows_piece_of(std::string_view mark) {
-    for (std::string_view known : lexicon::paired_marks.words)
-        if (mark.find(known) != std::string_view::npos) return true;
-    for (std::string_view known : lexicon::comparing_marks.words)
-        if (mark.find(known) != std::string_view::npos) return true;
-    for (std::string_view known : lexicon::arithmetic_marks.words)
-        if (mark.find(known) != std::string_view::npos && !sign_end(known, 0)) return true;
+    if (lexicon::mark_in(lexicon::paired_marks, mark) || lexicon::mark_in(lexicon::comparing_marks, mark)) return true;
+    if (lexicon::any_listed(lexicon::arithmetic_marks, [&](std::string_view known) {
+            return mark.find(known) != std::string_view::npos && !sign_end(known, 0);
+        }))
+        return true;
     const std::string lower = text::to_lower(mark);
     for (size_t at = 0; at < lower.size(); ++at) {
         if (at > 0 && text::is_alphabetic(static_cast<unsigned char>(lower[at - 1]))) continue;
-        for (std::string_view phrase : lexicon::bound_phrases.words)
-            if (phrase_end(lower, at, phrase, WordRule::Letters)) return true;
-        for (std::string_view word : lexicon::estimate_words.words)
-            if (phrase_end(lower, at, word, WordRule::Letters)) return true;
+        if (lexicon::phrase_at(lexicon::bound_phrases, lower, at, lexicon::WordEnd::AfterLetters) ||
+            lexicon::phrase_at(lexicon::estimate_words, lower, at, lexicon::WordEnd::AfterLetters))
+            return true;
         if (lower.substr(at).starts_with("x") &&
             (at + 1 == lower.size() || !text::is_alphabetic(static_cast<unsigned char>(lower[at + 1]))))
             return true;
@@ -375,50 +372,47 @@ std::string letters_once(std::string_view word) {
 }  // namespace
 
 bool is_misspelt_politeness(std::string_view word) {
-    const std::optional<std::string> lower = lexicon::as_listed(lexicon::long_politeness.rule, sentence_word(word));
+    const std::optional<std::string> lower =
+        lexicon::as_listed(lexicon::long_politeness.rule(), lexicon::Written::as_typed(sentence_word(word)));
     if (!lower) return false;
-    if (lower->size() >= 4 && std::any_of(lexicon::long_politeness.words.begin(), lexicon::long_politeness.words.end(),
-                                          [&](std::string_view polite) { return one_slip_apart(*lower, polite); }))
+    if (lower->size() >= 4 &&
+        lexicon::any_listed(lexicon::long_politeness, [&](std::string_view polite) { return one_slip_apart(*lower, polite); }))
         return true;
     // A short form with a letter held ("plss", "thxx"): the same word drawn out. A form of two letters
     // drawn out ("taa", "tta", "tyy") spells a sequence's letters as often, so it is no slip.
     for (const lexicon::WordList* list : {&lexicon::politeness, &lexicon::thanks})
-        for (std::string_view polite : list->words)
-            if (polite.size() > 2 && lower->size() > polite.size() && letters_once(*lower) == letters_once(polite))
-                return true;
+        if (lexicon::any_listed(*list, [&](std::string_view polite) {
+                return polite.size() > 2 && lower->size() > polite.size() && letters_once(*lower) == letters_once(polite);
+            }))
+            return true;
     // A phrase of thanks written without its blanks ("thankyou", "manythanks").
-    return std::any_of(lexicon::thanks_phrases.words.begin(), lexicon::thanks_phrases.words.end(),
-                       [&](std::string_view phrase) {
-                           std::string joined(phrase);
-                           std::erase(joined, ' ');
-                           return *lower == joined;
-                       });
+    return lexicon::any_listed(lexicon::thanks_phrases, [&](std::string_view phrase) {
+        std::string joined(phrase);
+        std::erase(joined, ' ');
+        return *lower == joined;
+    });
 }
 
 size_t closing_word_count(std::span<const std::string> words) {
     size_t end = words.size();
     while (end > 0) {
         // A phrase of thanks is taken whole before its last word alone: "many thanks" leaves no "many".
-        bool phrase = false;
-        for (std::string_view thanks : lexicon::thanks_phrases.words) {
-            const std::vector<Piece> parts = pieces_of(thanks);
-            if (parts.size() > end) continue;
-            std::string written;
-            for (size_t i = 0; i < parts.size(); ++i) written += (i ? " " : "") + words[end - parts.size() + i];
-            if (lexicon::as_listed(lexicon::thanks_phrases.rule, written) != thanks) continue;
-            end -= parts.size();
-            phrase = true;
-            break;
+        size_t phrase = 0;
+        for (const lexicon::WordList* list : {&lexicon::thanks_phrases, &lexicon::sign_offs})
+            if (phrase == 0) phrase = lexicon::phrase_ending(*list, words.first(end));
+        if (phrase > 0) {
+            end -= phrase;
+            continue;
         }
-        if (phrase) continue;
-        const std::string& last = words[end - 1];
+        const lexicon::Written last = lexicon::Written::as_typed(words[end - 1]);
         if (lexicon::holds(lexicon::politeness, last) || lexicon::holds(lexicon::thanks, last) ||
-            lexicon::holds(lexicon::fillers, last) || lexicon::holds(lexicon::smiles, last)) {
+            lexicon::holds(lexicon::fillers, last) || lexicon::holds(lexicon::sign_offs, last) ||
+            lexicon::holds(lexicon::smiles, last)) {
             --end;
             continue;
         }
         // A smile written as two marks (":" and ")").
-        if (end > 1 && lexicon::holds(lexicon::smiles, words[end - 2] + last)) {
+        if (end > 1 && lexicon::holds(lexicon::smiles, lexicon::Written::as_typed(words[end - 2] + words[end - 1]))) {
             end -= 2;
             continue;
         }
@@ -431,7 +425,7 @@ size_t closing_words_at(std::string_view text) {
     const std::vector<Piece> pieces = pieces_of(text);
     std::vector<std::string> words;
     for (const Piece& piece : pieces)
-        words.emplace_back(lexicon::holds(lexicon::smiles, piece.text) ? piece.text : sentence_word(piece.text));
+        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::as_typed(piece.text)) ? piece.text : sentence_word(piece.text));
     const size_t closing = closing_word_count(words);
     return closing == 0 ? text.size() : pieces[pieces.size() - closing].at;
 }
@@ -446,15 +440,15 @@ std::optional<ValueMark> leading_text_mark(std::string_view value_text) {
         std::optional<size_t> end;
         for (const lexicon::WordList* list :
              {&lexicon::bound_phrases, &lexicon::estimate_words, &lexicon::text_mark_phrases})
-            for (std::string_view phrase : list->words)
-                if (!end) end = phrase_end(text, at, phrase);
+            if (!end) end = lexicon::phrase_at(*list, text, at);
         if (!end) {
             // A one-letter word may be a name ("a b c" are taxa); the lexicon's case rule keeps a word
             // in capitals a sequence's ("THE SITTINGS"). Thanks close a sentence and never open a
             // value, so a value's first letters that spell one are its own ("ta gt").
             const std::string_view word = word_at(text, at, WordRule::Whole);
-            if (text::char_count(word) > 1 && lexicon::is_word_without_meaning(word) &&
-                !lexicon::holds(lexicon::thanks, word))
+            const lexicon::Written written = lexicon::Written::as_typed(word);
+            if (text::char_count(word) > 1 && lexicon::is_word_without_meaning(written) &&
+                !lexicon::holds(lexicon::thanks, written))
                 end = at + word.size();
         }
         if (end) {
@@ -488,16 +482,14 @@ std::optional<std::string> comparing_mark_in(std::string_view part) {
         if (!mark_character_at(part, at)) trail = next_at(part, at);
     if (lead >= part.size()) trail = part.size();
     auto holds_one_of = [](std::string_view run, const lexicon::WordList& list) {
-        return std::any_of(list.words.begin(), list.words.end(),
-                           [&](std::string_view mark) { return run.find(mark) != std::string_view::npos; });
+        return lexicon::mark_in(list, run).has_value();
     };
     // Glued to a name, arithmetic is a mark as it is before a value ("×C", "P/"); a sign or a dash
     // may begin a part ("-1", "-ACGT" of an alignment), and "*" may end one ("MKT*"). Arithmetic
     // alone is no name's mark ("//" of a comment after a tree is the type's to name).
     auto arithmetic_in = [&](std::string_view run, bool trailing) {
         return lead < part.size() &&
-               std::any_of(lexicon::arithmetic_marks.words.begin(), lexicon::arithmetic_marks.words.end(),
-                           [&](std::string_view mark) {
+               lexicon::any_listed(lexicon::arithmetic_marks, [&](std::string_view mark) {
                                return !sign_end(mark, 0) && !(trailing && mark == "*") &&
                                       run.find(mark) != std::string_view::npos;
                            });
@@ -526,7 +518,7 @@ std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text) 
     std::vector<std::string> words;
     // As a sentence's words: "ty!" is "ty".
     for (const Piece& piece : pieces)
-        words.emplace_back(lexicon::holds(lexicon::smiles, piece.text) ? piece.text : sentence_word(piece.text));
+        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::as_typed(piece.text)) ? piece.text : sentence_word(piece.text));
     if (const size_t closing = closing_word_count(words); closing > 0) {
         const size_t at = pieces[pieces.size() - closing].at;
         return ClosingAfterTree{at, std::string(text::trim(label.substr(at))), false};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/value_advice.hpp"
+#include "engine/value_literals.hpp"
 #include "engine/value_reading.hpp"
 #include "engine/value_units.hpp"
 #include "tal/num.hpp"
@@ -215,6 +216,8 @@ ValueRead number_value_as_written(const Model& model, const ProcedureInput& inpu
     }
     if (is_own_unit(input, *unit)) return plain;
     const Result<ParsedUnit> parsed = parse_unit(*unit);
+    // Another name of the input's own unit ("mmol/L" for mM, "µmol/L" for µM): the same number.
+    if (own && same_quantity_unit(*unit, *own)) return plain;
     if (parsed.has_value() && dim && parsed.value().dimension == *dim)
         return InputValue::text(fmt::format("{} {}", number, *unit));
     if (own)

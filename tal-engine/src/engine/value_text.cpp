@@ -85,7 +85,8 @@ ValueRead read_core(const Model& model, const ProcedureInput& input, std::string
     const std::string_view t = text::trim(text);
     // A text of blanks alone is left as it was given, for the input's own check to name.
     if (t.empty()) return InputValue::text(std::string(text));
-    if (std::optional<ValueRefusal> pasted = pasted_text_refusal(input, t)) return std::move(*pasted);
+    if (std::optional<ValueRefusal> pasted = pasted_text_refusal(input, t, names_beside(setting.beside)))
+        return std::move(*pasted);
     if (std::optional<ValueRefusal> mark = mark_before_numbers(input, t, setting.door)) return std::move(*mark);
     if (is_number_input(input)) return number_text_value(model, input, t);
     // A choice is read as it is listed, however it was spelt ("Bias corrected" is bias_corrected).

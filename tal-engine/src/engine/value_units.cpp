@@ -98,9 +98,10 @@ std::optional<std::string> input_unit_of(const ProcedureInput& input) {
     // none.
     if (words.size() >= 2) {
         const std::string_view in = words[words.size() - 2], unit = words.back();
-        const std::string next = text::to_ascii_lower(unit);
+        const std::string next = text::to_lower(unit);
+        const lexicon::Written written = lexicon::Written::as_typed(unit);
         const bool stop = std::find(std::begin(no_unit), std::end(no_unit), next) != std::end(no_unit) ||
-                          lexicon::holds(lexicon::articles, next) || lexicon::holds(lexicon::pronouns, next);
+                          lexicon::holds(lexicon::articles, written) || lexicon::holds(lexicon::pronouns, written);
         if (text::to_ascii_lower(in) == "in" && !stop && text::is_alphabetic(text::decode_at(unit, 0).code_point))
             return std::string(unit);
     }

@@ -22,19 +22,6 @@ constexpr std::string_view mark_inside =
     "'{}' inside '{}' is not read: write the value of {} itself, without a mark inside it";
 }  // namespace msg
 
-// The names written for the capability's other inputs: the runs of a text between blanks and the
-// marks that part names in a tree, a pedigree or a list ("((An:1,Ty:2):3)" names An and Ty).
-std::vector<std::string_view> names_beside(const std::vector<std::string>& beside) {
-    std::vector<std::string_view> names;
-    auto parts = [](char32_t c) {
-        return text::is_white_space(c) || text::is_opening_bracket(c) || text::is_closing_bracket(c) ||
-               std::u32string_view(U",;:-\u2013\u2014\u2212='\"").find(c) != std::u32string_view::npos;
-    };
-    for (const std::string& written : beside)
-        for (const TextPiece& name : pieces_between(written, parts)) names.push_back(name.text);
-    return names;
-}
-std::vector<std::string_view> names_beside(std::vector<std::string>&&) = delete;
 
 // Whether a value can hold a word it is followed or begun by: the name of a leaf or an individual
 // written for another input, as written (held) or only in another case (two readings); letters the
@@ -92,6 +79,17 @@ std::string_view without_closing_marks(std::string&&) = delete;
 
 }  // namespace
 
+std::vector<std::string_view> names_beside(const std::vector<std::string>& beside) {
+    std::vector<std::string_view> names;
+    auto parts = [](char32_t c) {
+        return text::is_white_space(c) || text::is_opening_bracket(c) || text::is_closing_bracket(c) ||
+               std::u32string_view(U",;:-\u2013\u2014\u2212='\"").find(c) != std::u32string_view::npos;
+    };
+    for (const std::string& written : beside)
+        for (const TextPiece& name : pieces_between(written, parts)) names.push_back(name.text);
+    return names;
+}
+
 bool names_before_a_number(const ProcedureInput& input, std::string_view text, const ValueMark& mark) {
     if (input.type != "edges") return false;
     const bool bracket = mark.value_at < text.size() &&
@@ -109,7 +107,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
         // the value; a bound, an estimate or a symbol never does.
         bool names_alone = true;
         for (const TextPiece& word : words_between_blanks(mark->mark)) {
-            if (!lexicon::is_word_without_meaning(word.text)) {
+            if (!lexicon::is_word_without_meaning(lexicon::Written::as_typed(word.text))) {
                 names_alone = false;
                 break;
             }
@@ -127,7 +125,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
     // An article before a value of letters written in its case ("A GATTACA", "a gattaca") may be
     // the value's own letter; before words of mixed case ("A and B"), or among parts written as it is
     // ("A A A"), it is a part of the value like the others.
-    if (words.size() > 1 && lexicon::holds(lexicon::articles, words.front().text) &&
+    if (words.size() > 1 && lexicon::holds(lexicon::articles, lexicon::Written::as_typed(words.front().text)) &&
         words[1].at < closing_words_at(t)) {
         const std::string_view article = words.front().text;
         const std::string_view rest = t.substr(words[1].at, closing_words_at(t) - words[1].at);
@@ -148,8 +146,9 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
                                 after->slip ? "a slip of a word without meaning" : "a word without meaning");
     const size_t closing = closing_words_at(t);
     size_t end = t.size();
-    if (closing > 0 && closing < t.size()) {
-        // The value holds every closing word up to the last it can hold; the rest is left out.
+    if (closing < t.size()) {
+        // The value holds every closing word up to the last it can hold, first or later in it ("now
+        // ta" of a tree with leaves now and ta); the rest is left out.
         end = closing;
         const std::string_view value = t.substr(0, closing);
         for (const TextPiece& word : words) {
@@ -158,6 +157,9 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
             if (held.holds == Holds::TwoReadings) return two_readings(input, word.text, "after", value, held);
             if (held.holds == Holds::Yes) end = word.end;
         }
+        // Closing words alone, none of them a name: the text is given whole, for the input's own
+        // check to name.
+        if (end == 0) end = t.size();
     } else if (words.size() > 1 && is_misspelt_politeness(words.back().text) &&
                value_holds(without_closing_marks(words.back().text), {}, names).holds != Holds::Yes) {
         return refusal(RefusalKind::TextAfterValue,

@@ -14,6 +14,11 @@
 
 namespace tal {
 
+// The names written for the capability's other inputs: the runs of a text between blanks and the
+// marks that part names in a tree, a pedigree or a list ("((An:1,Ty:2):3)" names An and Ty).
+std::vector<std::string_view> names_beside(const std::vector<std::string>& beside);
+std::vector<std::string_view> names_beside(std::vector<std::string>&&) = delete;
+
 // Pairs of a pedigree begin with names ("A-C 1, B-C 2"): words before a number there are its own,
 // and only a mark before its brackets ("about [P-S]"), or a sign, stands before the value.
 bool names_before_a_number(const ProcedureInput& input, std::string_view text, const ValueMark& mark);

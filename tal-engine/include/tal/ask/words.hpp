@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "tal/lexicon.hpp"
 
 namespace tal::ask {
 
@@ -31,6 +32,8 @@ struct QuestionToken {
     // written with the first of them.
     std::string written;
     std::string written_space;
+    // The token as the lexicon's lists are asked about it: its text, case and all.
+    lexicon::Written as_written() const { return lexicon::Written::as_typed(text); }
 };
 
 // The longest input read (in characters) and the most tokens made: the tokenizer's work is bounded
@@ -65,8 +68,8 @@ bool is_stop_word(std::string_view word);
 
 // The one list of words without meaning (the reader's, is_word_without_meaning), which any reader
 // may pass over wherever they stand: the articles, politeness and its short forms ("please", "pls",
-// "thx"), "now" and "just". `lower` is one word in lower case. The planner and the question reader
-// both take them from here.
-bool is_meaningless(std::string_view lower);
+// "thx"), "now" and "just", by the lexicon's case rule ("THE" in capitals is a value's word). The
+// planner and the question reader both take them from here.
+bool is_meaningless(const QuestionToken& token);
 
 }  // namespace tal::ask

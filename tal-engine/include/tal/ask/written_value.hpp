@@ -36,6 +36,11 @@ namespace tal::ask {
 // which it leaves to the sentence. `WrittenSpan::Value` ends before them, where a documented
 // question's form is aligned.
 enum class WrittenSpan { Value, Whole };
+
+// A word without meaning at k that the question writes inside brackets as well, as typed: a leaf of
+// a tree or an individual of a pedigree named so ("taxa is please Mm" beside "((please:1,Mm:2),…)"),
+// which may begin a value after a carrier as any name does.
+bool named_in_brackets(std::span<const QuestionToken> tokens, size_t k);
 size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
                          const std::vector<std::string>& own_symbols, WrittenSpan span = WrittenSpan::Value);
 

@@ -33,7 +33,8 @@ enum class RefusalKind {
     Fraction,             // "7/20"
     OutOfRange,           // written non-zero but rounds to zero, or beyond the largest double ("1e-400")
     EmptyItem,            // an empty list item or pair, two tabs of a pasted row ("1,,2")
-    NumberedLines,        // "1. 40" lines pasted with their numbering
+    NumberedLines,        // "1. 40" lines pasted with their numbering, "1 acgtacgtac gtacgt" of a sequence
+    Comment,              // a comment in brackets inside a tree ("[&&NHX:S=human]")
     MixedSeparators,      // a list parted by ',' and ';', or by commas and blanks alone ("[5, 7 10]")
     UnpairedBracket,      // "[1, 2" or "1, 2]"
     CurlyBrackets,        // "{1, 2}"
