@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SentenceCase{"sequence", gc, "set seq to GATTACA", "set seq GATTACA"},
         SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "set seq ATGC"},
-        SentenceCase{"for_now_after_a_sequence", gc, "set seq to ATGC for now", "set seq ATGC for"},
+        SentenceCase{"for_now_after_a_sequence", gc, "set seq to ATGC for now", "set seq ATGC"},
+        SentenceCase{"for_after_a_sequence", gc, "set seq to ATGC for", "set seq ATGC for"},
         SentenceCase{"another_input_named_as_text", alignment, "set seq2 to seq1", "set seq2 seq1"},
         SentenceCase{"should_be", gc, "the sequence should be GATTACA", "set seq GATTACA"},
         SentenceCase{"comma_in_a_number", kinetics, "set Km to 0,500",
@@ -495,8 +496,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Parsimony score of a tree (Fitch): cannot read '[[]]': write name:SEQUENCE."},
         ComputedCase{"half_sign_as_states", parsimony, "set states to \u00bd", "set states \u00bd",
                      "Parsimony score of a tree (Fitch): cannot read '\u00bd': write name:SEQUENCE."},
-        ComputedCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "set seq ATGC lol",
-                     "GC content of a nucleic acid: seq: 'ATGC lol' must be a DNA (A, C, G, T) or RNA (A, C, G, U) "
+        ComputedCase{"a_word_after_a_sequence", gc, "set seq to ATGC for", "set seq ATGC for",
+                     "GC content of a nucleic acid: seq: 'ATGC for' must be a DNA (A, C, G, T) or RNA (A, C, G, U) "
                      "sequence, not a mixture."},
         ComputedCase{"letters_after_a_comma", gc, "set seq to ATGC, GGCC", "set seq ATGC, GGCC",
                      "GC content of a nucleic acid: seq: 'ATGC, GGCC' must be a DNA (A, C, G, T) or RNA (A, C, G, U) "

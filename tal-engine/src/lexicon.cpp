@@ -18,8 +18,8 @@ constexpr std::array<std::string_view, 11> thanks_phrase_words = {
     "thank you very much", "thank you so much", "thanks very much", "thanks so much", "thanks a lot",
     "thank you",           "thank u",           "many thanks",      "thanks again",   "much appreciated",
     "cheers mate"};
-// What people end a request with that asks or thanks for nothing ("right away", "asap", "ok", "lol").
-constexpr std::array<std::string_view, 7> sign_off_words = {"right away", "asap", "ok", "okay", "lol", "mate", "again"};
+// What people end a request with that asks or thanks for nothing ("right away", "for now", "asap", "ok", "lol").
+constexpr std::array<std::string_view, 8> sign_off_words = {"right away", "for now", "asap", "ok", "okay", "lol", "mate", "again"};
 constexpr std::array<std::string_view, 6> smile_words = {":)", ":-)", ";)", ";-)", ":D", ":-D"};
 constexpr std::array<std::string_view, 4> long_politeness_words = {"please", "thanks", "kindly", "cheers"};
 // Longest first where one begins another.
