@@ -107,6 +107,18 @@ TEST(FigureRules, NoticesInOrder) {
     for (const auto& c : cases) EXPECT_EQ(figures_notice(c.computing, c.answer, c.solved), c.text);
 }
 
+// Under a figure 340 points high in 600 points of room, each caption line 20 points: one line leaves
+// the figure a scale of 1.71; three keep it at 1.59, four would take it to 1.53, under nine tenths (1.54).
+TEST(FigureRules, TheCaptionKeepsTheLinesThatCostTheFigureAtMostATenth) {
+    const auto scale_with = [](size_t lines) { return (600 - 20 * float(lines)) / 340; };
+    EXPECT_EQ(caption_lines_kept(10, scale_with), 3u);
+    EXPECT_EQ(caption_lines_kept(2, scale_with), 2u);
+    EXPECT_EQ(caption_lines_kept(1, scale_with), 1u);
+    EXPECT_EQ(caption_lines_kept(0, scale_with), 1u);
+    // A figure that the room's width holds, whatever the height: every line costs it nothing.
+    EXPECT_EQ(caption_lines_kept(10, [](size_t) { return 1.2f; }), 10u);
+}
+
 TEST(FigureRules, EnlargedStepping) {
     EXPECT_EQ(next_figure(3, 4), 0u);
     EXPECT_EQ(previous_figure(0, 4), 3u);

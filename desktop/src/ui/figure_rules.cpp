@@ -77,6 +77,13 @@ std::string figures_cut_note(std::string_view cut_at) {
                        cut_at);
 }
 
+size_t caption_lines_kept(size_t whole_lines, const std::function<float(size_t)>& scale_with) {
+    const float best = scale_with(1);
+    for (size_t lines = whole_lines; lines > 1; --lines)
+        if (scale_with(lines) >= (1 - caption_line_cost) * best) return lines;
+    return 1;
+}
+
 size_t next_figure(size_t i, size_t n) { return n == 0 ? 0 : (i + 1) % n; }
 size_t previous_figure(size_t i, size_t n) { return n == 0 ? 0 : (i % n + n - 1) % n; }
 

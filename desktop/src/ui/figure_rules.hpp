@@ -3,6 +3,7 @@
 // how many columns, when figures go one at a time under chips, where each picture sits, what
 // stands in for absent figures, and how large the enlarged figure is. Sizes in points.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,15 @@ inline constexpr std::string_view figure_not_drawn = "This figure could not be d
 // The line that tells the figures were cut short by the figure clock, naming the figure that was
 // being drawn when the time ran out.
 std::string figures_cut_note(std::string_view cut_at);
+
+// The caption's lines in view beside the enlarged figure cost the figure at most this share of its
+// size; lines past them are reached by scrolling the caption.
+inline constexpr float caption_line_cost = 0.1f;
+
+// The caption lines kept in view under the enlarged figure, given the figure's scale with so many
+// lines under it: the most, up to the caption's `whole_lines`, at which the figure keeps at least
+// 1 − caption_line_cost of its scale above one line; at least one.
+size_t caption_lines_kept(size_t whole_lines, const std::function<float(size_t)>& scale_with);
 
 // The enlarged figure's position text and where Next and Previous lead among n figures.
 size_t next_figure(size_t i, size_t n);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -211,10 +213,39 @@ void note_text_size(App& app, const FigureView& view, float shown) {
     app.frame_notes.enlarged_text_points = view.entry.smallest_text * shown / (view.natural_width * zoom_factor());
 }
 
-// The caption's lines, whole; the automation's record keeps them as drawn.
-void show_caption(App& app, const Palette& p, const std::vector<std::string>& lines) {
-    caption_style.draw(lines, p.text_muted);
+// The caption's lines, whole; where the dialog holds only `in_view` of them beside the figure, in a
+// view of that many whole lines that scrolls (the wheel, or a scroll of "enlarged_figure") to the
+// rest. The automation's record keeps the lines as drawn.
+void show_caption(App& app, const Palette& p, const std::vector<std::string>& lines, size_t in_view) {
     app.frame_notes.enlarged_caption = lines;
+    if (in_view >= lines.size()) return caption_style.draw(lines, p.text_muted);
+    const float z = zoom_factor();
+    const float width = caption_style.widest_line(lines) + ImGui::GetStyle().ScrollbarSize + 2 * z;
+    // Its scroll bar always shows, so that the lines out of view are seen to be there.
+    ImGui::BeginChild("enlarged-caption", ImVec2(width, caption_style.height(in_view)), false,
+                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+    if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
+        ImGui::SetScrollY(*offset * z);
+        app.frame_notes.scroll_moving = true;
+    }
+    caption_style.draw(lines, p.text_muted);
+    record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
+    record_scroll_room(app.frame_notes, "enlarged_figure", ImGui::GetWindowHeight() / z);
+    ImGui::EndChild();
+}
+
+// The caption wrapped whole at `width` pixels; where fewer than all its lines are in view, at the
+// width less the scroll bar of their view.
+std::vector<std::string> caption_wrapped(std::string_view caption, float width, size_t in_view) {
+    std::vector<std::string> lines = caption_style.lines(caption, width);
+    if (in_view >= lines.size()) return lines;
+    return caption_style.lines(caption, width - ImGui::GetStyle().ScrollbarSize - 2 * zoom_factor());
+}
+
+// The lines in view of a caption in `room` pixels: as many whole lines as it holds.
+size_t caption_lines_in(float room) {
+    const float line = caption_style.height(2) - caption_style.height(1);
+    return size_t(std::max(0.0f, std::floor((room + ImGui::GetStyle().ItemSpacing.y) / line)));
 }
 
 // The dialog's widest content in pixels: the window less the toolkit's safe area (a dialog never
@@ -238,10 +269,14 @@ struct DialogPlan {
     bool caption_under = false;            // beside: the caption under the figure and the column
     float column = 0;                      // beside: the column's width
     std::vector<std::string> title_lines;  // beside: the title as the column holds it
-    std::vector<std::string> caption_lines;
+    std::vector<std::string> caption_lines;  // the whole caption
+    size_t caption_in_view = SIZE_MAX;       // of its lines, the rest reached by scrolling
     ImVec2 figure;                // the whole figure as shown
     ImVec2 view;                  // the part in view: the figure, or less where it scrolls
     bool caption_scrolls = false; // the caption follows the figure in its view that scrolls
+    float text_view = 0;          // beside: the height of one view that scrolls the title and caption
+    bool title_above = false;     // beside: the title across the dialog above the figure and the buttons
+    bool steps_in_a_row = false;  // beside: "‹ Previous" and "Next ›" side by side
 };
 
 bool whole(const DialogPlan& plan) {
@@ -253,18 +288,31 @@ float caption_gap(std::string_view caption) {
     return caption.empty() ? 0.0f : 4 * zoom_factor() + ImGui::GetStyle().ItemSpacing.y;
 }
 
-// The figure under a header across the dialog's width and the whole caption under it; none where
-// the figure would stand below its least scale.
+// The caption under a figure whose scale with so many caption lines under it is `scale_with`: the
+// lines in view are those that cost the figure at most a tenth of its size, at least one; the rest
+// are reached by scrolling them. The figure's scale with them.
+float plan_caption_under(DialogPlan& plan, std::string_view caption, float width,
+                         const std::function<float(size_t)>& scale_with) {
+    const size_t whole_lines = caption_style.lines(caption, width).size();
+    plan.caption_in_view = caption_lines_kept(whole_lines, scale_with);
+    plan.caption_lines = caption_wrapped(caption, width, plan.caption_in_view);
+    plan.caption_in_view = std::min(plan.caption_in_view, plan.caption_lines.size());
+    return scale_with(plan.caption_in_view);
+}
+
+// The figure under a header across the dialog's width and the caption under it; none where the
+// figure would stand below its least scale.
 std::optional<DialogPlan> plan_stacked(size_t i, size_t n, const FigureView& view, float widest, float budget) {
     const float z = zoom_factor();
     DialogPlan plan;
     plan.header = plan_header(i, n, widest, view.entry.title);
     const float width = plan.header.width;
-    plan.caption_lines = caption_style.lines(view.entry.caption, width);
+    const std::string& caption = view.entry.caption;
     const float w = view.natural_width * z, h = view.natural_height * z;
-    const float room = budget - plan.header.height - 6 * z - caption_gap(view.entry.caption) -
-                       caption_style.height(plan.caption_lines.size());
-    const float s = std::min(width / w, room / h);
+    const float room = budget - plan.header.height - 6 * z - caption_gap(caption);
+    const float s = plan_caption_under(plan, caption, width, [&](size_t lines) {
+        return std::min(width / w, (room - caption_style.height(lines)) / h);
+    });
     if (!(s >= least_scale)) return std::nullopt;
     plan.figure = plan.view = ImVec2(std::floor(s * w), std::floor(s * h));
     return plan;
@@ -296,8 +344,10 @@ constexpr float least_column = 100;
 // caption then stands under the figure across the dialog.
 constexpr float readable_caption = 190;
 
-// The column's buttons and the position ("2 of 3") into `plan`; the width and height they take.
-ImVec2 plan_column_buttons(DialogPlan& plan, size_t i, size_t n) {
+// The column's buttons and the position ("2 of 3") into `plan`; the width and height they take. The
+// position stands beside "Close" where a column `room` pixels wide holds both (at least the least
+// column), else under the buttons.
+ImVec2 plan_column_buttons(DialogPlan& plan, size_t i, size_t n, float room = 0) {
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
     plan.buttons = {{"Close", "close_button", act::Close{}}};
@@ -313,10 +363,9 @@ ImVec2 plan_column_buttons(DialogPlan& plan, size_t i, size_t n) {
         buttons_height += size.y + style.ItemSpacing.y;
     }
     if (!plan.position.empty()) {
-        // The position stands beside "Close" where the column holds both, else under the buttons.
         const ImVec2 size = text_size(plan.position, "proportional", 12.5f);
         const float beside_close = button_size("Close").x + style.ItemSpacing.x + size.x;
-        plan.position_beside_close = beside_close <= std::max(buttons_width, least_column * z);
+        plan.position_beside_close = beside_close <= std::max({buttons_width, least_column * z, room});
         if (plan.position_beside_close) {
             buttons_width = std::max(buttons_width, beside_close);
         } else {
@@ -327,13 +376,23 @@ ImVec2 plan_column_buttons(DialogPlan& plan, size_t i, size_t n) {
     return ImVec2(buttons_width, buttons_height);
 }
 
-// The figure as high as the dialog (less the caption's lines where it stands under), its chrome in
-// a column at its right: the buttons, the position, the title and, unless under, the caption, each
-// whole, wrapped to the column between words. The column is the narrowest that holds them, no
-// wider than its widest line. None where the column cannot stand beside the figure at its least
-// scale.
+// The lines a caption beside the figure keeps in view at least, so that it reads as a sentence.
+constexpr size_t readable_caption_lines = 3;
+
+// Where the caption stands when the chrome is beside the figure: in the column, in lines that read;
+// under the figure and the column, across the dialog; or, only where nothing else shows the figure
+// whole, in the column at the width its buttons and title take, a line of it in view.
+enum class CaptionPlace { column, under, squeezed };
+
+// The figure as high as the dialog (less the caption's lines in view where it stands under), its
+// chrome in a column at its right: the buttons, the position, the title whole and, unless under,
+// the caption, wrapped to the column between words, its lines past the column's foot reached by
+// scrolling. The column is the narrowest that holds them whole, else all the width the figure
+// leaves, and no wider than its widest line. None where the column cannot stand beside the figure
+// or hold the title and a few lines of the caption.
 std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view, float widest, float budget,
-                                      bool caption_under) {
+                                      CaptionPlace place) {
+    const bool caption_under = place == CaptionPlace::under, squeezed = place == CaptionPlace::squeezed;
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
     const std::string& caption = view.entry.caption;
@@ -344,45 +403,118 @@ std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view
     plan.caption_under = caption_under;
     const ImVec2 buttons = plan_column_buttons(plan, i, n);
     const bool caption_beside = !caption.empty() && !caption_under;
-    float least = std::max({buttons.x, (caption_beside ? readable_caption : least_column) * z,
+    float least = std::max({buttons.x, (caption_beside && !squeezed ? readable_caption : least_column) * z,
                             title_style.widest_word(title)});
-    if (caption_beside) least = std::max(least, caption_style.widest_word(caption));
+    // A caption that scrolls in a squeezed column may part a word too long for it.
+    if (caption_beside && !squeezed) least = std::max(least, caption_style.widest_word(caption));
     const float w = view.natural_width * z, h = view.natural_height * z;
-    if (!(w > 0 && h > 0)) return std::nullopt;
+    if (!(w > 0 && h > 0) || !(widest - least - style.ItemSpacing.x > 0)) return std::nullopt;
+    auto scale_for = [&](float high) { return std::min((widest - least - style.ItemSpacing.x) / w, high / h); };
     float high = budget;
     if (caption_under) {
-        plan.caption_lines = caption_style.lines(caption, widest);
-        high = budget - caption_gap(caption) - caption_style.height(plan.caption_lines.size());
+        const float under = caption_gap(caption);
+        plan_caption_under(plan, caption, widest,
+                           [&](size_t lines) { return scale_for(budget - under - caption_style.height(lines)); });
+        high = budget - under - caption_style.height(plan.caption_in_view);
     }
-    // The column `width` pixels wide holds its buttons, title and caption in the figure's height.
+    const float full = scale_for(high);
+    if (!(full >= least_scale)) return std::nullopt;
+    // The room the figure at its full height leaves the column; a caption beside it may widen the
+    // column to stand whole while that costs the figure at most its share.
+    const float room = std::floor(widest - std::floor(full * w) - style.ItemSpacing.x);
+    const float widened = caption_beside ? std::max(room, std::floor(widest - style.ItemSpacing.x -
+                                                                     (1 - caption_line_cost) * full * w))
+                                         : room;
+    // The title and the caption in a column `width` pixels wide; whether both stand whole in it.
+    const float column_high = high - buttons.y;
     auto fill = [&](float width) {
         plan.title_lines = title_style.lines(title, width);
-        float used = buttons.y + title_style.height(plan.title_lines.size());
-        if (caption_beside) {
+        const float title_h = title_style.height(plan.title_lines.size());
+        if (!caption_beside) return title_h <= column_high + 0.5f;
+        if (squeezed) {
             plan.caption_lines = caption_style.lines(caption, width);
-            used += caption_gap(caption) + caption_style.height(plan.caption_lines.size());
+            return title_h + caption_gap(caption) + caption_style.height(plan.caption_lines.size()) <= column_high + 0.5f;
         }
-        return used <= high + 0.5f;
+        const size_t in_view = caption_lines_in(column_high - title_h - caption_gap(caption));
+        plan.caption_lines = caption_wrapped(caption, width, in_view);
+        plan.caption_in_view = std::min(in_view, plan.caption_lines.size());
+        return plan.caption_in_view == plan.caption_lines.size();
     };
-    const float most = std::floor(widest - style.ItemSpacing.x - least_scale * w);
-    if (most < least || !fill(most)) return std::nullopt;
-    float width = least;
-    if (!fill(least)) {
-        float lo = least, hi = most;
+    float width = room;
+    if (fill(least)) {
+        width = least;
+    } else if (fill(widened)) {
+        float lo = least, hi = widened;
         while (hi - lo > z) {
             const float mid = (lo + hi) / 2;
             (fill(mid) ? hi : lo) = mid;
         }
         width = hi;
     }
-    fill(width);
-    const float s = std::min((widest - width - style.ItemSpacing.x) / w, high / h);
-    if (!(s >= least_scale)) return std::nullopt;
+    const bool whole_text = fill(width);
+    const float s = std::min(full, (widest - width - style.ItemSpacing.x) / w);
     plan.figure = plan.view = ImVec2(std::floor(s * w), std::floor(s * h));
+    if (squeezed && !whole_text) {
+        // The title and the caption stand whole in one view that scrolls under the buttons.
+        if (column_high < title_style.height(1)) return std::nullopt;
+        const float bar = style.ScrollbarSize + 2 * z;
+        plan.title_lines = title_style.lines(title, width - bar);
+        plan.caption_lines = caption_style.lines(caption, width - bar);
+        plan.text_view = column_high;
+        plan.column = width;
+        return plan;
+    }
+    if (title_style.height(plan.title_lines.size()) > column_high + 0.5f) return std::nullopt;
+    const size_t readable = squeezed ? 1 : readable_caption_lines;
+    if (caption_beside && plan.caption_in_view < std::min(readable, plan.caption_lines.size())) return std::nullopt;
     // No wider than its widest line or its buttons: the lines stay as they are at that width.
     float holds = std::max(buttons.x, title_style.widest_line(plan.title_lines));
-    if (caption_beside) holds = std::max(holds, caption_style.widest_line(plan.caption_lines));
+    if (caption_beside) {
+        holds = std::max(holds, caption_style.widest_line(plan.caption_lines));
+        if (plan.caption_in_view < plan.caption_lines.size()) holds += style.ScrollbarSize + 2 * z;
+    }
     plan.column = std::min(width, std::ceil(holds));
+    return plan;
+}
+
+// The title across the dialog, under it the figure with its buttons in a column at its right, and
+// the caption under both across the dialog: where the title is long for the window, it takes the
+// dialog's width rather than the column's. None where the figure would stand below its least scale
+// or the buttons higher than it.
+std::optional<DialogPlan> plan_titled(size_t i, size_t n, const FigureView& view, float widest, float budget) {
+    const float z = zoom_factor();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const std::string& caption = view.entry.caption;
+    DialogPlan plan;
+    plan.beside = plan.title_above = true;
+    plan.caption_under = !caption.empty();
+    // The column holds only the buttons, in two rows where there are three: "Close" with the
+    // position beside it, and "‹ Previous" beside "Next ›".
+    ImVec2 buttons = plan_column_buttons(plan, i, n, widest / 2);
+    if (plan.buttons.size() == 3 && plan.position_beside_close) {
+        plan.steps_in_a_row = true;
+        const ImVec2 close = button_size(plan.buttons[0].text), previous = button_size(plan.buttons[1].text),
+                     next = button_size(plan.buttons[2].text);
+        buttons = ImVec2(std::max(buttons.x, previous.x + style.ItemSpacing.x + next.x),
+                         close.y + std::max(previous.y, next.y) + 2 * style.ItemSpacing.y);
+    }
+    plan.title_lines = title_style.lines(view.entry.title, widest);
+    // The title's lines, the spacing after them and the 6 points above the figure.
+    const float top = title_style.height(plan.title_lines.size()) + style.ItemSpacing.y + 6 * z;
+    const float w = view.natural_width * z, h = view.natural_height * z;
+    if (!(w > 0 && h > 0)) return std::nullopt;
+    auto scale_for = [&](float high) { return std::min((widest - buttons.x - style.ItemSpacing.x) / w, high / h); };
+    float high = budget - top;
+    if (plan.caption_under) {
+        const float under = caption_gap(caption);
+        plan_caption_under(plan, caption, widest,
+                           [&](size_t lines) { return scale_for(budget - top - under - caption_style.height(lines)); });
+        high = budget - top - under - caption_style.height(plan.caption_in_view);
+    }
+    const float s = scale_for(high);
+    if (!(s >= least_scale) || buttons.y - style.ItemSpacing.y > high + 0.5f) return std::nullopt;
+    plan.figure = plan.view = ImVec2(std::floor(s * w), std::floor(s * h));
+    plan.column = buttons.x;
     return plan;
 }
 
@@ -407,7 +539,7 @@ void show_planned_figure(App& app, const Palette& p, size_t index, const FigureV
     show_figure_picture(app, p, view, plan.figure);
     if (!plan.caption_lines.empty()) {
         ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
-        show_caption(app, p, plan.caption_lines);
+        show_caption(app, p, plan.caption_lines, SIZE_MAX);
     }
     record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
     record_scroll_room(app.frame_notes, "enlarged_figure", ImGui::GetWindowHeight() / z);
@@ -419,6 +551,10 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
                  std::optional<Action>& action) {
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
+    if (plan.title_above) {
+        title_style.draw(plan.title_lines, p.text);
+        ImGui::Dummy(ImVec2(0, 6 * z - style.ItemSpacing.y));
+    }
     show_planned_figure(app, p, index, view, plan);
     ImGui::SameLine(0, style.ItemSpacing.x);
     ImGui::BeginGroup();
@@ -436,20 +572,34 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
             plain_text(plan.position, p.text_faint, "proportional", 12.5f);
             ImGui::SetCursorScreenPos(next);
         }
+        if (k == 1 && plan.steps_in_a_row) ImGui::SameLine(0, style.ItemSpacing.x);
     }
     if (!plan.position.empty() && !plan.position_beside_close)
         plain_text(plan.position, p.text_faint, "proportional", 12.5f);
-    title_style.draw(plan.title_lines, p.text);
+    if (plan.text_view > 0) {
+        ImGui::BeginChild("enlarged-text", ImVec2(plan.column, plan.text_view), false,
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+        if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
+            ImGui::SetScrollY(*offset * z);
+            app.frame_notes.scroll_moving = true;
+        }
+    }
+    if (!plan.title_above) title_style.draw(plan.title_lines, p.text);
     if (!plan.caption_lines.empty() && !plan.caption_under) {
         ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
-        show_caption(app, p, plan.caption_lines);
+        show_caption(app, p, plan.caption_lines, plan.caption_in_view);
+    }
+    if (plan.text_view > 0) {
+        record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
+        record_scroll_room(app.frame_notes, "enlarged_figure", ImGui::GetWindowHeight() / z);
+        ImGui::EndChild();
     }
     ImGui::EndGroup();
     app.frame_notes.enlarged_column = plan.column / z;
     app.frame_notes.enlarged_caption_under = plan.caption_under;
     if (plan.caption_under) {
         ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
-        show_caption(app, p, plan.caption_lines);
+        show_caption(app, p, plan.caption_lines, plan.caption_in_view);
     }
 }
 
@@ -465,8 +615,32 @@ void show_stacked(App& app, const Palette& p, size_t index, const FigureView& vi
     show_planned_figure(app, p, index, view, plan);
     if (!plan.caption_lines.empty() && !plan.caption_scrolls) {
         ImGui::Dummy(ImVec2(0, 4 * z - spacing));
-        show_caption(app, p, plan.caption_lines);
+        show_caption(app, p, plan.caption_lines, plan.caption_in_view);
     }
+}
+
+bool caption_whole(const DialogPlan& plan) { return plan.caption_in_view >= plan.caption_lines.size(); }
+
+// Of the plans that show the figure whole, the one with the largest figure among those that show
+// their caption whole and cost the figure at most its share for it; where none does, the largest
+// figure, and of two alike the one with more of its caption in view.
+std::optional<DialogPlan> best_plan(std::vector<DialogPlan>& plans) {
+    float largest = 0;
+    for (const DialogPlan& plan : plans) largest = std::max(largest, plan.figure.x);
+    DialogPlan* best = nullptr;
+    for (DialogPlan& plan : plans)
+        if (caption_whole(plan) && plan.figure.x >= (1 - caption_line_cost) * largest - 1 &&
+            (!best || plan.figure.x > best->figure.x + 1))
+            best = &plan;
+    if (!best)
+        for (DialogPlan& plan : plans) {
+            const size_t in_view = std::min(plan.caption_in_view, plan.caption_lines.size());
+            if (!best || plan.figure.x > best->figure.x + 1 ||
+                (plan.figure.x > best->figure.x - 1 && in_view > std::min(best->caption_in_view, best->caption_lines.size())))
+                best = &plan;
+        }
+    if (!best) return std::nullopt;
+    return std::move(*best);
 }
 
 }  // namespace
@@ -482,17 +656,28 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const size_t n = page->figures.size();
     const float widest = std::floor(widest_content(enlarged_dialog_margin(window_height)));
     const float budget = content_budget(window_height) * z;
-    // The whole figure first, as large as the dialog holds it with its whole title and caption:
-    // under the header with the caption below it, or as high as the dialog with its chrome beside
-    // it, the caption in that column or under the figure and the column. Where none holds the
-    // figure at its least scale, the caption follows the figure in a view that scrolls.
-    std::optional<DialogPlan> best = plan_stacked(index, n, view, widest, budget);
-    for (bool caption_under : {false, true})
-        if (std::optional<DialogPlan> beside = plan_beside(index, n, view, widest, budget, caption_under))
-            if (!best || beside->figure.x > best->figure.x + 1) best = std::move(beside);
+    // The whole figure first, as large as the dialog holds it with its whole title: under the
+    // header with the caption below it, or as high as the dialog with its chrome beside it, the
+    // caption in that column or under the figure and the column. The caption is whole: the lines
+    // the dialog leaves no room for are reached by scrolling its view. A caption squeezed into a
+    // column too narrow to read it is drawn only where nothing else shows the figure whole; where
+    // nothing holds the figure at its least scale, the caption follows it in a view that scrolls.
+    std::vector<DialogPlan> plans;
+    if (std::optional<DialogPlan> stacked = plan_stacked(index, n, view, widest, budget))
+        plans.push_back(std::move(*stacked));
+    for (CaptionPlace place : {CaptionPlace::column, CaptionPlace::under})
+        if (std::optional<DialogPlan> beside = plan_beside(index, n, view, widest, budget, place))
+            plans.push_back(std::move(*beside));
+    if (std::optional<DialogPlan> titled = plan_titled(index, n, view, widest, budget)) plans.push_back(std::move(*titled));
+    std::optional<DialogPlan> best = best_plan(plans);
+    if (!best) best = plan_beside(index, n, view, widest, budget, CaptionPlace::squeezed);
     if (!best) best = plan_scrolling(index, n, view, widest, budget);
     if (best->beside) show_beside(app, p, index, view, *best, action);
     else show_stacked(app, p, index, view, *best, action);
+    if (std::getenv("DLG_DEBUG"))
+        fprintf(stderr, "DBG %s %zu whole=%d inview=%zu of %zu textpx=%.1f beside=%d under=%d fig=%.0fx%.0f\n", page->key.c_str(), index + 1,
+                int(best->caption_in_view >= best->caption_lines.size()), std::min(best->caption_in_view, best->caption_lines.size()),
+                best->caption_lines.size(), app.frame_notes.enlarged_text_points * z, int(best->beside), int(best->caption_under), best->figure.x/z, best->figure.y/z);
 }
 
 }  // namespace talvio
