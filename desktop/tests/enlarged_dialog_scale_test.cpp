@@ -1,9 +1,10 @@
 // The enlarged figure at a projector's scale (1366x768 pixels at scale 2.5), seen in the window's
 // own pictures on a private virtual X server, in both themes: the dialog's title and caption stand
 // whole (no line of them ends in "…", none is cut by the dialog's edge) beside or under a figure
-// that stands whole in the dialog. Each picture is of a settled window: the program takes it once
-// the window is idle, and two taken in a row must be alike. At this scale 41 of 44 captions and 8
-// titles once ended in "…", often before saying what the figure marks.
+// that stands whole in the dialog, and a caption longer than its room scrolls to its end. Each
+// picture is of a settled window: the program takes it once the window is idle, and two taken in
+// a row must be alike. At this scale 41 of 44 captions and 8 titles once ended in "…", often
+// before saying what the figure marks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,7 +72,8 @@ TextInk text_ink(const RgbaPicture& p, const Box& dialog, const std::vector<Box>
     t.mask.assign(size_t(dialog.y1 - dialog.y0), std::vector<bool>(size_t(dialog.x1 - dialog.x0), false));
     for (int y = dialog.y0; y < dialog.y1; ++y)
         for (int x = dialog.x0; x < dialog.x1; ++x) {
-            const bool outside = std::none_of(left_out.begin(), left_out.end(), [&](const Box& b) { return b.holds(x, y); });
+            const bool outside = std::none_of(left_out.begin(), left_out.end(),
+                                              [&](const Box& b) { return b.holds(x, y); });
             t.mask[size_t(y - dialog.y0)][size_t(x - dialog.x0)] = outside && ink(pixel(p, x, y), fill);
         }
     return t;
@@ -171,9 +173,15 @@ struct Figure {
 
 // Figures whose captions were cut at this scale, and whose titles were, among them the long ones.
 const Figure figures[] = {
-    {"bio_global_alignment_score", 1}, {"bio_flux_balance_analysis", 1}, {"bio_restriction_sites", 1},
-    {"bio_translation", 1},           {"bio_chao1", 2},                 {"bio_chao1", 3},
-    {"bio_chao1", 4},                 {"bio_cross_phenotype_ratio", 2}, {"bio_cross_phenotype_ratio", 3},
+    {"bio_global_alignment_score", 1},
+    {"bio_flux_balance_analysis", 1},
+    {"bio_restriction_sites", 1},
+    {"bio_translation", 1},
+    {"bio_chao1", 2},
+    {"bio_chao1", 3},
+    {"bio_chao1", 4},
+    {"bio_cross_phenotype_ratio", 2},
+    {"bio_cross_phenotype_ratio", 3},
 };
 
 // Pictures of the same figure taken in a row: the window is settled when two in a row are alike.
@@ -187,14 +195,60 @@ protected:
     }
 };
 
+// The dialog's text in a settled picture of it: inside the dialog's frame, outside the figure and
+// the buttons (whose labels are whole words of their own). The dialog and the figure stand whole in
+// the window; no line of the text ends in "…", and none reaches the dialog's edge, where the
+// dialog would cut it.
+TextInk expect_whole_text(const RgbaPicture& p, const Value& state, Rgb fill, const std::string& where) {
+    EXPECT_EQ(p.width, uint32_t(screen_w)) << where;
+    EXPECT_EQ(p.height, uint32_t(screen_h)) << where;
+    const std::optional<Box> dialog = region(state, "enlarged"), figure = region(state, "enlarged_figure");
+    if (!dialog || !figure || p.width != uint32_t(screen_w) || p.height != uint32_t(screen_h)) {
+        ADD_FAILURE() << where << ": no dialog or figure";
+        return {};
+    }
+    EXPECT_TRUE(dialog->x0 >= 0 && dialog->y0 >= 0 && dialog->x1 <= screen_w && dialog->y1 <= screen_h) << where;
+    EXPECT_TRUE(figure->x0 >= dialog->x0 && figure->y0 >= dialog->y0 && figure->x1 <= dialog->x1 &&
+                figure->y1 <= dialog->y1)
+        << where;
+    const int padding = int(12 * scale);
+    const Box inner{dialog->x0 + padding / 2, dialog->y0 + padding / 2, dialog->x1 - padding / 2,
+                    dialog->y1 - padding / 2};
+    std::vector<Box> left_out{figure->grown(2)};
+    for (const char* button : {"close_button", "next_button", "previous_button"})
+        if (auto b = region(state, button)) left_out.push_back(b->grown(2));
+    TextInk t = text_ink(p, inner, left_out, fill);
+    const std::vector<std::vector<InkRun>> lines = text_lines(t);
+    // The title and at least two lines of caption.
+    EXPECT_GE(lines.size(), 3u) << where;
+    EXPECT_EQ(lines_ending_in_an_ellipsis(lines), 0u) << where;
+    int lowest = -1, rightmost = -1;
+    for (int y = inner.y0; y < inner.y1; ++y)
+        for (int x = inner.x0; x < inner.x1; ++x)
+            if (t.at(x, y)) lowest = std::max(lowest, y), rightmost = std::max(rightmost, x);
+    EXPECT_LT(lowest, dialog->y1 - padding * 3 / 4) << where << ": the text reaches the dialog's foot";
+    EXPECT_LT(rightmost, dialog->x1 - padding * 3 / 4) << where << ": the text reaches the dialog's side";
+    return t;
+}
+
+bool reported_ok(const Value& report) { return report.find("ok") && report.find("ok")->as_bool(); }
+
 TEST_P(EnlargedDialogAtProjectorScale, TitleAndCaptionStandWholeBesideAWholeFigure) {
     const std::string theme = GetParam();
     const Rgb fill = theme == "dark" ? Rgb{0x15, 0x15, 0x1d} : Rgb{0xff, 0xff, 0xff};
-    // One control run takes every picture: each `screenshot` waits until the window is idle.
+    // One control run takes every picture: each `screenshot` waits until the window is idle. A
+    // caption whose lines the dialog cannot all hold scrolls to its end; where nothing scrolls, the
+    // step fails and the pictures after it show the dialog as before.
     std::string input;
+    auto pictures_of = [&](const Figure& f, const char* tag) {
+        for (int k = 0; k < pictures_per_figure; ++k)
+            input += fmt::format("screenshot {}-{}-{}-{}.png\n", f.key, f.number, tag, k);
+    };
     for (const Figure& f : figures) {
         input += fmt::format("open computational_biology/{}\nenlarge {}\n", f.key, f.number);
-        for (int k = 0; k < pictures_per_figure; ++k) input += fmt::format("screenshot {}-{}-{}.png\n", f.key, f.number, k);
+        pictures_of(f, "first");
+        input += "scroll enlarged_figure bottom\n";
+        pictures_of(f, "end");
     }
     const fs::path in = work / "steps.txt", out = work / "out";
     std::ofstream(in) << input;
@@ -212,54 +266,40 @@ TEST_P(EnlargedDialogAtProjectorScale, TitleAndCaptionStandWholeBesideAWholeFigu
         reports.push_back(std::move(*report.value));
     }
     size_t step = 0;
+    // The settled picture of the pictures taken next, and the state it was taken in: the last two
+    // of them alike.
+    auto settled = [&](const Figure& f, const char* tag, const std::string& where) -> std::optional<RgbaPicture> {
+        std::vector<RgbaPicture> pictures;
+        for (int k = 0; k < pictures_per_figure; ++k, ++step) {
+            if (step >= reports.size() || !reported_ok(reports[step])) {
+                ADD_FAILURE() << where << ": step " << step + 1 << " failed";
+                return std::nullopt;
+            }
+            auto picture = talvio::course::read_picture(
+                (out / fmt::format("{}-{}-{}-{}.png", f.key, f.number, tag, k)).string());
+            if (!picture) {
+                ADD_FAILURE() << where << ": no picture";
+                return std::nullopt;
+            }
+            pictures.push_back(std::move(*picture));
+        }
+        EXPECT_EQ(pictures[pictures_per_figure - 2].pixels, pictures.back().pixels)
+            << where << ": the window had not settled";
+        return std::move(pictures.back());
+    };
     for (const Figure& f : figures) {
         const std::string where = fmt::format("{} {} figure {}", theme, f.key, f.number);
         step += 2;  // open, enlarge
-        ASSERT_GE(reports.size(), step + pictures_per_figure) << where;
-        // The last two pictures alike: the window had settled.
-        std::vector<RgbaPicture> pictures;
-        for (int k = 0; k < pictures_per_figure; ++k) {
-            const Value& report = reports[step + size_t(k)];
-            ASSERT_TRUE(report.find("ok") && report.find("ok")->as_bool()) << where << ": " << tal::json::write(report);
-            auto picture = talvio::course::read_picture((out / fmt::format("{}-{}-{}.png", f.key, f.number, k)).string());
-            ASSERT_TRUE(picture) << where;
-            pictures.push_back(std::move(*picture));
-        }
-        const RgbaPicture& p = pictures.back();
-        ASSERT_EQ(pictures[pictures_per_figure - 2].pixels, p.pixels) << where << ": the window had not settled";
-        const Value& state = *reports[step + pictures_per_figure - 1].find("state");
-        step += pictures_per_figure;
-        ASSERT_EQ(p.width, uint32_t(screen_w)) << where;
-        ASSERT_EQ(p.height, uint32_t(screen_h)) << where;
-
-        const std::optional<Box> dialog = region(state, "enlarged"), figure = region(state, "enlarged_figure");
-        ASSERT_TRUE(dialog && figure) << where;
-        // The dialog stands in the window and the figure in the dialog: nothing of them is cut.
-        EXPECT_TRUE(dialog->x0 >= 0 && dialog->y0 >= 0 && dialog->x1 <= screen_w && dialog->y1 <= screen_h) << where;
-        EXPECT_TRUE(figure->x0 >= dialog->x0 && figure->y0 >= dialog->y0 && figure->x1 <= dialog->x1 &&
-                    figure->y1 <= dialog->y1)
-            << where;
-
-        // The text: inside the dialog's frame, outside the figure and the buttons (whose labels are
-        // whole words of their own).
-        const int padding = int(12 * scale);
-        const Box inner{dialog->x0 + padding / 2, dialog->y0 + padding / 2, dialog->x1 - padding / 2,
-                        dialog->y1 - padding / 2};
-        std::vector<Box> left_out{figure->grown(2)};
-        for (const char* button : {"close_button", "next_button", "previous_button"})
-            if (auto b = region(state, button)) left_out.push_back(b->grown(2));
-        const TextInk t = text_ink(p, inner, left_out, fill);
-        const std::vector<std::vector<InkRun>> lines = text_lines(t);
-        // The title and at least a line of caption, none of whose lines ends in "…".
-        EXPECT_GE(lines.size(), 2u) << where;
-        EXPECT_EQ(lines_ending_in_an_ellipsis(lines), 0u) << where;
-        // Nothing is cut by the dialog's edge: the content ends inside its margin.
-        int lowest = -1, rightmost = -1;
-        for (int y = inner.y0; y < inner.y1; ++y)
-            for (int x = inner.x0; x < inner.x1; ++x)
-                if (t.at(x, y)) lowest = std::max(lowest, y), rightmost = std::max(rightmost, x);
-        EXPECT_LT(lowest, dialog->y1 - padding * 3 / 4) << where << ": the text reaches the dialog's foot";
-        EXPECT_LT(rightmost, dialog->x1 - padding * 3 / 4) << where << ": the text reaches the dialog's side";
+        std::optional<RgbaPicture> first = settled(f, "first", where);
+        ASSERT_TRUE(first) << where;
+        const TextInk before = expect_whole_text(*first, *reports[step - 1].find("state"), fill, where);
+        ASSERT_LT(step, reports.size()) << where;
+        const bool scrolls = reported_ok(reports[step++]);
+        std::optional<RgbaPicture> end = settled(f, "end", where);
+        ASSERT_TRUE(end) << where;
+        const TextInk after = expect_whole_text(*end, *reports[step - 1].find("state"), fill, where + " scrolled");
+        // The caption's end came into view where it scrolls; elsewhere it stood whole already.
+        EXPECT_EQ(after.mask != before.mask, scrolls) << where;
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -58,7 +56,9 @@ struct TextStyle {
     float points;
 
     std::function<float(std::string_view)> measure() const {
-        return [z = zoom_factor()](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z; };
+        return [z = zoom_factor()](std::string_view t) {
+            return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z;
+        };
     }
     std::vector<std::string> lines(std::string_view text, float width) const {
         if (text.empty()) return {};
@@ -262,21 +262,21 @@ float widest_content(float margin) {
 // its caption stand in one view that scrolls.
 struct DialogPlan {
     bool beside = false;
-    HeaderPlan header;                     // stacked
-    std::vector<HeaderButton> buttons;     // beside
-    std::string position;                  // beside
-    bool position_beside_close = false;    // beside: on the row of "Close"
-    bool caption_under = false;            // beside: the caption under the figure and the column
-    float column = 0;                      // beside: the column's width
-    std::vector<std::string> title_lines;  // beside: the title as the column holds it
+    HeaderPlan header;                       // stacked
+    std::vector<HeaderButton> buttons;       // beside
+    std::string position;                    // beside
+    bool position_beside_close = false;      // beside: on the row of "Close"
+    bool caption_under = false;              // beside: the caption under the figure and the column
+    float column = 0;                        // beside: the column's width
+    std::vector<std::string> title_lines;    // beside: the title as the column holds it
     std::vector<std::string> caption_lines;  // the whole caption
     size_t caption_in_view = SIZE_MAX;       // of its lines, the rest reached by scrolling
-    ImVec2 figure;                // the whole figure as shown
-    ImVec2 view;                  // the part in view: the figure, or less where it scrolls
-    bool caption_scrolls = false; // the caption follows the figure in its view that scrolls
-    float text_view = 0;          // beside: the height of one view that scrolls the title and caption
-    bool title_above = false;     // beside: the title across the dialog above the figure and the buttons
-    bool steps_in_a_row = false;  // beside: "‹ Previous" and "Next ›" side by side
+    ImVec2 figure;                           // the whole figure as shown
+    ImVec2 view;                             // the part in view: the figure, or less where it scrolls
+    bool caption_scrolls = false;            // the caption follows the figure in its view that scrolls
+    float text_view = 0;                     // beside: the height of one view that scrolls the title and caption
+    bool title_above = false;                // beside: the title across the dialog above the figure and the buttons
+    bool steps_in_a_row = false;             // beside: "‹ Previous" and "Next ›" side by side
 };
 
 bool whole(const DialogPlan& plan) {
@@ -295,6 +295,9 @@ float plan_caption_under(DialogPlan& plan, std::string_view caption, float width
                          const std::function<float(size_t)>& scale_with) {
     const size_t whole_lines = caption_style.lines(caption, width).size();
     plan.caption_in_view = caption_lines_kept(whole_lines, scale_with);
+    // A caption that scrolls keeps two lines in view: its scroll bar shows beside them, and a
+    // single line would read as the whole caption.
+    if (plan.caption_in_view < whole_lines) plan.caption_in_view = std::max<size_t>(plan.caption_in_view, 2);
     plan.caption_lines = caption_wrapped(caption, width, plan.caption_in_view);
     plan.caption_in_view = std::min(plan.caption_in_view, plan.caption_lines.size());
     return scale_with(plan.caption_in_view);
@@ -422,9 +425,10 @@ std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view
     // The room the figure at its full height leaves the column; a caption beside it may widen the
     // column to stand whole while that costs the figure at most its share.
     const float room = std::floor(widest - std::floor(full * w) - style.ItemSpacing.x);
-    const float widened = caption_beside ? std::max(room, std::floor(widest - style.ItemSpacing.x -
-                                                                     (1 - caption_line_cost) * full * w))
-                                         : room;
+    const float widened = caption_beside
+                              ? std::max(room,
+                                         std::floor(widest - style.ItemSpacing.x - (1 - caption_line_cost) * full * w))
+                              : room;
     // The title and the caption in a column `width` pixels wide; whether both stand whole in it.
     const float column_high = high - buttons.y;
     auto fill = [&](float width) {
@@ -433,7 +437,8 @@ std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view
         if (!caption_beside) return title_h <= column_high + 0.5f;
         if (squeezed) {
             plan.caption_lines = caption_style.lines(caption, width);
-            return title_h + caption_gap(caption) + caption_style.height(plan.caption_lines.size()) <= column_high + 0.5f;
+            return title_h + caption_gap(caption) + caption_style.height(plan.caption_lines.size()) <=
+                   column_high + 0.5f;
         }
         const size_t in_view = caption_lines_in(column_high - title_h - caption_gap(caption));
         plan.caption_lines = caption_wrapped(caption, width, in_view);
@@ -530,8 +535,8 @@ void show_planned_figure(App& app, const Palette& p, size_t index, const FigureV
         note_text_size(app, view, plan.figure.x);
         return;
     }
-    ImGui::BeginChild("enlarged-view", plan.view, false, ImGuiWindowFlags_HorizontalScrollbar |
-                                                          ImGuiWindowFlags_NoBackground);
+    ImGui::BeginChild("enlarged-view", plan.view, false,
+                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
     if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
         ImGui::SetScrollY(*offset * z);
         app.frame_notes.scroll_moving = true;
@@ -636,7 +641,8 @@ std::optional<DialogPlan> best_plan(std::vector<DialogPlan>& plans) {
         for (DialogPlan& plan : plans) {
             const size_t in_view = std::min(plan.caption_in_view, plan.caption_lines.size());
             if (!best || plan.figure.x > best->figure.x + 1 ||
-                (plan.figure.x > best->figure.x - 1 && in_view > std::min(best->caption_in_view, best->caption_lines.size())))
+                (plan.figure.x > best->figure.x - 1 &&
+                 in_view > std::min(best->caption_in_view, best->caption_lines.size())))
                 best = &plan;
         }
     if (!best) return std::nullopt;
@@ -657,9 +663,10 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const float widest = std::floor(widest_content(enlarged_dialog_margin(window_height)));
     const float budget = content_budget(window_height) * z;
     // The whole figure first, as large as the dialog holds it with its whole title: under the
-    // header with the caption below it, or as high as the dialog with its chrome beside it, the
-    // caption in that column or under the figure and the column. The caption is whole: the lines
-    // the dialog leaves no room for are reached by scrolling its view. A caption squeezed into a
+    // header with the caption below it, as high as the dialog with its chrome beside it (the
+    // caption in that column or under the figure and the column), or under the title across the
+    // dialog with its buttons beside it. The caption is whole: the lines the dialog leaves no room
+    // for are reached by scrolling its view. A caption squeezed into a
     // column too narrow to read it is drawn only where nothing else shows the figure whole; where
     // nothing holds the figure at its least scale, the caption follows it in a view that scrolls.
     std::vector<DialogPlan> plans;
@@ -668,16 +675,13 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     for (CaptionPlace place : {CaptionPlace::column, CaptionPlace::under})
         if (std::optional<DialogPlan> beside = plan_beside(index, n, view, widest, budget, place))
             plans.push_back(std::move(*beside));
-    if (std::optional<DialogPlan> titled = plan_titled(index, n, view, widest, budget)) plans.push_back(std::move(*titled));
+    if (std::optional<DialogPlan> titled = plan_titled(index, n, view, widest, budget))
+        plans.push_back(std::move(*titled));
     std::optional<DialogPlan> best = best_plan(plans);
     if (!best) best = plan_beside(index, n, view, widest, budget, CaptionPlace::squeezed);
     if (!best) best = plan_scrolling(index, n, view, widest, budget);
     if (best->beside) show_beside(app, p, index, view, *best, action);
     else show_stacked(app, p, index, view, *best, action);
-    if (std::getenv("DLG_DEBUG"))
-        fprintf(stderr, "DBG %s %zu whole=%d inview=%zu of %zu textpx=%.1f beside=%d under=%d fig=%.0fx%.0f\n", page->key.c_str(), index + 1,
-                int(best->caption_in_view >= best->caption_lines.size()), std::min(best->caption_in_view, best->caption_lines.size()),
-                best->caption_lines.size(), app.frame_notes.enlarged_text_points * z, int(best->beside), int(best->caption_under), best->figure.x/z, best->figure.y/z);
 }
 
 }  // namespace talvio
