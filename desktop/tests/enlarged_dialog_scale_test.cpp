@@ -237,8 +237,9 @@ TEST_P(EnlargedDialogAtProjectorScale, TitleAndCaptionStandWholeBesideAWholeFigu
     const std::string theme = GetParam();
     const Rgb fill = theme == "dark" ? Rgb{0x15, 0x15, 0x1d} : Rgb{0xff, 0xff, 0xff};
     // One control run takes every picture: each `screenshot` waits until the window is idle. A
-    // caption whose lines the dialog cannot all hold scrolls to its end; where nothing scrolls, the
-    // step fails and the pictures after it show the dialog as before.
+    // caption whose lines the dialog cannot all hold scrolls to its end; where the step is refused
+    // (nothing scrolls, or the caption's view is lower than a scroll may show at this scale), the
+    // pictures after it show the dialog as before.
     std::string input;
     auto pictures_of = [&](const Figure& f, const char* tag) {
         for (int k = 0; k < pictures_per_figure; ++k)
