@@ -113,6 +113,26 @@ TEST(PageGeometry, NarrowPanelReachesBelowTheBodyRatherThanBelowItsLeastHeight) 
     EXPECT_FLOAT_EQ(tall.figures->y1, 1000);
 }
 
+// In a view lower than a figure's least picture (a projector's scale), the figures panel keeps
+// its heading and chips but lowers its picture to the view less the card's foot, so that the tab
+// brings the whole picture into view; it never goes below the least picture a figure is drawn at.
+TEST(PageGeometry, NarrowFiguresPictureIsNoTallerThanTheView) {
+    const FigureShape square{3, 520, 520};
+    const float full = narrow_panel_min_height(square, 1);
+    for (const float view : {152.0f, 60.0f}) {
+        PageGeometry g = page_geometry(0, 0, 540, view, 150, square, 1, false);
+        ASSERT_TRUE(g.figures);
+        const float chrome = full - figure_min_cell_width;  // the card less its picture
+        const float picture = g.figures->height() - chrome;
+        EXPECT_LE(picture, std::max(view - 36, 40.0f) + 0.01f) << view;
+        EXPECT_GE(picture, 40.0f) << view;
+        EXPECT_FLOAT_EQ(g.bottom, g.figures->y1) << view;
+    }
+    // A view that holds the least picture keeps it.
+    PageGeometry tall = page_geometry(0, 0, 540, 700, 150, square, 1, false);
+    EXPECT_GE(tall.figures->height(), full);
+}
+
 TEST(PageGeometry, WideOneFigureLowersTheFigurePanel) {
     // W = 614 / 0.58 makes the left column 0.42 W and the right column 600 wide.
     const float W = 614.0f / 0.58f, L = 0.42f * W;

@@ -59,11 +59,12 @@ inline constexpr std::string_view figure_not_drawn = "This figure could not be d
 // being drawn when the time ran out.
 std::string figures_cut_note(std::string_view cut_at);
 
-// A caption line more under the enlarged figure costs the figure at most this share of its size.
+// The caption's lines in view beside the enlarged figure cost the figure at most this share of its
+// size; lines past them are reached by scrolling the caption.
 inline constexpr float caption_line_cost = 0.1f;
 
-// The caption lines kept under the enlarged figure, given the figure's scale with so many lines
-// under it: the most, up to the caption's `whole_lines`, at which the figure keeps at least
+// The caption lines kept in view under the enlarged figure, given the figure's scale with so many
+// lines under it: the most, up to the caption's `whole_lines`, at which the figure keeps at least
 // 1 − caption_line_cost of its scale above one line; at least one.
 size_t caption_lines_kept(size_t whole_lines, const std::function<float(size_t)>& scale_with);
 

@@ -16,6 +16,10 @@ constexpr float narrow_text_panel_min = 160;
 // A card's margins (14 above and below), the figures heading with its gap, and a row of chips
 // with the 10 points under it.
 constexpr float card_margins = 28, figures_heading = 26, chip_row = 46;
+// A picture brought into the page's view leaves room in it for the card's margin below the picture,
+// which ends the page, and a little more; it is never lower than the least height a figure is
+// drawn at.
+constexpr float picture_view_margin = card_margins + 8, least_picture = 40;
 
 }  // namespace
 
@@ -28,14 +32,24 @@ float answer_height_estimate(const AnswerShape& a) {
     return e;
 }
 
+namespace {
+
+// The figures card above and below its picture: its margins, its heading and the chips of figures
+// shown one at a time, or the grid's title.
+float narrow_figures_chrome(const FigureShape& figures) {
+    const float above = figures.count >= 2 ? chip_row * float(std::max<size_t>(1, figures.chip_rows))
+                                           : figure_title_height;
+    return card_margins + figures_heading + above;
+}
+
+}  // namespace
+
 float narrow_panel_min_height(const FigureShape& figures, int narrow_tab, float inputs_least) {
     if (narrow_tab == 0) return std::max(narrow_text_panel_min, inputs_least);
     if (narrow_tab != 1) return narrow_text_panel_min;
     if (figures.count == 0 || figures.first_width <= 0) return narrow_text_panel_min;
     const float q = figures.first_height / figures.first_width;
-    const float above = figures.count >= 2 ? chip_row * float(std::max<size_t>(1, figures.chip_rows))
-                                           : figure_title_height;
-    return card_margins + figures_heading + above + figure_min_cell_width * q;
+    return narrow_figures_chrome(figures) + figure_min_cell_width * q;
 }
 
 PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimate, const FigureShape& figures,
@@ -51,7 +65,14 @@ PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimat
         g.strip = TabStrip::Narrow;
         g.tab_strip = clamp_size({x0, cy + A + 10, x1, cy + A + 44});
         const float panel_top = cy + A + 52;
-        g.bottom = std::max(y1, panel_top + narrow_panel_min_height(figures, narrow_tab, inputs_least));
+        // A figure's picture is never taller than the page's view: the figures tab brings it into
+        // view whole, its card's heading and chips scrolled above it, rather than a strip of it.
+        float least = narrow_panel_min_height(figures, narrow_tab, inputs_least);
+        if (narrow_tab == 1 && figures.count > 0) {
+            const float picture = least - narrow_figures_chrome(figures);
+            least -= picture - std::clamp(H - picture_view_margin, least_picture, picture);
+        }
+        g.bottom = std::max(y1, panel_top + least);
         Rect panel = clamp_size({x0, panel_top, x1, g.bottom});
         if (narrow_tab == 2) g.explanation = panel;
         else if (narrow_tab == 1) g.figures = panel;

@@ -60,7 +60,8 @@ float narrow_panel_min_height(const FigureShape& figures, int narrow_tab, float 
 // The page's panels for the body rectangle below the heading: left x0, heading bottom cy, right
 // x1 and bottom y1. `narrow_tab` is the page's tab (0 inputs, 1 figures, 2 explanation) and
 // `wide_explanation` its tab of the tabbed wide layout. Every rectangle has a size of at least 0;
-// the narrow layout's panel reaches below y1 rather than below its least height.
+// the narrow layout's panel reaches below y1 rather than below its least height (for figures, no
+// higher than the body: a card the page scrolls to stands whole in its view).
 PageGeometry page_geometry(float x0, float cy, float x1, float y1, float answer_estimate, const FigureShape& figures,
                            int narrow_tab, bool wide_explanation, float inputs_least = 0);
 

@@ -129,6 +129,19 @@ std::vector<std::string> pack_words(const std::vector<std::string_view>& words, 
     return lines;
 }
 
+float widest_run(std::string_view text, const std::function<float(std::string_view)>& measure) {
+    float widest = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t newline = text.find('\n', at);
+        if (newline == std::string_view::npos) newline = text.size();
+        for (std::string_view run : unbreakable_runs(text.substr(at, newline - at)))
+            widest = std::max(widest, measure(run));
+        at = newline + 1;
+    }
+    return widest;
+}
+
 std::string fit_one_line(std::string_view text, float max_width,
                          const std::function<float(std::string_view)>& measure) {
     const float limit = std::max(max_width, min_line_width);

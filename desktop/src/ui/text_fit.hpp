@@ -28,6 +28,10 @@ std::string fit_at_word(std::string_view text, float max_width, const std::funct
 std::vector<std::string> wrap_lines(std::string_view text, float max_width,
                                     const std::function<float(std::string_view)>& measure);
 
+// The width of the widest run of the text that wrap_lines keeps on one line (a word, or a number
+// with its unit): a line at least this wide breaks the text only between words.
+float widest_run(std::string_view text, const std::function<float(std::string_view)>& measure);
+
 // The text wrapped as wrap_lines does into at most max_lines lines (at least one). When lines are
 // left over, the last line shown ends with "…", shortened to make room for it, so a reader sees
 // that the text goes on; a line is never cut across the middle of a word without that mark.

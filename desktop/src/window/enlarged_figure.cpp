@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include <fmt/format.h>
 #include <imgui.h>
 
 #include "app/figure_render.hpp"
 #include "ui/figure_rules.hpp"
+#include "ui/fonts_def.hpp"
 #include "ui/text_fit.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
@@ -19,12 +22,17 @@ namespace talvio {
 
 namespace {
 
-// The least scale of the figure: a dialog that cannot hold the whole figure at this scale shows it
-// so, in a view that scrolls. Its text, some 10 units high, then stands at 2 points.
+// The least scale of the figure: a dialog that cannot hold the whole figure at this scale with its
+// title and caption shows it so, in a view that scrolls with its caption. Its text, some 10 units
+// high, then stands at 2 points.
 constexpr float least_scale = 0.2f;
-// Below this many points of window height the dialog keeps its title to one line and narrows its
-// margins, so that the figure has the height.
+// Below this many points of window height the dialog narrows its margins, so that the figure has
+// the height.
 constexpr float low_window = 400;
+// The caption reads at the page's body size; the title stands out above it.
+constexpr float caption_points = body_text_points;
+constexpr float title_points = 17;
+constexpr std::string_view caption_family = "proportional", title_family = "bold";
 
 bool low(float window_height) { return window_height < low_window; }
 
@@ -36,10 +44,50 @@ ImVec2 button_size(std::string_view text) {
     return {t.x + style.FramePadding.x * 2, std::max(28 * zoom_factor(), t.y + style.FramePadding.y * 2)};
 }
 
-ImVec2 text_size(std::string_view text, std::string_view family, float points, float wrap = -1.0f) {
+ImVec2 text_size(std::string_view text, std::string_view family, float points) {
     FontScope font(family, points);
-    return ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrap);
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size());
 }
+
+// A text of the dialog (title or caption) in its family and size: wrapped whole at a width in
+// pixels, breaking only between words where the width holds its widest word.
+struct TextStyle {
+    std::string_view family;
+    float points;
+
+    std::function<float(std::string_view)> measure() const {
+        return [z = zoom_factor()](std::string_view t) {
+            return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z;
+        };
+    }
+    std::vector<std::string> lines(std::string_view text, float width) const {
+        if (text.empty()) return {};
+        FontScope font(family, points);
+        return wrap_lines(text, width / zoom_factor(), measure());
+    }
+    // The pixels so many lines take, without the spacing after the last.
+    float height(size_t lines) const {
+        if (lines == 0) return 0;
+        FontScope font(family, points);
+        return float(lines) * ImGui::GetTextLineHeightWithSpacing() - ImGui::GetStyle().ItemSpacing.y;
+    }
+    float widest_word(std::string_view text) const {
+        FontScope font(family, points);
+        return widest_run(text, measure()) * zoom_factor();
+    }
+    float widest_line(const std::vector<std::string>& lines) const {
+        float widest = 0;
+        for (const std::string& line : lines) widest = std::max(widest, text_size(line, family, points).x);
+        return widest;
+    }
+    void draw(const std::vector<std::string>& lines, Rgba colour) const {
+        ImGui::BeginGroup();
+        for (const std::string& line : lines) plain_text(line, colour, family, points);
+        ImGui::EndGroup();
+    }
+};
+
+constexpr TextStyle title_style{title_family, title_points}, caption_style{caption_family, caption_points};
 
 struct HeaderButton {
     std::string_view text, region;
@@ -54,16 +102,16 @@ struct HeaderPlan {
     ImVec2 position_size;
     float position_left = 0;
     bool title_below = false;
-    float title_width = 0;
-    ImVec2 title_size;
+    std::vector<std::string> title_lines;
+    float title_height = 0;
     float row_h = 0;
-    bool one_line = false;  // the title is cut to one line
-    float width = 0;        // the row's width: at least its buttons and position
-    float height = 0;       // the row, and the title's own lines when it stands below
+    float width = 0;   // the row's width: at least its buttons and position
+    float height = 0;  // the row, and the title's own lines when it stands below
 };
 
-// `one_line` keeps the title to one line, cut with "…", whole in its tooltip.
-HeaderPlan plan_header(size_t i, size_t n, float width, std::string_view title, bool one_line) {
+// The buttons and the position right to left, the title whole in the width they leave, or on lines
+// of its own below them where that width would not hold its widest word or some words a line.
+HeaderPlan plan_header(size_t i, size_t n, float width, std::string_view title) {
     const float z = zoom_factor();
     const float gap = ImGui::GetStyle().ItemSpacing.x;
     HeaderPlan plan;
@@ -71,16 +119,14 @@ HeaderPlan plan_header(size_t i, size_t n, float width, std::string_view title, 
     if (n > 1) {
         plan.buttons.push_back({"Next \u203a", "next_button", act::NextFigure{}});
         plan.buttons.push_back({"\u2039 Previous", "previous_button", act::PreviousFigure{}});
+        plan.position = fmt::format("{} of {}", i + 1, n);
     }
-    if (n > 1) plan.position = fmt::format("{} of {}", i + 1, n);
-
     // The row is at least as wide as its buttons and position, so that none of them stands left of
     // the dialog's edge.
     float needed = 10 * z;
     for (const HeaderButton& b : plan.buttons) needed += button_size(b.text).x + gap;
     if (!plan.position.empty()) needed += text_size(plan.position, "proportional", 12.5f).x + gap;
     plan.width = std::max(width, needed);
-    // Right to left: the buttons, the position, then the title in what is left.
     float x = plan.width;
     for (const HeaderButton& b : plan.buttons) {
         const ImVec2 size = button_size(b.text);
@@ -92,21 +138,23 @@ HeaderPlan plan_header(size_t i, size_t n, float width, std::string_view title, 
     if (!plan.position.empty()) {
         plan.position_size = text_size(plan.position, "proportional", 12.5f);
         x -= plan.position_size.x;
+        plan.row_h = std::max(plan.row_h, plan.position_size.y);
     }
     plan.position_left = x;
-    // Where the buttons leave the title too little room, it takes a line of its own below them.
-    plan.title_below = x - gap < 120 * z;
-    plan.title_width = plan.title_below ? plan.width : std::max(x - gap, 10 * z);
-    plan.one_line = one_line;
-    plan.title_size = one_line ? ImVec2(plan.title_width, text_size("A", "bold", 17).y)
-                               : text_size(title, "bold", 17, plan.title_width);
-    plan.row_h = std::max({plan.row_h, plan.title_below ? 0.0f : plan.title_size.y, plan.position_size.y});
-    plan.height = plan.title_below ? plan.row_h + ImGui::GetStyle().ItemSpacing.y + plan.title_size.y : plan.row_h;
+    plan.title_below = x - gap < std::max(120 * z, title_style.widest_word(title));
+    const float title_width = plan.title_below ? plan.width : x - gap;
+    plan.title_lines = title_style.lines(title, title_width);
+    plan.title_height = title_style.height(plan.title_lines.size());
+    if (plan.title_below) {
+        plan.height = plan.row_h + ImGui::GetStyle().ItemSpacing.y + plan.title_height;
+    } else {
+        plan.row_h = std::max(plan.row_h, plan.title_height);
+        plan.height = plan.row_h;
+    }
     return plan;
 }
 
-void show_enlarged_header(App& app, const Palette& p, const HeaderPlan& plan, std::string_view title,
-                          std::optional<Action>& action) {
+void show_enlarged_header(App& app, const Palette& p, const HeaderPlan& plan, std::optional<Action>& action) {
     const ImVec2 start = ImGui::GetCursorScreenPos();
     for (size_t k = 0; k < plan.buttons.size(); ++k) {
         const ImVec2 size = button_size(plan.buttons[k].text);
@@ -122,69 +170,18 @@ void show_enlarged_header(App& app, const Palette& p, const HeaderPlan& plan, st
             ImVec2(start.x + plan.position_left, start.y + (plan.row_h - plan.position_size.y) / 2));
         plain_text(plan.position, p.text_faint, "proportional", 12.5f);
     }
-    auto draw_title = [&] {
-        if (!plan.one_line) return plain_text(title, p.text, "bold", 17, plan.title_width);
-        if (label_at_word(title, p.text, "bold", 17, plan.title_width / zoom_factor())) wrapped_tooltip(title);
-    };
-    if (plan.title_below) {
-        ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.row_h + ImGui::GetStyle().ItemSpacing.y));
-        draw_title();
-        // The figure follows at the header's planned height, without the spacing after the title.
-        ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.height));
-        return;
-    }
-    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + (plan.row_h - plan.title_size.y) / 2));
-    draw_title();
-    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.row_h));
+    const float title_top = plan.title_below ? plan.row_h + ImGui::GetStyle().ItemSpacing.y
+                                             : (plan.row_h - plan.title_height) / 2;
+    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + title_top));
+    title_style.draw(plan.title_lines, p.text);
+    // What follows stands at the header's planned height, without the spacing after the title.
+    ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + plan.height));
 }
 
 // The dialog's content stands within the window less its margins and a strip of backdrop above and
 // below.
 float content_budget(float window_height) {
     return std::max(0.0f, window_height - 2 * enlarged_dialog_margin(window_height) - 16);
-}
-
-// The caption's height in points when only its first line is in sight.
-float caption_least_points() { return text_size("A", "proportional", 13).y / zoom_factor(); }
-
-// The caption's lines wrapped at `width` pixels, as they are drawn.
-std::vector<std::string> caption_wrapped(std::string_view caption, float width) {
-    if (caption.empty()) return {};
-    const float z = zoom_factor();
-    FontScope font("proportional", 13);
-    auto measure = [z](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z; };
-    return wrap_lines(caption, width / z, measure);
-}
-
-// The lines the whole caption takes, wrapped at `width` pixels.
-size_t caption_lines_whole(std::string_view caption, float width) { return caption_wrapped(caption, width).size(); }
-
-// The pixels `lines` lines of the caption take, wrapped at `width` pixels; never more than the whole
-// caption.
-float caption_height(std::string_view caption, float width, size_t lines) {
-    if (caption.empty()) return 0;
-    lines = std::min(lines, caption_lines_whole(caption, width));
-    FontScope font("proportional", 13);
-    return float(lines) * ImGui::GetTextLineHeightWithSpacing() - ImGui::GetStyle().ItemSpacing.y;
-}
-
-// The caption wrapped at `width` pixels into the lines that `height` pixels hold, at least one; when
-// lines are left over, the last one shown ends with "…".
-std::vector<std::string> caption_lines(std::string_view caption, float width, float height) {
-    const float z = zoom_factor();
-    FontScope font("proportional", 13);
-    auto measure = [z](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z; };
-    const float line = ImGui::GetTextLineHeightWithSpacing();
-    // A room lower than a line still shows one line: the caption is never dropped whole.
-    const size_t fit = size_t(std::max(0.0f, (height + ImGui::GetStyle().ItemSpacing.y) / line));
-    return wrap_within(caption, width / z, fit, measure);
-}
-
-// The widest of `lines` in pixels, in the family at `points`.
-float widest_line(const std::vector<std::string>& lines, std::string_view family, float points) {
-    float widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, text_size(line, family, points).x);
-    return widest;
 }
 
 // The figure's raster in `shown` pixels at the cursor, or the message that it could not be drawn.
@@ -216,16 +213,39 @@ void note_text_size(App& app, const FigureView& view, float shown) {
     app.frame_notes.enlarged_text_points = view.entry.smallest_text * shown / (view.natural_width * zoom_factor());
 }
 
-// The caption wrapped at `width` pixels: whole when `most` pixels hold it, else as many whole lines
-// as they hold, the last ended with "…" and the whole caption in the tooltip. A line is never cut
-// across its height. The automation's record keeps the lines as drawn.
-void show_caption(App& app, const Palette& p, std::string_view caption, float width, float most) {
-    const std::vector<std::string> lines = caption_lines(caption, width, most);
-    ImGui::BeginGroup();
-    for (const std::string& line : lines) plain_text(line, p.text_muted, "proportional", 13);
-    ImGui::EndGroup();
-    if (lines.size() < caption_lines_whole(caption, width)) wrapped_tooltip(caption);
+// The caption's lines, whole; where the dialog holds only `in_view` of them beside the figure, in a
+// view of that many whole lines that scrolls (the wheel, or a scroll of "enlarged_figure") to the
+// rest. The automation's record keeps the lines as drawn.
+void show_caption(App& app, const Palette& p, const std::vector<std::string>& lines, size_t in_view) {
     app.frame_notes.enlarged_caption = lines;
+    if (in_view >= lines.size()) return caption_style.draw(lines, p.text_muted);
+    const float z = zoom_factor();
+    const float width = caption_style.widest_line(lines) + ImGui::GetStyle().ScrollbarSize + 2 * z;
+    // Its scroll bar always shows, so that the lines out of view are seen to be there.
+    ImGui::BeginChild("enlarged-caption", ImVec2(width, caption_style.height(in_view)), false,
+                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+    if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
+        ImGui::SetScrollY(*offset * z);
+        app.frame_notes.scroll_moving = true;
+    }
+    caption_style.draw(lines, p.text_muted);
+    record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
+    record_scroll_room(app.frame_notes, "enlarged_figure", ImGui::GetWindowHeight() / z);
+    ImGui::EndChild();
+}
+
+// The caption wrapped whole at `width` pixels; where fewer than all its lines are in view, at the
+// width less the scroll bar of their view.
+std::vector<std::string> caption_wrapped(std::string_view caption, float width, size_t in_view) {
+    std::vector<std::string> lines = caption_style.lines(caption, width);
+    if (in_view >= lines.size()) return lines;
+    return caption_style.lines(caption, width - ImGui::GetStyle().ScrollbarSize - 2 * zoom_factor());
+}
+
+// The lines in view of a caption in `room` pixels: as many whole lines as it holds.
+size_t caption_lines_in(float room) {
+    const float line = caption_style.height(2) - caption_style.height(1);
+    return size_t(std::max(0.0f, std::floor((room + ImGui::GetStyle().ItemSpacing.y) / line)));
 }
 
 // The dialog's widest content in pixels: the window less the toolkit's safe area (a dialog never
@@ -237,55 +257,87 @@ float widest_content(float margin) {
 }
 
 // Where the parts of the dialog stand, in pixels: the header above the figure and the caption below
-// it, or the buttons, the title and the caption in a column beside it.
+// it, or the buttons, the title and the caption in a column beside it. Title and caption are always
+// whole; where the dialog cannot hold them with the whole figure at its least scale, the figure and
+// its caption stand in one view that scrolls.
 struct DialogPlan {
     bool beside = false;
-    HeaderPlan header;                   // stacked
-    std::vector<HeaderButton> buttons;   // beside
-    std::string position;                // beside
-    bool position_beside_close = false;  // beside: on the row of "Close"
-    bool caption_under = false;          // beside: the caption under the figure and the column
-    float column = 0;                    // beside: the column's width
-    std::vector<std::string> title_lines;  // beside: the title as the column holds it
-    float title_h = 0;                     // the header's height, or the title's in the column
-    ImVec2 figure;                       // the whole figure as shown
-    ImVec2 view;                         // the part in view: the figure, or less where it scrolls
-    float caption_width = 0, caption_most = 0;
+    HeaderPlan header;                       // stacked
+    std::vector<HeaderButton> buttons;       // beside
+    std::string position;                    // beside
+    bool position_beside_close = false;      // beside: on the row of "Close"
+    bool caption_under = false;              // beside: the caption under the figure and the column
+    float column = 0;                        // beside: the column's width
+    std::vector<std::string> title_lines;    // beside: the title as the column holds it
+    std::vector<std::string> caption_lines;  // the whole caption
+    size_t caption_in_view = SIZE_MAX;       // of its lines, the rest reached by scrolling
+    ImVec2 figure;                           // the whole figure as shown
+    ImVec2 view;                             // the part in view: the figure, or less where it scrolls
+    bool caption_scrolls = false;            // the caption follows the figure in its view that scrolls
+    float text_view = 0;                     // beside: the height of one view that scrolls the title and caption
+    bool title_above = false;                // beside: the title across the dialog above the figure and the buttons
+    bool steps_in_a_row = false;             // beside: "‹ Previous" and "Next ›" side by side
 };
 
-// The figure under a header across the dialog's width. The caption keeps as many lines as cost the
-// figure at most a tenth of its size, at least its first line, and whatever the figure leaves.
-DialogPlan plan_stacked(size_t i, size_t n, const FigureView& view, float widest, float budget, bool one_line) {
+bool whole(const DialogPlan& plan) {
+    return !plan.caption_scrolls && plan.view.x >= plan.figure.x && plan.view.y >= plan.figure.y;
+}
+
+// The gap between the figure (or the title) and the caption under it, in pixels, as drawn.
+float caption_gap(std::string_view caption) {
+    return caption.empty() ? 0.0f : 4 * zoom_factor() + ImGui::GetStyle().ItemSpacing.y;
+}
+
+// The caption under a figure whose scale with so many caption lines under it is `scale_with`: the
+// lines in view are those that cost the figure at most a tenth of its size, at least one; the rest
+// are reached by scrolling them. The figure's scale with them.
+float plan_caption_under(DialogPlan& plan, std::string_view caption, float width,
+                         const std::function<float(size_t)>& scale_with) {
+    const size_t whole_lines = caption_style.lines(caption, width).size();
+    plan.caption_in_view = caption_lines_kept(whole_lines, scale_with);
+    // A caption that scrolls keeps two lines in view: its scroll bar shows beside them, and a
+    // single line would read as the whole caption.
+    if (plan.caption_in_view < whole_lines) plan.caption_in_view = std::max<size_t>(plan.caption_in_view, 2);
+    plan.caption_lines = caption_wrapped(caption, width, plan.caption_in_view);
+    plan.caption_in_view = std::min(plan.caption_in_view, plan.caption_lines.size());
+    return scale_with(plan.caption_in_view);
+}
+
+// The figure under a header across the dialog's width and the caption under it; none where the
+// figure would stand below its least scale.
+std::optional<DialogPlan> plan_stacked(size_t i, size_t n, const FigureView& view, float widest, float budget) {
     const float z = zoom_factor();
-    const ImGuiStyle& style = ImGui::GetStyle();
     DialogPlan plan;
-    plan.header = plan_header(i, n, widest, view.entry.title, one_line);
-    plan.title_h = plan.header.height;
-    const std::string& caption = view.entry.caption;
+    plan.header = plan_header(i, n, widest, view.entry.title);
     const float width = plan.header.width;
-    const float gap = caption.empty() ? 0.0f : 4 * z + style.ItemSpacing.y;
+    const std::string& caption = view.entry.caption;
     const float w = view.natural_width * z, h = view.natural_height * z;
-    const float room = budget - plan.title_h - 6 * z - gap;
-    auto scale_with = [&](size_t lines) { return std::min(width / w, (room - caption_height(caption, width, lines)) / h); };
-    float s = scale_with(caption_lines_kept(caption_lines_whole(caption, width), scale_with));
-    if (s < least_scale) s = least_scale;
-    plan.figure = ImVec2(std::floor(s * w), std::floor(s * h));
-    const float figure_room = std::max(1.0f, room - caption_height(caption, width, 1));
-    plan.view = ImVec2(std::min(plan.figure.x, width), std::min(plan.figure.y, figure_room));
-    plan.caption_width = width;
-    plan.caption_most = std::max(room - plan.view.y, caption_height(caption, width, 1));
+    const float room = budget - plan.header.height - 6 * z - caption_gap(caption);
+    const float s = plan_caption_under(plan, caption, width, [&](size_t lines) {
+        return std::min(width / w, (room - caption_style.height(lines)) / h);
+    });
+    if (!(s >= least_scale)) return std::nullopt;
+    plan.figure = plan.view = ImVec2(std::floor(s * w), std::floor(s * h));
     return plan;
 }
 
-// The text wrapped at `width` pixels into at most `most` lines in the family at `points`, the last
-// ended at a whole word with "…" where lines are left over.
-std::vector<std::string> text_lines(std::string_view text, std::string_view family, float points, float width,
-                                    size_t most) {
+// The header across the dialog, and under it one view that scrolls both ways: the whole figure
+// first, as large as the view holds it (at its least scale at the smallest), then its caption.
+DialogPlan plan_scrolling(size_t i, size_t n, const FigureView& view, float widest, float budget) {
     const float z = zoom_factor();
-    FontScope font(family, points);
-    auto measure = [z](std::string_view t) { return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x / z; };
-    if (most == 0) return {};
-    return wrap_within(text, width / z, most, measure);
+    DialogPlan plan;
+    plan.caption_scrolls = true;
+    plan.header = plan_header(i, n, widest, view.entry.title);
+    const float width = plan.header.width;
+    const float w = view.natural_width * z, h = view.natural_height * z;
+    const float room = std::max(budget - plan.header.height - 6 * z, 1.0f);
+    // The view keeps room for its scroll bars beside the figure.
+    const float bar = ImGui::GetStyle().ScrollbarSize;
+    const float s = std::max(std::min((width - bar) / w, (room - bar) / h), least_scale);
+    plan.figure = ImVec2(std::floor(s * w), std::floor(s * h));
+    plan.view = ImVec2(width, room);
+    plan.caption_lines = caption_style.lines(view.entry.caption, std::max(width - bar, plan.figure.x));
+    return plan;
 }
 
 // The least width of the column beside the figure: its buttons, and room for a title's words.
@@ -294,16 +346,11 @@ constexpr float least_column = 100;
 // narrower than this leaves the caption a word or two a line, which cannot be read, so the
 // caption then stands under the figure across the dialog.
 constexpr float readable_caption = 190;
-// The lines a caption keeps in the column where it is not whole, so that it reads as a sentence.
-constexpr size_t readable_caption_lines = 3;
 
-// Where the caption stands when the chrome is beside the figure: in the column, in lines that read;
-// under the figure and the column, across the dialog; or, only where nothing else shows the figure
-// whole, in the column at the width its buttons and title take.
-enum class CaptionPlace { column, under, squeezed };
-
-// The column's buttons and the position ("2 of 3") into `plan`; the width and height they take.
-ImVec2 plan_column_buttons(DialogPlan& plan, size_t i, size_t n) {
+// The column's buttons and the position ("2 of 3") into `plan`; the width and height they take. The
+// position stands beside "Close" where a column `room` pixels wide holds both (at least the least
+// column), else under the buttons.
+ImVec2 plan_column_buttons(DialogPlan& plan, size_t i, size_t n, float room = 0) {
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
     plan.buttons = {{"Close", "close_button", act::Close{}}};
@@ -319,10 +366,9 @@ ImVec2 plan_column_buttons(DialogPlan& plan, size_t i, size_t n) {
         buttons_height += size.y + style.ItemSpacing.y;
     }
     if (!plan.position.empty()) {
-        // The position stands beside "Close" where the column holds both, else under the buttons.
         const ImVec2 size = text_size(plan.position, "proportional", 12.5f);
         const float beside_close = button_size("Close").x + style.ItemSpacing.x + size.x;
-        plan.position_beside_close = beside_close <= std::max(buttons_width, least_column * z);
+        plan.position_beside_close = beside_close <= std::max({buttons_width, least_column * z, room});
         if (plan.position_beside_close) {
             buttons_width = std::max(buttons_width, beside_close);
         } else {
@@ -333,14 +379,23 @@ ImVec2 plan_column_buttons(DialogPlan& plan, size_t i, size_t n) {
     return ImVec2(buttons_width, buttons_height);
 }
 
-// The figure as high as the dialog (less the caption's lines where it stands under), its chrome in
-// a column at its right: the buttons, the position, the title and the caption in the column, each
-// wrapped to the column and cut at a word where the column's height ends. The column is as narrow
-// as holds them whole, never wider than its widest line. None where the column cannot stand beside
-// the figure, or cannot give the caption lines that read.
+// The lines a caption beside the figure keeps in view at least, so that it reads as a sentence.
+constexpr size_t readable_caption_lines = 3;
+
+// Where the caption stands when the chrome is beside the figure: in the column, in lines that read;
+// under the figure and the column, across the dialog; or, only where nothing else shows the figure
+// whole, in the column at the width its buttons and title take, a line of it in view.
+enum class CaptionPlace { column, under, squeezed };
+
+// The figure as high as the dialog (less the caption's lines in view where it stands under), its
+// chrome in a column at its right: the buttons, the position, the title whole and, unless under,
+// the caption, wrapped to the column between words, its lines past the column's foot reached by
+// scrolling. The column is the narrowest that holds them whole, else all the width the figure
+// leaves, and no wider than its widest line. None where the column cannot stand beside the figure
+// or hold the title and a few lines of the caption.
 std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view, float widest, float budget,
                                       CaptionPlace place) {
-    const bool caption_under = place == CaptionPlace::under;
+    const bool caption_under = place == CaptionPlace::under, squeezed = place == CaptionPlace::squeezed;
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
     const std::string& caption = view.entry.caption;
@@ -350,101 +405,147 @@ std::optional<DialogPlan> plan_beside(size_t i, size_t n, const FigureView& view
     plan.beside = true;
     plan.caption_under = caption_under;
     const ImVec2 buttons = plan_column_buttons(plan, i, n);
-    const float buttons_width = buttons.x, buttons_height = buttons.y;
     const bool caption_beside = !caption.empty() && !caption_under;
-    const bool readable = caption_beside && place == CaptionPlace::column;
-    const float least = std::max(buttons_width, (readable ? readable_caption : least_column) * z);
-    const float title_line = text_size("A", "bold", 17).y + style.ItemSpacing.y;
-    const float caption_gap = 4 * z;
+    float least = std::max({buttons.x, (caption_beside && !squeezed ? readable_caption : least_column) * z,
+                            title_style.widest_word(title)});
+    // A caption that scrolls in a squeezed column may part a word too long for it.
+    if (caption_beside && !squeezed) least = std::max(least, caption_style.widest_word(caption));
     const float w = view.natural_width * z, h = view.natural_height * z;
     if (!(w > 0 && h > 0) || !(widest - least - style.ItemSpacing.x > 0)) return std::nullopt;
     auto scale_for = [&](float high) { return std::min((widest - least - style.ItemSpacing.x) / w, high / h); };
-    // Under the figure the caption keeps the lines a stacked dialog keeps it.
     float high = budget;
     if (caption_under) {
-        const float under = caption_gap + style.ItemSpacing.y;
-        auto scale_with = [&](size_t lines) { return scale_for(budget - under - caption_height(caption, widest, lines)); };
-        const size_t lines = caption_lines_kept(caption_lines_whole(caption, widest), scale_with);
-        high = budget - under - caption_height(caption, widest, lines);
-        plan.caption_width = widest;
-        plan.caption_most = std::max(budget - high - under, caption_least_points() * z);
+        const float under = caption_gap(caption);
+        plan_caption_under(plan, caption, widest,
+                           [&](size_t lines) { return scale_for(budget - under - caption_style.height(lines)); });
+        high = budget - under - caption_style.height(plan.caption_in_view);
     }
-    const float column_high = high - buttons_height;
-    if (column_high < title_line) return std::nullopt;
-    // Below the least scale the figure stands at it, in a view that scrolls.
-    const float s = std::max(scale_for(high), least_scale);
-    plan.figure = ImVec2(std::floor(s * w), std::floor(s * h));
-    plan.view = ImVec2(std::min(plan.figure.x, std::floor(widest - least - style.ItemSpacing.x)),
-                       std::min(plan.figure.y, std::floor(high)));
-    const float room = std::floor(widest - plan.view.x - style.ItemSpacing.x);
-
-    // The title and the caption in a column `width` pixels wide; whether both stand whole.
-    const float caption_line = caption_least_points() * z + style.ItemSpacing.y;
+    const float full = scale_for(high);
+    if (!(full >= least_scale)) return std::nullopt;
+    // The room the figure at its full height leaves the column; a caption beside it may widen the
+    // column to stand whole while that costs the figure at most its share.
+    const float room = std::floor(widest - std::floor(full * w) - style.ItemSpacing.x);
+    const float widened = caption_beside
+                              ? std::max(room,
+                                         std::floor(widest - style.ItemSpacing.x - (1 - caption_line_cost) * full * w))
+                              : room;
+    // The title and the caption in a column `width` pixels wide; whether both stand whole in it.
+    const float column_high = high - buttons.y;
     auto fill = [&](float width) {
-        size_t title_most = size_t(std::max(1.0f, std::floor((column_high + style.ItemSpacing.y) / title_line)));
-        if (caption_beside) {
-            // The caption keeps its readable lines (its first where squeezed); the title takes what
-            // they leave, one line at least.
-            const size_t keep = std::min(readable ? readable_caption_lines : 1, caption_lines_whole(caption, width));
-            const float kept = caption_gap + float(keep) * caption_line;
-            title_most = size_t(std::max(1.0f, std::floor((column_high - kept + style.ItemSpacing.y) / title_line)));
+        plan.title_lines = title_style.lines(title, width);
+        const float title_h = title_style.height(plan.title_lines.size());
+        if (!caption_beside) return title_h <= column_high + 0.5f;
+        if (squeezed) {
+            plan.caption_lines = caption_style.lines(caption, width);
+            return title_h + caption_gap(caption) + caption_style.height(plan.caption_lines.size()) <=
+                   column_high + 0.5f;
         }
-        plan.title_lines = text_lines(title, "bold", 17, width, title_most);
-        plan.title_h = float(plan.title_lines.size()) * title_line;
-        bool whole = !plan.title_lines.empty() && !plan.title_lines.back().ends_with("\u2026");
-        if (caption_beside) {
-            plan.caption_width = width;
-            plan.caption_most = std::max(column_high - plan.title_h - caption_gap, caption_least_points() * z);
-            whole = whole && caption_height(caption, width, SIZE_MAX) <= plan.caption_most + 0.5f;
-        }
-        return whole;
+        const size_t in_view = caption_lines_in(column_high - title_h - caption_gap(caption));
+        plan.caption_lines = caption_wrapped(caption, width, in_view);
+        plan.caption_in_view = std::min(in_view, plan.caption_lines.size());
+        return plan.caption_in_view == plan.caption_lines.size();
     };
-    // The narrowest column that holds its text whole, else all the room the figure leaves.
     float width = room;
-    if (room > least && fill(least)) {
+    if (fill(least)) {
         width = least;
-    } else if (fill(room)) {
-        float lo = least, hi = room;
+    } else if (fill(widened)) {
+        float lo = least, hi = widened;
         while (hi - lo > z) {
             const float mid = (lo + hi) / 2;
             (fill(mid) ? hi : lo) = mid;
         }
         width = hi;
     }
-    fill(width);
-    if (readable) {
-        // The caption's readable lines: at least a few, or the whole caption.
-        const size_t lines = caption_lines(caption, width, plan.caption_most).size();
-        if (lines < std::min(readable_caption_lines, caption_lines_whole(caption, width))) return std::nullopt;
+    const bool whole_text = fill(width);
+    const float s = std::min(full, (widest - width - style.ItemSpacing.x) / w);
+    plan.figure = plan.view = ImVec2(std::floor(s * w), std::floor(s * h));
+    if (squeezed && !whole_text) {
+        // The title and the caption stand whole in one view that scrolls under the buttons.
+        if (column_high < title_style.height(1)) return std::nullopt;
+        const float bar = style.ScrollbarSize + 2 * z;
+        plan.title_lines = title_style.lines(title, width - bar);
+        plan.caption_lines = caption_style.lines(caption, width - bar);
+        plan.text_view = column_high;
+        plan.column = width;
+        return plan;
     }
-    // No wider than its widest line or its buttons.
-    float holds = std::max(buttons_width, widest_line(plan.title_lines, "bold", 17));
-    if (caption_beside) holds = std::max(holds, widest_line(caption_lines(caption, width, plan.caption_most),
-                                                            "proportional", 13));
+    if (title_style.height(plan.title_lines.size()) > column_high + 0.5f) return std::nullopt;
+    const size_t readable = squeezed ? 1 : readable_caption_lines;
+    if (caption_beside && plan.caption_in_view < std::min(readable, plan.caption_lines.size())) return std::nullopt;
+    // No wider than its widest line or its buttons: the lines stay as they are at that width.
+    float holds = std::max(buttons.x, title_style.widest_line(plan.title_lines));
+    if (caption_beside) {
+        holds = std::max(holds, caption_style.widest_line(plan.caption_lines));
+        if (plan.caption_in_view < plan.caption_lines.size()) holds += style.ScrollbarSize + 2 * z;
+    }
     plan.column = std::min(width, std::ceil(holds));
-    if (caption_beside) plan.caption_width = plan.column;
     return plan;
 }
 
-// The figure in `plan.view` at the cursor: whole, or in a view that scrolls both ways and answers
-// the scroll steps of the region "enlarged_figure".
+// The title across the dialog, under it the figure with its buttons in a column at its right, and
+// the caption under both across the dialog: where the title is long for the window, it takes the
+// dialog's width rather than the column's. None where the figure would stand below its least scale
+// or the buttons higher than it.
+std::optional<DialogPlan> plan_titled(size_t i, size_t n, const FigureView& view, float widest, float budget) {
+    const float z = zoom_factor();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const std::string& caption = view.entry.caption;
+    DialogPlan plan;
+    plan.beside = plan.title_above = true;
+    plan.caption_under = !caption.empty();
+    // The column holds only the buttons, in two rows where there are three: "Close" with the
+    // position beside it, and "‹ Previous" beside "Next ›".
+    ImVec2 buttons = plan_column_buttons(plan, i, n, widest / 2);
+    if (plan.buttons.size() == 3 && plan.position_beside_close) {
+        plan.steps_in_a_row = true;
+        const ImVec2 close = button_size(plan.buttons[0].text), previous = button_size(plan.buttons[1].text),
+                     next = button_size(plan.buttons[2].text);
+        buttons = ImVec2(std::max(buttons.x, previous.x + style.ItemSpacing.x + next.x),
+                         close.y + std::max(previous.y, next.y) + 2 * style.ItemSpacing.y);
+    }
+    plan.title_lines = title_style.lines(view.entry.title, widest);
+    // The title's lines, the spacing after them and the 6 points above the figure.
+    const float top = title_style.height(plan.title_lines.size()) + style.ItemSpacing.y + 6 * z;
+    const float w = view.natural_width * z, h = view.natural_height * z;
+    if (!(w > 0 && h > 0)) return std::nullopt;
+    auto scale_for = [&](float high) { return std::min((widest - buttons.x - style.ItemSpacing.x) / w, high / h); };
+    float high = budget - top;
+    if (plan.caption_under) {
+        const float under = caption_gap(caption);
+        plan_caption_under(plan, caption, widest,
+                           [&](size_t lines) { return scale_for(budget - top - under - caption_style.height(lines)); });
+        high = budget - top - under - caption_style.height(plan.caption_in_view);
+    }
+    const float s = scale_for(high);
+    if (!(s >= least_scale) || buttons.y - style.ItemSpacing.y > high + 0.5f) return std::nullopt;
+    plan.figure = plan.view = ImVec2(std::floor(s * w), std::floor(s * h));
+    plan.column = buttons.x;
+    return plan;
+}
+
+// The figure in `plan.view` at the cursor: whole, or in a view that scrolls both ways, its caption
+// following it where the dialog holds it no other way, that answers the scroll steps of the region
+// "enlarged_figure".
 void show_planned_figure(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan) {
     const float z = zoom_factor();
     const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
     request_figure_raster(app, index, true, figure_raster_width(plan.figure.x / z, ppp));
-    const bool scrolls = plan.view.x < plan.figure.x || plan.view.y < plan.figure.y;
-    if (!scrolls) {
+    if (whole(plan) || plan.beside) {
         show_figure_picture(app, p, view, plan.figure);
         note_text_size(app, view, plan.figure.x);
         return;
     }
-    ImGui::BeginChild("enlarged-view", plan.view, false, ImGuiWindowFlags_HorizontalScrollbar |
-                                                          ImGuiWindowFlags_NoBackground);
+    ImGui::BeginChild("enlarged-view", plan.view, false,
+                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
     if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
         ImGui::SetScrollY(*offset * z);
         app.frame_notes.scroll_moving = true;
     }
     show_figure_picture(app, p, view, plan.figure);
+    if (!plan.caption_lines.empty()) {
+        ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
+        show_caption(app, p, plan.caption_lines, SIZE_MAX);
+    }
     record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
     record_scroll_room(app.frame_notes, "enlarged_figure", ImGui::GetWindowHeight() / z);
     ImGui::EndChild();
@@ -455,6 +556,10 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
                  std::optional<Action>& action) {
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
+    if (plan.title_above) {
+        title_style.draw(plan.title_lines, p.text);
+        ImGui::Dummy(ImVec2(0, 6 * z - style.ItemSpacing.y));
+    }
     show_planned_figure(app, p, index, view, plan);
     ImGui::SameLine(0, style.ItemSpacing.x);
     ImGui::BeginGroup();
@@ -472,23 +577,34 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
             plain_text(plan.position, p.text_faint, "proportional", 12.5f);
             ImGui::SetCursorScreenPos(next);
         }
+        if (k == 1 && plan.steps_in_a_row) ImGui::SameLine(0, style.ItemSpacing.x);
     }
     if (!plan.position.empty() && !plan.position_beside_close)
         plain_text(plan.position, p.text_faint, "proportional", 12.5f);
-    ImGui::BeginGroup();
-    for (const std::string& line : plan.title_lines) plain_text(line, p.text, "bold", 17);
-    ImGui::EndGroup();
-    if (!plan.title_lines.empty() && plan.title_lines.back().ends_with("\u2026")) wrapped_tooltip(view.entry.title);
-    if (!view.entry.caption.empty() && !plan.caption_under) {
+    if (plan.text_view > 0) {
+        ImGui::BeginChild("enlarged-text", ImVec2(plan.column, plan.text_view), false,
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+        if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
+            ImGui::SetScrollY(*offset * z);
+            app.frame_notes.scroll_moving = true;
+        }
+    }
+    if (!plan.title_above) title_style.draw(plan.title_lines, p.text);
+    if (!plan.caption_lines.empty() && !plan.caption_under) {
         ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
-        show_caption(app, p, view.entry.caption, plan.caption_width, plan.caption_most);
+        show_caption(app, p, plan.caption_lines, plan.caption_in_view);
+    }
+    if (plan.text_view > 0) {
+        record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
+        record_scroll_room(app.frame_notes, "enlarged_figure", ImGui::GetWindowHeight() / z);
+        ImGui::EndChild();
     }
     ImGui::EndGroup();
     app.frame_notes.enlarged_column = plan.column / z;
     app.frame_notes.enlarged_caption_under = plan.caption_under;
     if (plan.caption_under) {
         ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
-        show_caption(app, p, view.entry.caption, plan.caption_width, plan.caption_most);
+        show_caption(app, p, plan.caption_lines, plan.caption_in_view);
     }
 }
 
@@ -496,26 +612,41 @@ void show_stacked(App& app, const Palette& p, size_t index, const FigureView& vi
                   std::optional<Action>& action) {
     const float z = zoom_factor();
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    show_enlarged_header(app, p, plan.header, view.entry.title, action);
+    show_enlarged_header(app, p, plan.header, action);
     ImGui::Dummy(ImVec2(plan.header.width, 6 * z - spacing));
     // A figure narrower than the dialog stands in its middle.
     if (plan.view.x < plan.header.width)
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor((plan.header.width - plan.view.x) / 2));
     show_planned_figure(app, p, index, view, plan);
-    if (!view.entry.caption.empty()) {
+    if (!plan.caption_lines.empty() && !plan.caption_scrolls) {
         ImGui::Dummy(ImVec2(0, 4 * z - spacing));
-        show_caption(app, p, view.entry.caption, plan.caption_width, plan.caption_most);
+        show_caption(app, p, plan.caption_lines, plan.caption_in_view);
     }
 }
 
-bool whole(const DialogPlan& plan) { return plan.view.x >= plan.figure.x && plan.view.y >= plan.figure.y; }
+bool caption_whole(const DialogPlan& plan) { return plan.caption_in_view >= plan.caption_lines.size(); }
 
-// Whether one plan shows the figure better than another: whole before in a view that scrolls; of
-// two whole, the larger; of two that scroll, the larger view.
-bool shows_more(const DialogPlan& a, const DialogPlan& b) {
-    if (whole(a) != whole(b)) return whole(a);
-    if (whole(a)) return a.figure.x > b.figure.x + 1;
-    return a.view.x * a.view.y > b.view.x * b.view.y + 1;
+// Of the plans that show the figure whole, the one with the largest figure among those that show
+// their caption whole and cost the figure at most its share for it; where none does, the largest
+// figure, and of two alike the one with more of its caption in view.
+std::optional<DialogPlan> best_plan(std::vector<DialogPlan>& plans) {
+    float largest = 0;
+    for (const DialogPlan& plan : plans) largest = std::max(largest, plan.figure.x);
+    DialogPlan* best = nullptr;
+    for (DialogPlan& plan : plans)
+        if (caption_whole(plan) && plan.figure.x >= (1 - caption_line_cost) * largest - 1 &&
+            (!best || plan.figure.x > best->figure.x + 1))
+            best = &plan;
+    if (!best)
+        for (DialogPlan& plan : plans) {
+            const size_t in_view = std::min(plan.caption_in_view, plan.caption_lines.size());
+            if (!best || plan.figure.x > best->figure.x + 1 ||
+                (plan.figure.x > best->figure.x - 1 &&
+                 in_view > std::min(best->caption_in_view, best->caption_lines.size())))
+                best = &plan;
+        }
+    if (!best) return std::nullopt;
+    return std::move(*best);
 }
 
 }  // namespace
@@ -531,21 +662,26 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const size_t n = page->figures.size();
     const float widest = std::floor(widest_content(enlarged_dialog_margin(window_height)));
     const float budget = content_budget(window_height) * z;
-    // The whole figure first, as large as the dialog holds it: under the header, or as high as the
-    // dialog with its chrome beside it where that shows it larger (a window low for its scale
-    // leaves width the figure cannot use under a header). Beside the figure the caption keeps lines
-    // that read; where that costs the figure more, the caption stands under the figure and its
-    // column, across the dialog. A caption squeezed into a column too narrow to read it is drawn
-    // only where nothing else shows the figure whole.
-    DialogPlan best = plan_stacked(index, n, view, widest, budget, low(window_height));
+    // The whole figure first, as large as the dialog holds it with its whole title: under the
+    // header with the caption below it, as high as the dialog with its chrome beside it (the
+    // caption in that column or under the figure and the column), or under the title across the
+    // dialog with its buttons beside it. The caption is whole: the lines the dialog leaves no room
+    // for are reached by scrolling its view. A caption squeezed into a
+    // column too narrow to read it is drawn only where nothing else shows the figure whole; where
+    // nothing holds the figure at its least scale, the caption follows it in a view that scrolls.
+    std::vector<DialogPlan> plans;
+    if (std::optional<DialogPlan> stacked = plan_stacked(index, n, view, widest, budget))
+        plans.push_back(std::move(*stacked));
     for (CaptionPlace place : {CaptionPlace::column, CaptionPlace::under})
         if (std::optional<DialogPlan> beside = plan_beside(index, n, view, widest, budget, place))
-            if (shows_more(*beside, best)) best = std::move(*beside);
-    if (!whole(best))
-        if (std::optional<DialogPlan> beside = plan_beside(index, n, view, widest, budget, CaptionPlace::squeezed))
-            if (shows_more(*beside, best)) best = std::move(*beside);
-    if (best.beside) show_beside(app, p, index, view, best, action);
-    else show_stacked(app, p, index, view, best, action);
+            plans.push_back(std::move(*beside));
+    if (std::optional<DialogPlan> titled = plan_titled(index, n, view, widest, budget))
+        plans.push_back(std::move(*titled));
+    std::optional<DialogPlan> best = best_plan(plans);
+    if (!best) best = plan_beside(index, n, view, widest, budget, CaptionPlace::squeezed);
+    if (!best) best = plan_scrolling(index, n, view, widest, budget);
+    if (best->beside) show_beside(app, p, index, view, *best, action);
+    else show_stacked(app, p, index, view, *best, action);
 }
 
 }  // namespace talvio
