@@ -57,6 +57,13 @@ std::optional<ValueRefusal> empty_pasted_cell(std::string_view text) {
     return std::nullopt;
 }
 
+// How many ASCII digits the line begins with: a line's own number, where it has one.
+size_t leading_digits(std::string_view line) {
+    size_t digits = 0;
+    while (digits < line.size() && text::is_digit(static_cast<unsigned char>(line[digits]))) ++digits;
+    return digits;
+}
+
 // "1. 40⏎2. 35⏎3. 25": lines that begin with their own numbers ("1." or "1)") and a blank. Read as
 // items, the numbering would be values.
 std::optional<ValueRefusal> numbered_lines_of(std::string_view text) {
@@ -65,8 +72,7 @@ std::optional<ValueRefusal> numbered_lines_of(std::string_view text) {
     for (const text::Line& written : text::lines_of(text)) {
         const std::string_view line = text::trim(written.text);
         if (line.empty()) continue;
-        size_t digits = 0;
-        while (digits < line.size() && text::is_digit(static_cast<unsigned char>(line[digits]))) ++digits;
+        const size_t digits = leading_digits(line);
         const bool numbered = digits > 0 && digits + 1 < line.size() && (line[digits] == '.' || line[digits] == ')') &&
                               text::is_white_space(text::decode_at(line, digits + 1).code_point);
         if (!numbered) return std::nullopt;
@@ -86,8 +92,7 @@ std::optional<ValueRefusal> numbered_letter_lines(std::string_view text, const s
     for (const text::Line& written : text::lines_of(text)) {
         const std::string_view line = text::trim(written.text);
         if (line.empty()) continue;
-        size_t digits = 0;
-        while (digits < line.size() && text::is_digit(static_cast<unsigned char>(line[digits]))) ++digits;
+        const size_t digits = leading_digits(line);
         if (digits == 0 || digits == line.size() || !text::is_white_space(text::decode_at(line, digits).code_point))
             return std::nullopt;
         const std::string_view number = line.substr(0, digits);
