@@ -71,14 +71,12 @@ size_t edit_distance(const Text& a, const Text& b, size_t limit) {
     return std::min(previous[n], beyond);
 }
 
-size_t distance_of(std::string_view a, std::string_view b, size_t limit) {
+}  // namespace
+
+size_t bounded_edit_distance(std::string_view a, std::string_view b, size_t limit) {
     if (is_ascii(a) && is_ascii(b)) return edit_distance(a, b, limit);
     return edit_distance(first_chars(a, near_match_chars), first_chars(b, near_match_chars), limit);
 }
-
-}  // namespace
-
-size_t bounded_edit_distance(std::string_view a, std::string_view b, size_t limit) { return distance_of(a, b, limit); }
 
 QueryTerm term_alternatives(const std::vector<std::string>& vocabulary, std::string_view word, bool unfinished) {
     QueryTerm term;
@@ -107,7 +105,7 @@ QueryTerm term_alternatives(const std::vector<std::string>& vocabulary, std::str
         const size_t longer = std::max(v_chars, query_chars);
         const size_t shorter = std::min(v_chars, query_chars);
         if (longer - shorter > limit) continue;
-        size_t distance = distance_of(word, v, limit);
+        size_t distance = bounded_edit_distance(word, v, limit);
         if (distance <= 1) term.push_back({v, near_weight});
         else if (distance <= limit) term.push_back({v, distant_weight});
     }
