@@ -166,6 +166,20 @@ size_t lines_ending_in_an_ellipsis(const std::vector<std::vector<InkRun>>& lines
     return cut;
 }
 
+// The three dots the figure's own title and caption write ("phenotype at... for each"): a line may
+// end in them where it wraps, which a picture cannot tell from a cut.
+size_t dots_written(const Value& state) {
+    size_t dots = 0;
+    const Value* enlarged = state.find("enlarged");
+    for (const char* key : {"title", "caption"}) {
+        const Value* text = enlarged ? enlarged->find(key) : nullptr;
+        if (!text || !text->is_string()) continue;
+        const std::string& written = text->text();
+        for (size_t at = written.find("..."); at != std::string::npos; at = written.find("...", at + 3)) ++dots;
+    }
+    return dots;
+}
+
 struct Figure {
     const char* key;
     int number;
@@ -221,7 +235,7 @@ TextInk expect_whole_text(const RgbaPicture& p, const Value& state, Rgb fill, co
     const std::vector<std::vector<InkRun>> lines = text_lines(t);
     // The title and at least two lines of caption.
     EXPECT_GE(lines.size(), 3u) << where;
-    EXPECT_EQ(lines_ending_in_an_ellipsis(lines), 0u) << where;
+    EXPECT_LE(lines_ending_in_an_ellipsis(lines), dots_written(state)) << where;
     int lowest = -1, rightmost = -1;
     for (int y = inner.y0; y < inner.y1; ++y)
         for (int x = inner.x0; x < inner.x1; ++x)

@@ -10,7 +10,6 @@
 
 #include "app/figure_render.hpp"
 #include "ui/figure_rules.hpp"
-#include "ui/fonts_def.hpp"
 #include "ui/text_fit.hpp"
 #include "window/fonts.hpp"
 #include "window/panel_util.hpp"
@@ -29,8 +28,9 @@ constexpr float least_scale = 0.2f;
 // Below this many points of window height the dialog narrows its margins, so that the figure has
 // the height.
 constexpr float low_window = 400;
-// The caption reads at the page's body size; the title stands out above it.
-constexpr float caption_points = body_text_points;
+// The caption stands at 13 points, a little under the page's body text, so that it reads as the
+// figure's note; the title stands out above it.
+constexpr float caption_points = 13;
 constexpr float title_points = 17;
 constexpr std::string_view caption_family = "proportional", title_family = "bold";
 
