@@ -140,14 +140,16 @@ std::optional<size_t> listed_phrase_at(CaseRule rule, std::string_view phrase, s
 
 }  // namespace
 
-bool holds(const WordList& list, Written word) {
-    const std::optional<std::string> listed = as_listed(list.rule(), word);
+bool holds(const WordList& list, Written word, Compared compared) {
+    const std::optional<std::string> listed =
+        as_listed(compared == Compared::ByLowerCase ? CaseRule::AnyCase : list.rule(), word);
     return listed && std::any_of(listed_words(list).begin(), listed_words(list).end(),
                                  [&](std::string_view w) { return *listed == folded(w); });
 }
 
-bool is_word_without_meaning(Written word) {
-    return holds(politeness, word) || holds(thanks, word) || holds(fillers, word) || holds(articles, word);
+bool is_word_without_meaning(Written word, Compared compared) {
+    return holds(politeness, word, compared) || holds(thanks, word, compared) || holds(fillers, word, compared) ||
+           holds(articles, word, compared);
 }
 
 bool any_listed(const WordList& list, const std::function<bool(std::string_view listed)>& test) {
@@ -167,13 +169,13 @@ std::optional<std::string_view> mark_in(const WordList& list, std::string_view t
     return std::nullopt;
 }
 
-size_t phrase_ending(const WordList& list, std::span<const std::string> words) {
+size_t phrase_ending(const WordList& list, std::span<const std::string> words, Compared compared) {
     for (std::string_view phrase : listed_words(list)) {
         const size_t parts = static_cast<size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
         if (parts < 2 || parts > words.size()) continue;
         std::string written;
         for (size_t i = words.size() - parts; i < words.size(); ++i) written += (written.empty() ? "" : " ") + words[i];
-        if (holds(list, Written::as_typed(written))) return parts;
+        if (holds(list, Written::as_typed(written), compared)) return parts;
     }
     return 0;
 }

@@ -37,13 +37,13 @@ constexpr std::string_view interface_nouns[] = {"capability", "calculator", "pag
 
 // A word before a capability's name that names nothing: an article of the lexicon, "up", "my".
 bool leading_word(const Word& word) {
-    return is_in(word.lower, leading_words) || tal::lexicon::holds(tal::lexicon::articles, word.as_written());
+    return is_in(word.lower, leading_words) || listed(tal::lexicon::articles, word);
 }
 
 // A word about the page that names no capability, or politeness among it.
 bool interface_word(const Word& word) {
-    return is_in(word.lower, interface_nouns) || tal::lexicon::holds(tal::lexicon::politeness, word.as_written()) ||
-           tal::lexicon::holds(tal::lexicon::thanks, word.as_written());
+    return is_in(word.lower, interface_nouns) || listed(tal::lexicon::politeness, word) ||
+           listed(tal::lexicon::thanks, word);
 }
 constexpr std::string_view other_readers_words[] = {"zoom", "bigger", "larger", "smaller", "enlarged", "fullscreen"};
 

@@ -431,11 +431,16 @@ std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& cl
                                                      const AnswerSource& answers) {
     const auto* piece = std::get_if<PlanPiece>(&stripped);
     if (piece == nullptr) {
-        // The closing words may be all the value there is ("make taxa ty thx", "set taxa to ty now"
-        // of leaves named so): read with them, the clause sets one input, whose reader says which
-        // of them the value holds.
+        // A filler or a sign-off may be all the value there is ("set taxa to now" of a leaf named
+        // so, "set seq to again"): read with them, the clause sets one input, whose reader says which
+        // of them the value holds. Politeness is never a value: the words after the first word of it
+        // stay the sentence's, and a value of politeness alone ("set seq to please") is none.
         std::vector<Word> whole = clause;
-        whole.insert(whole.end(), closing.begin(), closing.end());
+        for (const Word& word : closing) {
+            if (!may_be_a_value(word)) break;
+            whole.push_back(word);
+        }
+        if (whole.size() == clause.size()) return std::nullopt;
         ClauseOutcome outcome = read_clause(whole, later_symbols, view, answers);
         if (const auto* read = std::get_if<PlanPiece>(&outcome);
             read && read->actions.size() == 1 && std::holds_alternative<act::Set>(read->actions.front()))
@@ -449,7 +454,8 @@ std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& cl
     const auto* set = std::get_if<act::Set>(&piece->actions.front());
     if (set == nullptr || set->value.empty()) return std::nullopt;
     const ViewField* field = setting::field_with_symbol(view.fields, set->input);
-    if (field == nullptr || !setting::reads_words_after(*field)) return std::nullopt;
+    // A choice is found among the words before them (a choice as listed holds no word of politeness).
+    if (field == nullptr || !setting::reads_words_after(*field) || field->type == "choice") return std::nullopt;
     const std::string typed = typed_text(clause);
     if (!tal::text::trim(typed).ends_with(set->value)) return std::nullopt;
     std::vector<Word> whole = clause;

@@ -37,8 +37,9 @@ constexpr std::string_view changes_no_text = "\"{}\" is no value of {}: write th
 namespace {
 
 // Words that point at a value said before, and words that change a number: neither is a text.
-// Besides the pronouns of the lexicon ("it", "that", "this").
-constexpr std::string_view reference_words[] = {"same", "again"};
+// Besides the pronouns of the lexicon ("it", "that", "this"), "the same". "again" points at nothing:
+// alone it is a value as typed (a protein "AGAIN"), and after a value it closes the sentence.
+constexpr std::string_view reference_words[] = {"same"};
 constexpr std::string_view change_words[] = {"twice", "half", "double"};
 
 std::string choices_text(const ViewField& field) {
@@ -55,12 +56,14 @@ std::string choices_text(const ViewField& field) {
 // half", "minus two") is the planner's to write in figures, the words after it kept as typed; a dash
 // or a figure is the reader's to read as written.
 std::string number_input_text(const std::vector<Word>& value) {
-    const std::optional<SentenceValue> spelt = read_sentence_value(value, 0);
+    // "a half" is read at "half", the article before it being the number's.
+    const size_t start = value.size() > 1 && value[0].lower == "a" && value[1].lower == "half" ? 1 : 0;
+    const std::optional<SentenceValue> spelt = read_sentence_value(value, start);
     const bool in_words = spelt && spelt->typed.empty() && spelt->number_words > 0 &&
                           tal::text::is_alphabetic(tal::text::decode_at(value.front().text, 0).code_point);
     if (!in_words) return typed_text(value);
     std::string text = spelt->text;
-    for (size_t i = spelt->number_words; i < value.size(); ++i)
+    for (size_t i = start + spelt->number_words; i < value.size(); ++i)
         text += value[i].typed.empty() ? " " + value[i].text : value[i].typed;
     return std::string(tal::text::trim(text));
 }
@@ -350,8 +353,12 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
         if (earlier != nullptr) return SetValue{earlier->value, {}};
         return fmt::format(msg::refers_to_nothing, word.text, field.symbol);
     }
-    // "double" may be a choice as listed ("single" or "double" strands): the reader names it.
-    if (is_in(word.lower, change_words) && !takes_choice(field))
+    // "double" may be a choice as listed ("single" or "double" strands): the reader names it. A
+    // change word that is a number as English writes it ("a half") is that number.
+    bool number = false;
+    for (size_t i = 0; i < value.size() && !number; ++i)
+        if (const auto read = read_sentence_value(value, i); read && i + read->words == value.size()) number = true;
+    if (is_in(word.lower, change_words) && !takes_choice(field) && !number)
         return fmt::format(msg::changes_no_text, word.text, field.symbol);
     return std::nullopt;
 }

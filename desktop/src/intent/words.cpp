@@ -35,8 +35,7 @@ constexpr std::array<std::string_view, 24> leading_phrases = {
 // A word of politeness that asks ("please") or a filler, as the lexicon lists them: they open a
 // request. Thanks close one.
 bool polite_or_filler(const Word& word) {
-    return tal::lexicon::holds(tal::lexicon::politeness, word.as_written()) ||
-           tal::lexicon::holds(tal::lexicon::fillers, word.as_written());
+    return listed(tal::lexicon::politeness, word) || listed(tal::lexicon::fillers, word);
 }
 
 // Words after which "next" is a command of its own ("next figure", "next figures").
@@ -47,8 +46,7 @@ constexpr std::array<std::string_view, 10> next_keepers = {"one",    "plot",  "g
 constexpr std::array<std::string_view, 4> trailing_words = {",", "!", "me", "you"};
 
 bool polite_or_thanks(const Word& word) {
-    return tal::lexicon::holds(tal::lexicon::politeness, word.as_written()) ||
-           tal::lexicon::holds(tal::lexicon::thanks, word.as_written());
+    return listed(tal::lexicon::politeness, word) || listed(tal::lexicon::thanks, word);
 }
 constexpr std::array<std::string_view, 6> trailing_stoppers = {"a", "for", "the", "show", "give", "tell"};
 
@@ -94,10 +92,83 @@ struct MarkedSentence {
     std::vector<bool> inserted;
     // Byte by byte, where the character it stands for begins and ends in the sentence as typed.
     std::vector<size_t> source_begin, source_end;
+    // Where the thousands separators that were dropped stand in the sentence.
+    std::vector<size_t> dropped_commas;
 };
+
+// Whether the comma at `at` separates thousands as a sentence writes them: an ASCII digit before
+// it, and exactly three after it that end the text or stand before a character that is no digit
+// ("1,000", each comma of "1,000,000"; "1,5", "3,1416" and "5,00" keep theirs).
+bool thousands_shaped(std::string_view text, size_t at) {
+    if (at == 0 || !is_digit(text[at - 1]) || text.size() < at + 4) return false;
+    for (size_t k = at + 1; k <= at + 3; ++k)
+        if (!is_digit(text[k])) return false;
+    return at + 4 == text.size() || !is_digit(text[at + 4]);
+}
+
+// The thousands separators a sentence drops, by where they stand. A number whose first group is a
+// lone "0" ("0,500"), or that follows a decimal point ("1.234,567"), writes a decimal comma: its comma
+// stays, for the reader to refuse as the ambiguous mark it is. So do the thousands commas of a list
+// whose items a comma parts ("[1,200, 850]", "1,200, 850"): the commas of two kinds are seen as
+// typed, and the reader refuses the list.
+std::vector<size_t> thousands_separators(std::string_view text) {
+    std::vector<size_t> candidates;
+    for (size_t at = 0; at < text.size(); ++at)
+        if (text[at] == ',' && thousands_shaped(text, at)) candidates.push_back(at);
+    if (candidates.empty()) return candidates;
+    // The innermost bracket each character stands in (0 outside every bracket), and whether a comma of
+    // another kind stands in that bracket.
+    std::vector<size_t> group(text.size(), 0);
+    std::vector<size_t> open;
+    std::vector<bool> other_comma(1, false);
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (tal::text::is_closing_bracket(c) && !open.empty()) open.pop_back();
+        group[at] = open.empty() ? 0 : open.back();
+        if (tal::text::is_opening_bracket(c)) {
+            other_comma.push_back(false);
+            open.push_back(other_comma.size() - 1);
+        }
+    }
+    for (size_t at = 0; at < text.size(); ++at)
+        if (text[at] == ',' && !std::binary_search(candidates.begin(), candidates.end(), at))
+            other_comma[group[at]] = true;
+    auto blanks_back = [&](size_t at) {
+        while (at > 0 && text[at - 1] == ' ') --at;
+        return at;
+    };
+    auto blanks_on = [&](size_t at) {
+        while (at < text.size() && text[at] == ' ') ++at;
+        return at;
+    };
+    std::vector<size_t> dropped;
+    for (size_t at : candidates) {
+        size_t begin = at;
+        while (begin > 0 && (is_digit(text[begin - 1]) || (text[begin - 1] == ',' && begin > 1 && is_digit(text[begin - 2]))))
+            --begin;
+        if (text[begin] == '0' || (begin > 0 && text[begin - 1] == '.')) continue;
+        if (group[at] != 0) {
+            if (!other_comma[group[at]]) dropped.push_back(at);
+            continue;
+        }
+        // Outside brackets a list's items are parted by a comma and a blank: "1,200, 850".
+        size_t end = at + 1;
+        while (end < text.size() && (is_digit(text[end]) || (text[end] == ',' && end + 1 < text.size() && is_digit(text[end + 1]))))
+            ++end;
+        const size_t after = blanks_on(end);
+        const bool item_after = after < text.size() && text[after] == ',' && blanks_on(after + 1) < text.size() &&
+                                is_digit(text[blanks_on(after + 1)]);
+        const size_t before = blanks_back(begin);
+        const bool item_before = before > 0 && text[before - 1] == ',' && blanks_back(before - 1) > 0 &&
+                                 is_digit(text[blanks_back(before - 1) - 1]);
+        if (!item_after && !item_before) dropped.push_back(at);
+    }
+    return dropped;
+}
 
 MarkedSentence separate_marks(std::string_view sentence) {
     MarkedSentence out;
+    out.dropped_commas = thousands_separators(sentence);
     out.text.reserve(sentence.size() + 16);
     size_t i = 0;
     size_t length = 0;
@@ -152,8 +223,10 @@ MarkedSentence separate_marks(std::string_view sentence) {
         case U'\u201C':
         case U'\u201D': put("\"", false); break;
         case ',':
-            // A comma between digits is part of the one value written there ("0,500", "1,200"), which
-            // the input's own check reads or refuses; it never cuts the sentence.
+            // A thousands separator goes ("1,000" is one word 1000). Any other comma between digits is
+            // part of the one value written there ("0,500", "1,5"), which the reader refuses as
+            // ambiguous; it never cuts the sentence.
+            if (std::binary_search(out.dropped_commas.begin(), out.dropped_commas.end(), i)) break;
             if (tal::is_comma_between_digits(sentence.substr(0, i), sentence.substr(i + 1))) put(",", false);
             else around(",");
             break;
@@ -312,12 +385,18 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
     // Where a typed span of the visible text ends in the sentence as typed: past the invisible
     // characters that follow it when a visible one comes after them, and at the sentence's end for
     // the last word, whose value ("2\u00AD") the reader judges whole.
+    const MarkedSentence marked = separate_marks(visible);
+    // The thousands separators are gone from what was typed too: a reader is handed "1000".
+    std::vector<size_t> dropped;
+    for (size_t at : marked.dropped_commas) dropped.push_back(origin[at]);
     auto typed_span = [&](size_t from, size_t to) {
         const size_t begin = from == 0 ? 0 : origin[from - 1] + 1;
         const size_t end = to == 0 ? 0 : to == visible.size() ? trimmed_sentence.size() : origin[to - 1] + 1;
-        return std::string(trimmed_sentence.substr(begin, end > begin ? end - begin : 0));
+        std::string span;
+        for (size_t at = begin; at < end; ++at)
+            if (!std::binary_search(dropped.begin(), dropped.end(), at)) span.push_back(trimmed_sentence[at]);
+        return span;
     };
-    const MarkedSentence marked = separate_marks(visible);
     // Where the last word's typed characters end in the sentence as typed.
     size_t typed_until = 0;
     // The words of one piece of the marked text, [from, to), each given the characters typed for it:
@@ -415,14 +494,13 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
         // much", ":)", "go home right away"), as the one list of them reads them, whole phrases first: "many thanks" is
         // taken whole before "thanks" alone could leave "many" behind. A request of them alone stays.
         if (to - from > 1) {
-            // As written: the lexicon's case rule reads "TY" in capitals as a value's word.
+            // In any case, as every list is compared with a sentence's words: "THANKS" closes a request.
             std::vector<std::string> written;
             for (size_t i = from; i < to; ++i) written.push_back(words[i].text);
-            size_t closing = std::min(tal::closing_word_count(written), to - from - 1);
+            size_t closing =
+                std::min(tal::closing_word_count(written, tal::lexicon::Compared::ByLowerCase), to - from - 1);
             // "but not now": a time word after a negation is what is not to be done, not politeness.
-            while (closing > 0 && tal::lexicon::holds(tal::lexicon::fillers,
-                                                      tal::lexicon::Written::as_typed(written[written.size() - closing])))
-                --closing;
+            while (closing > 0 && listed(tal::lexicon::fillers, words[to - closing])) --closing;
             to -= closing;
         }
         while (to > from && is_one_of(words[to - 1].lower, trailing_words)) {
@@ -441,6 +519,15 @@ std::vector<Word> strip_politeness(std::vector<Word> words) {
     words.erase(words.begin() + static_cast<std::ptrdiff_t>(kept.to), words.end());
     words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(kept.from));
     return words;
+}
+
+bool listed(const tal::lexicon::WordList& list, const Word& word) {
+    return tal::lexicon::holds(list, word.as_written(), tal::lexicon::Compared::ByLowerCase);
+}
+
+bool may_be_a_value(const Word& word) {
+    return (listed(tal::lexicon::fillers, word) || listed(tal::lexicon::sign_offs, word)) &&
+           !is_one_of(word.lower, trailing_words) && !polite_or_thanks(word);
 }
 
 bool is_politeness_word(const Word& word) {
@@ -526,7 +613,7 @@ bool looks_like_number(std::string_view text) {
 std::vector<std::string> content_words(const std::vector<Word>& words) {
     std::vector<std::string> out;
     for (const Word& word : words) {
-        if (is_one_of(word.lower, stop_words) || tal::lexicon::is_word_without_meaning(word.as_written())) continue;
+        if (is_one_of(word.lower, stop_words) || is_meaningless(word)) continue;
         bool holds = false;
         for (char32_t c : tal::text::code_points(word.lower))
             if (is_letter_or_digit(c)) {
@@ -538,7 +625,9 @@ std::vector<std::string> content_words(const std::vector<Word>& words) {
     return out;
 }
 
-bool is_meaningless(const Word& word) { return tal::lexicon::is_word_without_meaning(word.as_written()); }
+bool is_meaningless(const Word& word) {
+    return tal::lexicon::is_word_without_meaning(word.as_written(), tal::lexicon::Compared::ByLowerCase);
+}
 
 bool is_preposition(const Word& word) {
     return is_in_list(word.lower, {"to", "by", "for", "from", "of", "in", "on", "off", "at", "with", "than", "into",
@@ -547,7 +636,7 @@ bool is_preposition(const Word& word) {
 
 bool is_dash_word(const Word& word) { return is_in_list(word.lower, {"-", "\u2013", "\u2014", "\u2212"}); }
 
-bool is_demonstrative(const Word& word) { return tal::lexicon::holds(tal::lexicon::pronouns, word.as_written()); }
+bool is_demonstrative(const Word& word) { return listed(tal::lexicon::pronouns, word); }
 
 namespace {
 

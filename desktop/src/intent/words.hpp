@@ -21,6 +21,10 @@ struct Word {
     // The word as the lexicon's lists are asked about it: as written, case and all.
     tal::lexicon::Written as_written() const { return tal::lexicon::Written::as_typed(text); }
 };
+// Whether the word is in one of the lexicon's lists as a sentence's words are compared with every
+// list: by its lower-case text ("PLEASE" is "please"). Only the reader of a value's text, inside the
+// span a door hands it, keeps a word in capitals as the value's.
+bool listed(const tal::lexicon::WordList& list, const Word& word);
 using Clause = std::vector<Word>;
 
 std::vector<Word> sentence_words(std::string_view trimmed_sentence);
@@ -35,6 +39,10 @@ KeptWords politeness_bounds(const std::vector<Word>& words);
 // Whether strip_politeness may take the word away: it is part of a politeness phrase, a trailing
 // thanks, or a comma.
 bool is_politeness_word(const Word& word);
+// Whether a word that closes a request may still be a value's whole text: a filler or a sign-off
+// ("now", "again", "ok"), which no politeness list holds. A value of politeness alone ("please",
+// "thank you", "thx") is no value.
+bool may_be_a_value(const Word& word);
 std::optional<std::string> refused_request(const std::vector<Word>& words);
 std::string word_stem(std::string_view text);
 bool has_stem(const std::vector<std::string>& texts, std::string_view word);

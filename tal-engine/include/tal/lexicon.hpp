@@ -95,14 +95,22 @@ std::span<const WordList* const> word_lists();
 // test's corpus); never to compare a written word with, which `holds` and the lookups below do.
 std::span<const std::string_view> listed_words(const WordList& list);
 
-// Whether the word (one word, or a phrase with single blanks) is in the list, by the list's case rule.
-bool holds(const WordList& list, Written word);
-bool holds(const WordList& list, std::string_view) = delete;
+// Where a written word is compared with a list. Inside the span a door hands to the reader of a
+// value, by the list's case rule: a word in capitals there is the value's ("THE SITTINGS"). Among the
+// words of a planner's sentence, which are settled before any reader sees a value, by the word's
+// lower-case text alone, whatever the list's rule: "PLEASE GO HOME" goes home, and a value's words
+// stripped at the sentence's end ("GATTACA PLEASE") are the sentence's.
+enum class Compared : uint8_t { ByListRule, ByLowerCase };
+
+// Whether the word (one word, or a phrase with single blanks) is in the list, by the list's case
+// rule or by its lower case alone.
+bool holds(const WordList& list, Written word, Compared compared = Compared::ByListRule);
+bool holds(const WordList& list, std::string_view, Compared = Compared::ByListRule) = delete;
 
 // The words without meaning, which a sentence may hold anywhere and a value never: politeness,
-// thanks, the fillers and the articles, by their case rule.
-bool is_word_without_meaning(Written word);
-bool is_word_without_meaning(std::string_view) = delete;
+// thanks, the fillers and the articles, by their case rule or by lower case alone.
+bool is_word_without_meaning(Written word, Compared compared = Compared::ByListRule);
+bool is_word_without_meaning(std::string_view, Compared = Compared::ByListRule) = delete;
 
 // The written word as the list's case rule compares it: folded to lower case (the one folding, full
 // Unicode), or nothing when the rule keeps the word out (a word in capitals for LowerOrCapitalised).
@@ -125,8 +133,9 @@ std::optional<size_t> phrase_at(const WordList& list, std::string_view text, siz
 std::optional<std::string_view> mark_in(const WordList& list, std::string_view text);
 
 // How many of `words` (each as typed) at their end are one phrase of the list of two words or more
-// ("many thanks", "right away"), by the list's case rule; 0 when they end with none.
-size_t phrase_ending(const WordList& list, std::span<const std::string> words);
+// ("many thanks", "right away"), compared as `compared` says; 0 when they end with none.
+size_t phrase_ending(const WordList& list, std::span<const std::string> words,
+                     Compared compared = Compared::ByListRule);
 
 }  // namespace lexicon
 

@@ -393,21 +393,21 @@ bool is_misspelt_politeness(std::string_view word) {
     });
 }
 
-size_t closing_word_count(std::span<const std::string> words) {
+size_t closing_word_count(std::span<const std::string> words, lexicon::Compared compared) {
     size_t end = words.size();
     while (end > 0) {
         // A phrase of thanks is taken whole before its last word alone: "many thanks" leaves no "many".
         size_t phrase = 0;
         for (const lexicon::WordList* list : {&lexicon::thanks_phrases, &lexicon::sign_offs})
-            if (phrase == 0) phrase = lexicon::phrase_ending(*list, words.first(end));
+            if (phrase == 0) phrase = lexicon::phrase_ending(*list, words.first(end), compared);
         if (phrase > 0) {
             end -= phrase;
             continue;
         }
         const lexicon::Written last = lexicon::Written::as_typed(words[end - 1]);
-        if (lexicon::holds(lexicon::politeness, last) || lexicon::holds(lexicon::thanks, last) ||
-            lexicon::holds(lexicon::fillers, last) || lexicon::holds(lexicon::sign_offs, last) ||
-            lexicon::holds(lexicon::smiles, last)) {
+        if (lexicon::holds(lexicon::politeness, last, compared) || lexicon::holds(lexicon::thanks, last, compared) ||
+            lexicon::holds(lexicon::fillers, last, compared) || lexicon::holds(lexicon::sign_offs, last, compared) ||
+            lexicon::holds(lexicon::smiles, last, compared)) {
             --end;
             continue;
         }
@@ -421,12 +421,12 @@ size_t closing_word_count(std::span<const std::string> words) {
     return words.size() - end;
 }
 
-size_t closing_words_at(std::string_view text) {
+size_t closing_words_at(std::string_view text, lexicon::Compared compared) {
     const std::vector<Piece> pieces = pieces_of(text);
     std::vector<std::string> words;
     for (const Piece& piece : pieces)
         words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::as_typed(piece.text)) ? piece.text : sentence_word(piece.text));
-    const size_t closing = closing_word_count(words);
+    const size_t closing = closing_word_count(words, compared);
     return closing == 0 ? text.size() : pieces[pieces.size() - closing].at;
 }
 
@@ -505,7 +505,7 @@ std::optional<std::string> comparing_mark_in(std::string_view part) {
     return std::nullopt;
 }
 
-std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text) {
+std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text, lexicon::Compared compared) {
     const size_t start = skip_blanks(text, 0);
     const size_t close = text.rfind(')');
     if (start >= text.size() || text[start] != '(' || close == std::string_view::npos) return std::nullopt;
@@ -519,7 +519,7 @@ std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text) 
     // As a sentence's words: "ty!" is "ty".
     for (const Piece& piece : pieces)
         words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::as_typed(piece.text)) ? piece.text : sentence_word(piece.text));
-    if (const size_t closing = closing_word_count(words); closing > 0) {
+    if (const size_t closing = closing_word_count(words, compared); closing > 0) {
         const size_t at = pieces[pieces.size() - closing].at;
         return ClosingAfterTree{at, std::string(text::trim(label.substr(at))), false};
     }

@@ -102,6 +102,11 @@ bool names_before_a_number(const ProcedureInput& input, std::string_view text, c
 std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, std::string_view t,
                                                    const ValueSetting& setting) {
     const std::vector<std::string_view> names = names_beside(setting.beside);
+    // The words after a planner's value are its sentence's, compared as the sentence compares them:
+    // "GATTACA PLEASE" ends with the sentence's "please".
+    const lexicon::Compared closing_compared = setting.door == Door::Planner && setting.in_sentence
+                                                   ? lexicon::Compared::ByLowerCase
+                                                   : lexicon::Compared::ByListRule;
     if (std::optional<ValueMark> mark = leading_text_mark(t)) {
         // Words without meaning that are names written beside ("the C" with a leaf "the") begin
         // the value; a bound, an estimate or a symbol never does.
@@ -126,9 +131,9 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
     // the value's own letter; before words of mixed case ("A and B"), or among parts written as it is
     // ("A A A"), it is a part of the value like the others.
     if (words.size() > 1 && lexicon::holds(lexicon::articles, lexicon::Written::as_typed(words.front().text)) &&
-        words[1].at < closing_words_at(t)) {
+        words[1].at < closing_words_at(t, closing_compared)) {
         const std::string_view article = words.front().text;
-        const std::string_view rest = t.substr(words[1].at, closing_words_at(t) - words[1].at);
+        const std::string_view rest = t.substr(words[1].at, closing_words_at(t, closing_compared) - words[1].at);
         const bool one_case = text::to_upper(rest) == rest ? text::to_upper(article) == article
                                                            : text::to_lower(rest) == rest && text::to_lower(article) == article;
         const bool apart = std::any_of(words.begin() + 1, words.end(), [&](const TextPiece& word) {
@@ -140,11 +145,11 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
     }
     // Words that close a sentence after a tree are its root's label to the tree's reader.
     if (input.type == "text")
-        if (const std::optional<ClosingAfterTree> after = closing_words_after_tree(t))
+        if (const std::optional<ClosingAfterTree> after = closing_words_after_tree(t, closing_compared))
             return two_readings(input, after->words, "after", t.substr(0, after->at),
                                 HeldWord{Holds::TwoReadings, "the label of the tree's root"},
                                 after->slip ? "a slip of a word without meaning" : "a word without meaning");
-    const size_t closing = closing_words_at(t);
+    const size_t closing = closing_words_at(t, closing_compared);
     size_t end = t.size();
     if (closing < t.size()) {
         // The value holds every closing word up to the last it can hold, first or later in it ("now

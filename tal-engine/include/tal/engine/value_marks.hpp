@@ -68,12 +68,14 @@ std::optional<ValueMark> leading_text_mark(std::string_view value_text);
 // aside ("A B please", "S thank you very much", "AAAA thx", "S please :)"), standing apart from what
 // comes before, as the lexicon's lists and case rule read them ("TY" in capitals is a value's
 // word). In a sentence they are the sentence's; in a value field they are no part of the value.
-// The text's size when it ends with none.
-size_t closing_words_at(std::string_view text);
+// The text's size when it ends with none. `compared` says how the words are matched with the lists:
+// after the span of a planner's value they are the sentence's words, matched by lower case alone.
+size_t closing_words_at(std::string_view text, lexicon::Compared compared = lexicon::Compared::ByListRule);
 
 // How many of a sentence's words, at its end, close it as above: each word as written, marks as
 // words of their own (":" and ")" of a smile may be two).
-size_t closing_word_count(std::span<const std::string> words);
+size_t closing_word_count(std::span<const std::string> words,
+                          lexicon::Compared compared = lexicon::Compared::ByListRule);
 
 // A slip of a word of politeness: one slip away from a long one ("plese", "pleas", "thansk"), a
 // short one with a letter held ("plss", "thxx"), or a phrase of thanks without its blanks
@@ -96,7 +98,8 @@ struct ClosingAfterTree {
     std::string words;
     bool slip = false;
 };
-std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text);
+std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text,
+                                                        lexicon::Compared compared = lexicon::Compared::ByListRule);
 
 // The carriers a door reads, as its advice names them: "\"=\", \":\", \"is\", \"of\", \"to\" or
 // \"equals\"". A phrase of the table ("should be") is made of words the advice names, so the advice
