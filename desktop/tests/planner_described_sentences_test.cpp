@@ -54,6 +54,8 @@ constexpr const char* faith_now = "bio_faith_pd?tree=((An:1,Hs:2):3,(Mm:4,Now:5)
 // Leaves named as the sentence's closing words are.
 constexpr const char* faith_closing = "bio_faith_pd?tree=((hs:1,ty:2):3,(now:4,ta:5):6)&taxa=hs";
 constexpr const char* melting = "bio_tm_nearest_neighbor";          // Na "sodium concentration in mM"
+constexpr const char* edit_distance = "bio_edit_distance";          // seq1, seq2: any letters
+constexpr const char* protein_mass = "bio_protein_mass";            // seq, a protein
 
 // The rulings that changed an outcome, by their words.
 namespace ruling {
@@ -77,6 +79,9 @@ constexpr const char* share = "A proposal is built from the kind, carries the nu
                               "the sentence meant, or is not made";
 constexpr const char* nothing_dropped =
     "Nothing typed is dropped unseen: a word the value can hold is read, or the text is refused naming both readings";
+constexpr const char* sentence_words = "the thousands comma dropped, the politeness phrases stripped as `strip_politeness` "
+                                       "says, every listed word compared by its `lower` text";
+constexpr const char* stripped_no_value = "a value made only of stripped words is no value, and the clause is not read";
 constexpr const char* read_for_type =
     "A value is planned only when the one reader reads it for its input's type, with the question reader's number "
     "and unit rules";
@@ -345,7 +350,8 @@ const Example examples[] = {
     {"resize_to_1600x1000", home, "resize to 1600x1000", "resize 1600x1000", nullptr},
     {"resize_the_window_to_300_by_200", home, "resize the window to 300 by 200", "error: 300x200: the window is between 640x480 and 7680x4320", nullptr},
     {"resize_the_window_to_1600_by_1000_by_2", home, "resize the window to 1600 by 1000 by 2", "error: Not understood: \"resize the window to 1600 by 1000 by 2\". {help}", nullptr},
-    {"resize_the_window_to_1_600_by_1_000", home, "resize the window to 1,600 by 1,000", "error: window size: '1,600' has a comma between digits, which may be a thousands separator or a decimal comma: write 1600 or 1.600", ruling::comma},
+    {"set_km_to_a_decimal_comma", kinetics, "set Km to 1,5", "error: Km: '1,5' has a comma between digits, which may be a thousands separator or a decimal comma: write 1.5", ruling::comma},
+    {"resize_the_window_to_1_600_by_1_000", home, "resize the window to 1,600 by 1,000", "resize 1600x1000", ruling::sentence_words},
     {"wait", home, "wait", "wait idle", nullptr},
     {"wait_until_it_is_done", home, "wait until it is done", "wait idle", nullptr},
     {"wait_2_seconds", home, "wait 2 seconds", "wait 2000", nullptr},
@@ -554,11 +560,97 @@ const Example examples[] = {
     {"tree_then_lol", robinson_foulds, "set tree1 to ((A,C),(B,D),(E,F)) lol", "error: tree1: 'lol' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
     {"seq_then_again", gc, "set seq to GATTACA again", "set seq GATTACA", ruling::bounds},
     {"tree_then_again", robinson_foulds, "set tree1 to ((A,C),(B,D),(E,F)) again", "error: tree1: 'again' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
-    {"make_taxa_of_leaves_named_ty_thx", faith_closing, "make taxa ty ta", "set taxa ty ta", ruling::nothing_dropped},
+    {"make_taxa_of_leaves_named_ty_thx", faith_closing, "make taxa ty ta", "error: Not understood: \"make taxa ty ta\". {help}", ruling::stripped_no_value},
     {"sodium_in_mmol_per_litre", melting, "set Na to 50 mmol/L", "set Na 50", ruling::one_reader},
     {"sodium_in_micromolar", melting, "set Na to 50 \u00b5M", "error: Na: '\u00b5M' after 50 is not read; write the value in mM, the unit of Na", ruling::one_reader},
     {"sequence_in_numbered_lines", gc, "set seq to 1 acgtacgtac gtacgt", "error: seq: '1 acgtacgtac gtacgt' is written in numbered lines, each after its position ('1'): write the letters alone, without the numbers", ruling::nothing_dropped},
     {"tree_with_a_comment", robinson_foulds, "set tree1 to ((A,C)[&&NHX:S=human],(B,D),(E,F))", "error: tree1: '((A,C)[&&NHX:S=human],(B,D),(E,F))' holds a comment in brackets ('[&&NHX:S=human]'): write the tree without it", ruling::nothing_dropped},
+    // The sentence's words as they are cut and stripped before any reader sees them, in lower case,
+    // in capitals and with a first capital: a thousands separator goes, politeness is stripped in
+    // any case and is never a value, "again" takes no value, "a half" is 0.5.
+    {"words_thousands", moran, "set N to 1,000", "set N 1000", nullptr},
+    {"words_thousands_in_capitals", moran, "SET N TO 1,000", "set N 1000", nullptr},
+    {"words_thousands_first_capital", moran, "Set N to 1,000", "set N 1000", nullptr},
+    {"words_millions", moran, "set N to 1,000,000", "set N 1000000", nullptr},
+    {"words_millions_in_capitals", moran, "SET N TO 1,000,000", "set N 1000000", nullptr},
+    {"words_millions_first_capital", moran, "Set N to 1,000,000", "set N 1000000", nullptr},
+    {"words_thousands_after_equals", moran, "N = 2,500", "set N 2500", nullptr},
+    {"words_leading_comma", home, ",go home", "home", nullptr},
+    {"words_leading_comma_in_capitals", home, ",GO HOME", "home", nullptr},
+    {"words_leading_comma_first_capital", home, ",Go home", "home", nullptr},
+    {"words_list_of_two_commas", shannon, "set counts to [1,200, 850]", "error: counts: '[1,200, 850]' has commas of two kinds: '1,200' may be one number, written with a thousands separator or a decimal comma, or two numbers; write each number without a comma and put ', ' between the numbers", ruling::comma},
+    {"politeness_alone", home, "please", "error: Not understood: \"please\". {help}", nullptr},
+    {"politeness_alone_in_capitals", home, "PLEASE", "error: Not understood: \"PLEASE\". {help}", nullptr},
+    {"politeness_alone_first_capital", home, "Please", "error: Not understood: \"Please\". {help}", nullptr},
+    {"politeness_thank_you", home, "thank you", "error: Not understood: \"thank you\". {help}", nullptr},
+    {"politeness_thank_you_in_capitals", home, "THANK YOU", "error: Not understood: \"THANK YOU\". {help}", nullptr},
+    {"politeness_thank_you_first_capital", home, "Thank you", "error: Not understood: \"Thank you\". {help}", nullptr},
+    {"politeness_around_an_opening", home, "please can you open GC content for me thanks", "open computational_biology/bio_gc_content", nullptr},
+    {"politeness_around_an_opening_in_capitals", home, "PLEASE CAN YOU OPEN GC CONTENT FOR ME THANKS", "open computational_biology/bio_gc_content", nullptr},
+    {"politeness_around_an_opening_first_capital", home, "Please can you open GC content for me thanks", "open computational_biology/bio_gc_content", nullptr},
+    {"politeness_ok_so", home, "ok, so go home please", "home", nullptr},
+    {"politeness_ok_so_in_capitals", home, "OK, SO GO HOME PLEASE", "home", nullptr},
+    {"politeness_ok_so_first_capital", home, "Ok, so go home please", "home", nullptr},
+    {"politeness_as_a_value", edit_distance, "set seq1 to please", "error: Not understood: \"set seq1 to please\". {help}", nullptr},
+    {"politeness_as_a_value_in_capitals", edit_distance, "SET SEQ1 TO PLEASE", "error: Not understood: \"SET SEQ1 TO PLEASE\". {help}", nullptr},
+    {"politeness_as_a_value_first_capital", edit_distance, "Set seq1 to please", "error: Not understood: \"Set seq1 to please\". {help}", nullptr},
+    {"politeness_after_equals", edit_distance, "seq1 = please", "error: Not understood: \"seq1 = please\". {help}", nullptr},
+    {"politeness_after_equals_in_capitals", edit_distance, "SEQ1 = PLEASE", "error: Not understood: \"SEQ1 = PLEASE\". {help}", nullptr},
+    {"politeness_after_equals_first_capital", edit_distance, "Seq1 = please", "error: Not understood: \"Seq1 = please\". {help}", nullptr},
+    {"thanks_as_a_value", edit_distance, "set seq1 to thanks", "error: Not understood: \"set seq1 to thanks\". {help}", nullptr},
+    {"thanks_as_a_value_in_capitals", edit_distance, "SET SEQ1 TO THANKS", "error: Not understood: \"SET SEQ1 TO THANKS\". {help}", nullptr},
+    {"thanks_as_a_value_first_capital", edit_distance, "Set seq1 to thanks", "error: Not understood: \"Set seq1 to thanks\". {help}", nullptr},
+    {"thank_you_as_a_value", edit_distance, "set seq1 to thank you", "error: Not understood: \"set seq1 to thank you\". {help}", nullptr},
+    {"thank_you_as_a_value_in_capitals", edit_distance, "SET SEQ1 TO THANK YOU", "error: Not understood: \"SET SEQ1 TO THANK YOU\". {help}", nullptr},
+    {"thank_you_as_a_value_first_capital", edit_distance, "Set seq1 to thank you", "error: Not understood: \"Set seq1 to thank you\". {help}", nullptr},
+    {"politeness_as_a_protein", protein_mass, "set seq to please", "error: Not understood: \"set seq to please\". {help}", nullptr},
+    {"politeness_as_a_protein_in_capitals", protein_mass, "SET SEQ TO PLEASE", "error: Not understood: \"SET SEQ TO PLEASE\". {help}", nullptr},
+    {"politeness_as_a_protein_first_capital", protein_mass, "Set seq to please", "error: Not understood: \"Set seq to please\". {help}", nullptr},
+    {"thanks_as_a_protein", protein_mass, "set seq to thanks", "error: Not understood: \"set seq to thanks\". {help}", nullptr},
+    {"thanks_as_a_protein_in_capitals", protein_mass, "SET SEQ TO THANKS", "error: Not understood: \"SET SEQ TO THANKS\". {help}", nullptr},
+    {"thanks_as_a_protein_first_capital", protein_mass, "Set seq to thanks", "error: Not understood: \"Set seq to thanks\". {help}", nullptr},
+    {"please_go_home", home, "please go home", "home", nullptr},
+    {"please_go_home_in_capitals", home, "PLEASE GO HOME", "home", nullptr},
+    {"please_go_home_first_capital", home, "Please go home", "home", nullptr},
+    {"kindly_go_home", home, "kindly go home", "home", nullptr},
+    {"kindly_go_home_in_capitals", home, "KINDLY GO HOME", "home", nullptr},
+    {"kindly_go_home_first_capital", home, "Kindly go home", "home", nullptr},
+    {"just_go_home", home, "just go home", "home", nullptr},
+    {"just_go_home_in_capitals", home, "JUST GO HOME", "home", nullptr},
+    {"just_go_home_first_capital", home, "Just go home", "home", nullptr},
+    {"go_home_please", home, "go home please", "home", nullptr},
+    {"go_home_please_in_capitals", home, "GO HOME PLEASE", "home", nullptr},
+    {"go_home_please_first_capital", home, "Go home please", "home", nullptr},
+    {"hide_the_sidebar_please", home, "hide the sidebar please", "nav hide", nullptr},
+    {"hide_the_sidebar_please_in_capitals", home, "HIDE THE SIDEBAR PLEASE", "nav hide", nullptr},
+    {"hide_the_sidebar_please_first_capital", home, "Hide the sidebar please", "nav hide", nullptr},
+    {"copy_the_answer_thanks", gc, "copy the answer thanks", "copy answer", nullptr},
+    {"copy_the_answer_thanks_in_capitals", gc, "COPY THE ANSWER THANKS", "copy answer", nullptr},
+    {"copy_the_answer_thanks_first_capital", gc, "Copy the answer thanks", "copy answer", nullptr},
+    {"next_figure_thanks", gc, "next figure thanks", "next figure", nullptr},
+    {"next_figure_thanks_in_capitals", gc, "NEXT FIGURE THANKS", "next figure", nullptr},
+    {"next_figure_thanks_first_capital", gc, "Next figure thanks", "next figure", nullptr},
+    {"sequence_then_please", edit_distance, "set seq1 to GATTACA please", "set seq1 GATTACA", nullptr},
+    {"sequence_then_please_in_capitals", edit_distance, "SET SEQ1 TO GATTACA PLEASE", "set seq1 GATTACA", nullptr},
+    {"sequence_then_please_first_capital", edit_distance, "Set seq1 to GATTACA please", "set seq1 GATTACA", nullptr},
+    {"a_half", kinetics, "set X to a half", "set X 0.5", nullptr},
+    {"a_half_in_capitals", kinetics, "SET X TO A HALF", "set X 0.5", nullptr},
+    {"a_half_first_capital", kinetics, "Set X to a half", "set X 0.5", nullptr},
+    {"again_after_a_value_set", edit_distance, "set seq1 to KITTEN and set seq2 to AGAIN", "set seq1 KITTEN | set seq2 AGAIN", nullptr},
+    {"again_after_a_value_set_in_capitals", edit_distance, "SET SEQ1 TO KITTEN AND SET SEQ2 TO AGAIN", "set seq1 KITTEN | set seq2 AGAIN", nullptr},
+    {"again_after_a_value_set_first_capital", edit_distance, "Set seq1 to KITTEN and set seq2 to AGAIN", "set seq1 KITTEN | set seq2 AGAIN", nullptr},
+    {"again_after_a_protein_set", blosum62, "set seq1 to HEAGAWGHEE and set seq2 to AGAIN", "set seq1 HEAGAWGHEE | set seq2 AGAIN", nullptr},
+    {"again_after_a_protein_set_in_capitals", blosum62, "SET SEQ1 TO HEAGAWGHEE AND SET SEQ2 TO AGAIN", "set seq1 HEAGAWGHEE | set seq2 AGAIN", nullptr},
+    {"again_after_a_protein_set_first_capital", blosum62, "Set seq1 to HEAGAWGHEE and set seq2 to AGAIN", "set seq1 HEAGAWGHEE | set seq2 AGAIN", nullptr},
+    {"again_as_taxa", faith, "set taxa to again", "set taxa again", nullptr},
+    {"again_as_taxa_in_capitals", faith, "SET TAXA TO AGAIN", "set taxa AGAIN", nullptr},
+    {"again_as_taxa_first_capital", faith, "Set taxa to again", "set taxa again", nullptr},
+    {"again_as_a_protein", protein_mass, "set seq to AGAIN", "set seq AGAIN", nullptr},
+    {"again_as_a_protein_in_capitals", protein_mass, "SET SEQ TO AGAIN", "set seq AGAIN", nullptr},
+    {"again_as_a_protein_first_capital", protein_mass, "Set seq to AGAIN", "set seq AGAIN", nullptr},
+    {"choice_then_ok", map_distance, "set map to kosambi ok", "set map kosambi", nullptr},
+    {"choice_then_ok_in_capitals", map_distance, "SET MAP TO KOSAMBI OK", "set map kosambi", nullptr},
+    {"choice_then_ok_first_capital", map_distance, "Set map to kosambi ok", "set map kosambi", nullptr},
 };
 
 std::string expanded(std::string text) {
@@ -663,3 +755,41 @@ TEST(RefusedWhenComputed, NotWhereTheCapabilityTakesTheValues) {
          })
         EXPECT_EQ(talvio::planner_test::refused_when_computed(sentence, page), std::nullopt) << sentence;
 }
+
+// A value of politeness alone is no value: on pages whose capability computes from any letters, the
+// sentence is refused, so carried out it sets nothing and computes nothing.
+struct PolitenessAlone {
+    const char* name;
+    const char* page;
+    const char* sentence;
+};
+
+const PolitenessAlone politeness_alone[] = {
+    {"edit_distance_please", "bio_edit_distance", "set seq1 to please"},
+    {"edit_distance_thanks_after_equals", "bio_edit_distance", "seq1 = thanks"},
+    {"edit_distance_thank_you", "bio_edit_distance", "set seq2 to thank you"},
+    {"edit_distance_please_in_capitals", "bio_edit_distance", "set seq1 to PLEASE"},
+    {"edit_distance_please_with_a_point", "bio_edit_distance", "set seq1 to please."},
+    {"edit_distance_thanks_with_a_mark", "bio_edit_distance", "set seq2 to thanks!"},
+    {"edit_distance_make_thx", "bio_edit_distance", "make seq1 thx"},
+    {"alignment_please", "bio_global_alignment_score", "set seq1 to Please"},
+    {"alignment_thanks_for", "bio_global_alignment_score", "use thanks for seq2"},
+    {"alignment_change_to_ty", "bio_global_alignment_score", "change seq1 to TY"},
+    {"protein_mass_please", "bio_protein_mass", "set seq to please"},
+    {"protein_mass_thanks", "bio_protein_mass", "set seq to thanks"},
+    {"protein_mass_thank_you_in_capitals", "bio_protein_mass", "SET SEQ TO THANK YOU"},
+    {"protein_mass_please_after_a_computation", "bio_protein_mass", "set seq to please and compute"},
+};
+
+class PolitenessAloneCarriedOut : public ::testing::TestWithParam<PolitenessAlone> {};
+
+TEST_P(PolitenessAloneCarriedOut, SetsNothingAndComputesNothing) {
+    using namespace talvio;
+    const PolitenessAlone& row = GetParam();
+    const PlanResult result = plan_sentence(row.sentence, planner_test::page_state(row.page));
+    const auto* plan = std::get_if<Plan>(&result);
+    // Refused: the step runner carries out nothing of a refused sentence, so nothing is set or computed.
+    EXPECT_EQ(plan, nullptr) << row.sentence << " plans " << planner_test::outcome(row.sentence, row.page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, PolitenessAloneCarriedOut, ::testing::ValuesIn(politeness_alone));

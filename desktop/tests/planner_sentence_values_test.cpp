@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "message: t: 'ms' is a unit, but t is a pure number: write it without a unit"},
         SentenceCase{"bare_prefix_together", Page::Chemostat, "Set D=4.7k",
                      "message: D: 'k' after 4.7 is not read; write the number whole, as 4700 or 4.7e3"},
+        // The sentence's words drop the thousands separator: the reader reads 1000 and the unit after it.
         SentenceCase{"thousands_comma", Page::Progress, "set t to 1,000 ms",
-                     "message: t: '1,000' has a comma between digits, which may be a thousands separator or a decimal "
-                     "comma: write 1000 or 1.000"},
+                     "message: t: 'ms' is a unit, but t is a pure number: write it without a unit"},
         SentenceCase{
             "bare_mega", Page::Chemostat, "set D to 2 M",
             "message: D: 'M' after 2 is not read; write only the value of D (dilution rate (1/time, same unit as mu_max))"},

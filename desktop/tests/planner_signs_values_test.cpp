@@ -299,9 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{
             "reference_same", protein, "set seq to same",
             "error: \"same\" refers to no value written before it in this sentence: write the value of seq itself"},
-        SentenceCase{
-            "reference_again", protein, "set seq to again",
-            "error: \"again\" refers to no value written before it in this sentence: write the value of seq itself"},
+        // "again" is no reference: alone it is the value as typed, a protein of those letters.
+        SentenceCase{"again_is_no_reference", protein, "set seq to again", "set seq again"},
         SentenceCase{
             "the_same", protein, "set seq to the same",
             "error: \"same\" refers to no value written before it in this sentence: write the value of seq itself"},

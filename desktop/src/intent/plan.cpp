@@ -433,14 +433,13 @@ std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& cl
     if (piece == nullptr) {
         // A filler or a sign-off may be all the value there is ("set taxa to now" of a leaf named
         // so, "set seq to again"): read with them, the clause sets one input, whose reader says which
-        // of them the value holds. Politeness is never a value: the words after the first word of it
-        // stay the sentence's, and a value of politeness alone ("set seq to please") is none.
+        // of them the value holds. Politeness is never a value: the politeness that ends the closing
+        // words stays the sentence's, and a value of politeness alone ("set seq to please") is none.
+        size_t kept = closing.size();
+        while (kept > 0 && !may_be_a_value(closing[kept - 1])) --kept;
+        if (kept == 0) return std::nullopt;
         std::vector<Word> whole = clause;
-        for (const Word& word : closing) {
-            if (!may_be_a_value(word)) break;
-            whole.push_back(word);
-        }
-        if (whole.size() == clause.size()) return std::nullopt;
+        whole.insert(whole.end(), closing.begin(), closing.begin() + std::ptrdiff_t(kept));
         ClauseOutcome outcome = read_clause(whole, later_symbols, view, answers);
         if (const auto* read = std::get_if<PlanPiece>(&outcome);
             read && read->actions.size() == 1 && std::holds_alternative<act::Set>(read->actions.front()))

@@ -97,7 +97,7 @@ ClauseOutcome read_words_as_value(const std::vector<Word>& words, const PlannerV
                 return NotRead{};
             }
             const size_t end = typed_value_end(words, k + 1, read);
-            if (end == k + 1) return NotRead{};
+            if (end == k + 1 || only_politeness(slice(words, k + 1, end))) return NotRead{};
             std::string text = typed_text(slice(words, k + 1, end));
             if (auto reference = reference_value(slice(words, k + 1, end), field, view)) {
                 if (auto* message = std::get_if<std::string>(&*reference)) return std::move(*message);

@@ -369,6 +369,8 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
 ClauseOutcome set_typed_value(const SetInput& target, std::vector<Word> value, bool ends_sentence, WordsRead read) {
     const ViewField& field = target.field;
     const PlannerView& view = target.view;
+    // Politeness alone is no value, wherever the form puts it ("use thanks for seq2").
+    if (only_politeness(value)) return NotRead{};
     // A point that ends the sentence is the sentence's, not the value's ("set N to 50.").
     if (Word& last = value.back(); ends_sentence && last.typed.ends_with('.') && !last.text.ends_with('.'))
         last.typed.pop_back();

@@ -530,6 +530,12 @@ bool may_be_a_value(const Word& word) {
            !is_one_of(word.lower, trailing_words) && !polite_or_thanks(word);
 }
 
+bool only_politeness(const std::vector<Word>& words) {
+    return !words.empty() && std::all_of(words.begin(), words.end(), [](const Word& word) {
+        return polite_or_thanks(word) || is_one_of(word.lower, trailing_words) || listed(tal::lexicon::smiles, word);
+    });
+}
+
 bool is_politeness_word(const Word& word) {
     return word.lower == "," || is_one_of(word.lower, trailing_words) || polite_or_thanks(word) || in_phrase_list(word);
 }

@@ -43,6 +43,9 @@ bool is_politeness_word(const Word& word);
 // ("now", "again", "ok"), which no politeness list holds. A value of politeness alone ("please",
 // "thank you", "thx") is no value.
 bool may_be_a_value(const Word& word);
+// Whether the words, not empty, are all words of politeness the sentence strips where they end it
+// ("please", "thank you", "thx", "me"): wherever they stand, they are no value ("use thanks for seq").
+bool only_politeness(const std::vector<Word>& words);
 std::optional<std::string> refused_request(const std::vector<Word>& words);
 std::string word_stem(std::string_view text);
 bool has_stem(const std::vector<std::string>& texts, std::string_view word);
