@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"thousands_in_a_list_of_commas_stay", "[1,200, 850]", {"[1,200", ",", "850]"}},
         CutCase{"thousands_beside_an_item_comma_stay", "1,200, 850", {"1,200", ",", "850"}},
         CutCase{"thousands_in_a_list_alone", "[1,200]", {"[1200]"}},
+        CutCase{"list_without_blanks_keeps_its_commas", "1,10,100,1000", {"1,10,100,1000"}},
+        CutCase{"groups_of_three_after_a_fraction", "2,500.5", {"2500.5"}},
         CutCase{"decimal_comma_stays_in_the_value", "1,5", {"1,5"}},
         CutCase{"four_digits_after_comma", "3,1416", {"3,1416"}},
         CutCase{"comma_and_blank_cuts", "5, 00", {"5", ",", "00"}},

@@ -96,28 +96,43 @@ struct MarkedSentence {
     std::vector<size_t> dropped_commas;
 };
 
-// Whether the comma at `at` separates thousands as a sentence writes them: an ASCII digit before
-// it, and exactly three after it that end the text or stand before a character that is no digit
-// ("1,000", each comma of "1,000,000"; "1,5", "3,1416" and "5,00" keep theirs).
-bool thousands_shaped(std::string_view text, size_t at) {
-    if (at == 0 || !is_digit(text[at - 1]) || text.size() < at + 4) return false;
-    for (size_t k = at + 1; k <= at + 3; ++k)
-        if (!is_digit(text[k])) return false;
-    return at + 4 == text.size() || !is_digit(text[at + 4]);
-}
-
-// The thousands separators a sentence drops, by where they stand. A number whose first group is a
-// lone "0" ("0,500"), or that follows a decimal point ("1.234,567"), writes a decimal comma: its comma
-// stays, for the reader to refuse as the ambiguous mark it is. So do the thousands commas of a list
-// whose items a comma parts ("[1,200, 850]", "1,200, 850"): the commas of two kinds are seen as
-// typed, and the reader refuses the list.
+// The thousands separators a sentence drops, by where they stand: each comma of a number written in
+// groups of three digits ("1,000", "1,000,000", "2,500.5"). A run of digits and commas that is no
+// such number keeps its commas, for the reader to refuse as the ambiguous marks they are: a decimal
+// comma ("1,5", "3,1416", "5,00", a lone "0,500", "1.234,567" after a decimal point) and a list
+// written without blanks ("1,10,100,1000", where "10,100" alone would look like ten thousand one
+// hundred). So do the thousands commas of a list whose items a comma parts ("[1,200, 850]", "1,200,
+// 850"): the commas of two kinds are seen as typed, and the reader refuses the list.
 std::vector<size_t> thousands_separators(std::string_view text) {
-    std::vector<size_t> candidates;
-    for (size_t at = 0; at < text.size(); ++at)
-        if (text[at] == ',' && thousands_shaped(text, at)) candidates.push_back(at);
-    if (candidates.empty()) return candidates;
-    // The innermost bracket each character stands in (0 outside every bracket), and whether a comma of
-    // another kind stands in that bracket.
+    struct Run {
+        size_t begin, end;
+        std::vector<size_t> commas;
+    };
+    // Runs of digits with the commas between them.
+    std::vector<Run> runs;
+    for (size_t at = 0; at < text.size();) {
+        if (!is_digit(text[at])) {
+            ++at;
+            continue;
+        }
+        Run run{at, at, {}};
+        while (run.end < text.size() &&
+               (is_digit(text[run.end]) ||
+                (text[run.end] == ',' && run.end + 1 < text.size() && is_digit(text[run.end + 1]))))
+            if (text[run.end++] == ',') run.commas.push_back(run.end - 1);
+        at = run.end;
+        if (run.commas.empty()) continue;
+        bool grouped = run.commas.front() - run.begin <= 3 && text[run.begin] != '0' &&
+                       !(run.begin > 0 && text[run.begin - 1] == '.');
+        for (size_t k = 0; k < run.commas.size() && grouped; ++k) {
+            const size_t next = k + 1 < run.commas.size() ? run.commas[k + 1] : run.end;
+            grouped = next - run.commas[k] == 4;
+        }
+        if (grouped) runs.push_back(std::move(run));
+    }
+    if (runs.empty()) return {};
+    // The innermost bracket each character stands in (0 outside every bracket), and whether a comma
+    // other than a thousands separator stands in that bracket.
     std::vector<size_t> group(text.size(), 0);
     std::vector<size_t> open;
     std::vector<bool> other_comma(1, false);
@@ -130,8 +145,10 @@ std::vector<size_t> thousands_separators(std::string_view text) {
             open.push_back(other_comma.size() - 1);
         }
     }
+    std::vector<size_t> separators;
+    for (const Run& run : runs) separators.insert(separators.end(), run.commas.begin(), run.commas.end());
     for (size_t at = 0; at < text.size(); ++at)
-        if (text[at] == ',' && !std::binary_search(candidates.begin(), candidates.end(), at))
+        if (text[at] == ',' && !std::binary_search(separators.begin(), separators.end(), at))
             other_comma[group[at]] = true;
     auto blanks_back = [&](size_t at) {
         while (at > 0 && text[at - 1] == ' ') --at;
@@ -142,26 +159,21 @@ std::vector<size_t> thousands_separators(std::string_view text) {
         return at;
     };
     std::vector<size_t> dropped;
-    for (size_t at : candidates) {
-        size_t begin = at;
-        while (begin > 0 && (is_digit(text[begin - 1]) || (text[begin - 1] == ',' && begin > 1 && is_digit(text[begin - 2]))))
-            --begin;
-        if (text[begin] == '0' || (begin > 0 && text[begin - 1] == '.')) continue;
-        if (group[at] != 0) {
-            if (!other_comma[group[at]]) dropped.push_back(at);
-            continue;
+    for (const Run& run : runs) {
+        bool list = false;
+        if (group[run.begin] != 0) {
+            list = other_comma[group[run.begin]];
+        } else {
+            // Outside brackets a list's items are parted by a comma and a blank: "1,200, 850".
+            const size_t after = blanks_on(run.end);
+            const bool item_after = after < text.size() && text[after] == ',' && blanks_on(after + 1) < text.size() &&
+                                    is_digit(text[blanks_on(after + 1)]);
+            const size_t before = blanks_back(run.begin);
+            const bool item_before = before > 0 && text[before - 1] == ',' && blanks_back(before - 1) > 0 &&
+                                     is_digit(text[blanks_back(before - 1) - 1]);
+            list = item_after || item_before;
         }
-        // Outside brackets a list's items are parted by a comma and a blank: "1,200, 850".
-        size_t end = at + 1;
-        while (end < text.size() && (is_digit(text[end]) || (text[end] == ',' && end + 1 < text.size() && is_digit(text[end + 1]))))
-            ++end;
-        const size_t after = blanks_on(end);
-        const bool item_after = after < text.size() && text[after] == ',' && blanks_on(after + 1) < text.size() &&
-                                is_digit(text[blanks_on(after + 1)]);
-        const size_t before = blanks_back(begin);
-        const bool item_before = before > 0 && text[before - 1] == ',' && blanks_back(before - 1) > 0 &&
-                                 is_digit(text[blanks_back(before - 1) - 1]);
-        if (!item_after && !item_before) dropped.push_back(at);
+        if (!list) dropped.insert(dropped.end(), run.commas.begin(), run.commas.end());
     }
     return dropped;
 }
