@@ -114,7 +114,13 @@ INSTANTIATE_TEST_SUITE_P(Words, Politeness,
                                            PoliteCase{"thank_you", "thank you", {"thank"}},
                                            PoliteCase{"only_please", "please", {}}, PoliteCase{"nothing", "", {}},
                                            PoliteCase{"give_me_stays", "just give me", {"give", "me"}},
-                                           PoliteCase{"i_would_like_to", "I would like to go home", {"go", "home"}}));
+                                           PoliteCase{"i_would_like_to", "I would like to go home", {"go", "home"}},
+                                           // Every list is compared with a word's lower case.
+                                           PoliteCase{"ok_so_in_capitals", "OK, SO GO HOME PLEASE", {"GO", "HOME"}},
+                                           PoliteCase{"kindly_in_capitals", "KINDLY GO HOME", {"GO", "HOME"}},
+                                           PoliteCase{"thanks_in_capitals", "COPY THE ANSWER THANKS", {"COPY", "THE", "ANSWER"}},
+                                           PoliteCase{"thank_you_first_capital", "Thank You", {"Thank"}},
+                                           PoliteCase{"short_thanks_in_capitals", "GO HOME THX", {"GO", "HOME"}}));
 
 TEST(Refusal, NamesTheFirstRefusedWordAsWritten) {
     auto message = intent::refused_request(intent::sentence_words("go home and Print the answer, then delete it"));
