@@ -99,6 +99,11 @@ void write_crash_report(const tal::Defect& defect) {
         CrashReport report = build_crash_report(defect, thread, utc_time_text(), folder.value_or(data_folder()));
         // A second report in the same second, or anything planted under the name, gets a new name.
         auto written = folder ? create_new_file(report.path, report.text) : std::nullopt;
+        // A data folder that cannot take the report whole (a full disk) leaves none behind, and the
+        // report goes to the temporary folder's talvio/ instead.
+        if (!written)
+            if (const auto fallback = report_fallback_folder())
+                written = create_new_file(*fallback / report.path.filename(), report.text);
         if (written)
             log_line(fmt::format("panic in thread {}: {} ({}); report {}", thread, message_of(defect), place_of(defect),
                                  written->string()));
