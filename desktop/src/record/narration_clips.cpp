@@ -255,6 +255,12 @@ tal::Result<void> make_clip(const std::vector<std::string>& command, std::string
         return tal::other_error(
             fmt::format(msg::failed, tal::describe_exit(ran->status), tal::last_output_line(ran->err)));
     }
+    // A speech program may end well after its output was cut short by a full disk, and a WAV whose
+    // end is missing still reads as a shorter sound: a folder that takes no more bytes now keeps no clip.
+    if (auto refusal = write_refusal(clip.parent_path())) {
+        fs::remove(part, ec);
+        return tal::other_error(fmt::format(msg::could_not_keep, clip.string(), *refusal));
+    }
     fs::rename(part, clip, ec);
     if (ec) return tal::other_error(fmt::format(msg::could_not_keep, clip.string(), ec.message()));
     return {};
