@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "course_fixture.hpp"
 #include "process_helpers.hpp"
 #include "record/ffmpeg.hpp"
+#include "tal/text.hpp"
 
 namespace {
 
@@ -63,11 +63,6 @@ done
 text=$(cat)
 printf '%s' "$text" | exec espeak-ng --stdin -w "$out"
 )";
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 // Whether this test may mount a tmpfs in a namespace of its own: as root, with unshare.
 bool private_mounts_work(const fs::path& work) {
@@ -164,7 +159,7 @@ TEST_P(FullDisk, FailsNamingTheCauseAndLeavesNothingBroken) {
     const Value failed = line_of(r.out, c.action);
     ASSERT_TRUE(failed.is_object()) << r.out << r.err;
     EXPECT_FALSE(course_test::get(failed, "ok").as_bool()) << r.out;
-    EXPECT_NE(lower(course_test::get(failed, "error").text()).find(c.words), std::string::npos) << r.out;
+    EXPECT_NE(tal::text::to_ascii_lower(course_test::get(failed, "error").text()).find(c.words), std::string::npos) << r.out;
     if (c.kind == Kind::Script || c.kind == Kind::NarratedScript)
         EXPECT_NE(r.out.find(R"("done":true)"), std::string::npos) << r.out;
 

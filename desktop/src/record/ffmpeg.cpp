@@ -78,15 +78,13 @@ constexpr std::string_view write_failure_marks[] = {"Error writing trailer", "Er
                                                     "Error submitting a packet to the muxer"};
 
 std::string lower_first(std::string text) {
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+    if (!text.empty()) text[0] = tal::text::ascii_lower(text[0]);
     return text;
 }
 
 // The ISO media formats ffmpeg picks by these extensions write a moov box that the file needs.
 bool iso_media_name(const std::string& path) {
-    std::string extension = fs::path(path).extension().string();
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    const std::string extension = tal::text::to_ascii_lower(fs::path(path).extension().string());
     for (std::string_view known : {".mp4", ".m4v", ".mov", ".m4a", ".m4b", ".3gp", ".3g2", ".mj2", ".f4v", ".ismv"})
         if (extension == known) return true;
     return false;
