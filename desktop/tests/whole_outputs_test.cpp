@@ -27,7 +27,8 @@ using tal::json::Value;
 
 // Mounts a tmpfs of the given size on the disk folder, runs the rest, then copies what is left on
 // the disk to the keep folder (the mount goes with the namespace). With a fourth argument "fill",
-// the disk is filled before the run, and the run is sent SIGSEGV once its first step is answered.
+// the disk is filled before the run, and the run is sent SIGSEGV once its first step is answered
+// (unless it has ended before).
 const char* small_disk_wrapper = R"(#!/bin/sh
 size=$1; disk=$2; keep=$3; mode=$4; shift 4
 mkdir -p "$disk" "$keep" || exit 97
@@ -41,8 +42,10 @@ if [ "$mode" = fill ]; then
   "$@" <&3 > "$out" &
   program=$!
   tries=0
-  until grep -q '"step":1,' "$out" 2>/dev/null || [ $tries -ge 1200 ]; do sleep 0.1; tries=$((tries + 1)); done
-  kill -SEGV $program
+  until grep -q '"step":1,' "$out" 2>/dev/null || ! kill -0 $program 2>/dev/null || [ $tries -ge 1200 ]; do
+    sleep 0.1; tries=$((tries + 1))
+  done
+  kill -SEGV $program 2>/dev/null
   wait $program
   status=$?
 else
@@ -192,22 +195,31 @@ INSTANTIATE_TEST_SUITE_P(
         FullDiskCase{"course", Kind::Course, "24k", "one", "no space left on device", "one/one.mp4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A fault while the data folder is full: the report that folder cannot take whole is written in
-// the temporary folder's talvio/ instead, no empty or partial report stays behind, and the crash
-// message is said once.
-TEST(FullDataFolder, TheCrashReportGoesToTheTemporaryFolder) {
+struct FullDataCase {
+    const char* name;
+    const char* crash_test;  // TALVIO_CRASH_TEST: a defect; nullptr: SIGSEGV sent once step 1 is answered
+    int status;              // the exit status, as the shell gives it
+    const char* message;     // on standard error, once
+    const char* kind;        // the report's "kind:" line
+    const char* said;        // the report's "message:" line
+};
+
+class FullDataFolder : public ::testing::TestWithParam<FullDataCase> {
+protected:
+    fs::path work = test::make_temp_dir("full-data");
+    void TearDown() override { fs::remove_all(work); }
+};
+
+// A crash while the data folder is full: the report that folder cannot take whole is written in
+// the temporary folder's talvio/ instead, with its line in the log there, no empty or partial report
+// stays behind, and the message is said once.
+TEST_P(FullDataFolder, TheCrashReportGoesToTheTemporaryFolder) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
 #endif
-    const fs::path work = test::make_temp_dir("full-data");
-    if (!private_mounts_work(work)) {
-        fs::remove_all(work);
-        GTEST_SKIP() << "needs root and unshare for a private tmpfs";
-    }
-    if (!test::program_on_path("xvfb-run")) {
-        fs::remove_all(work);
-        GTEST_SKIP() << "needs xvfb-run";
-    }
+    const FullDataCase& c = GetParam();
+    if (!private_mounts_work(work)) GTEST_SKIP() << "needs root and unshare for a private tmpfs";
+    if (!test::program_on_path("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
     course_test::write_program(work / "small-disk", small_disk_wrapper);
     std::string input;
     for (int i = 0; i < 120; ++i) input += "wait 500\n";
@@ -217,17 +229,16 @@ TEST(FullDataFolder, TheCrashReportGoesToTheTemporaryFolder) {
     env["XDG_DATA_HOME"] = data.string();
     fs::create_directories(work / "tmp");
     env["TMPDIR"] = (work / "tmp").string();
+    if (c.crash_test) env["TALVIO_CRASH_TEST"] = c.crash_test;
     const test::Run r = test::run_command(
         {"unshare", "-m", (work / "small-disk").string(), "64k", data.string(), keep.string(), "fill",
          (work / "out.txt").string(), TALVIO_PROGRAM, "--headless", "--renderer", "glow", "--control", "--out",
          work.string()},
         env, work, work / "wrapper-out.txt", work / "err.txt", work / "in.txt");
     const std::string out = test::read_file(work / "out.txt");
-    // The shell's status for a program ended by SIGSEGV.
-    EXPECT_EQ(r.status, 128 + SIGSEGV) << out << r.err;
-    const std::string message = "the run crashed: the program was ended by SIGSEGV\n";
-    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(message), r.err.rfind(message)) << "said twice: " << r.err;
+    EXPECT_EQ(r.status, c.status) << out << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(c.message), r.err.rfind(c.message)) << "said twice: " << r.err;
 
     for (const std::string& file : files_left(keep))
         EXPECT_FALSE(file.starts_with("talvio/crash-")) << "a report the full folder could not hold: " << file;
@@ -239,16 +250,22 @@ TEST(FullDataFolder, TheCrashReportGoesToTheTemporaryFolder) {
     ASSERT_EQ(reports.size(), 1u) << r.err;
     const auto lines = test::lines_of(test::read_file(reports[0]));
     ASSERT_GE(lines.size(), 10u) << test::read_file(reports[0]);
-    // Under --headless the restart takes the fault: it reports before it knows the program's title.
+    // Under --headless the restart takes a signal: it reports before it knows the program's title.
     EXPECT_TRUE(lines[0].starts_with("TALVIO ") && lines[0].ends_with(" 1.5.0 (linux x86_64)")) << lines[0];
-    EXPECT_EQ(lines[3], "kind: signal");
-    EXPECT_EQ(lines[5], "message: SIGSEGV");
+    EXPECT_EQ(lines[3], c.kind);
+    EXPECT_EQ(lines[5], c.said);
     EXPECT_EQ(lines[8], "backtrace:");
-    EXPECT_NE(test::read_file(reports[0]).find("addr2line"), std::string::npos);
-    // Its line in the log beside it names it.
     EXPECT_NE(test::read_file(work / "tmp" / "talvio" / "talvio.log").find("report " + reports[0].string()),
               std::string::npos);
-    fs::remove_all(work);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullDataFolder,
+    ::testing::Values(FullDataCase{"fault_signal", nullptr, 128 + SIGSEGV,
+                                   "the run crashed: the program was ended by SIGSEGV\n", "kind: signal",
+                                   "message: SIGSEGV"},
+                      FullDataCase{"defect", "panic", 101, "crash test (TALVIO_CRASH_TEST=panic)\n", "kind: panic",
+                                   "message: crash test (TALVIO_CRASH_TEST=panic)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -100,13 +100,17 @@ void write_crash_report(const tal::Defect& defect) {
         // A second report in the same second, or anything planted under the name, gets a new name.
         auto written = folder ? create_new_file(report.path, report.text) : std::nullopt;
         // A data folder that cannot take the report whole (a full disk) leaves none behind, and the
-        // report goes to the temporary folder's talvio/ instead.
+        // report goes to the temporary folder's talvio/ instead, its line in the log there.
+        std::optional<std::filesystem::path> elsewhere;
         if (!written)
-            if (const auto fallback = report_fallback_folder())
-                written = create_new_file(*fallback / report.path.filename(), report.text);
-        if (written)
-            log_line(fmt::format("panic in thread {}: {} ({}); report {}", thread, message_of(defect), place_of(defect),
-                                 written->string()));
+            if ((elsewhere = report_fallback_folder()))
+                written = create_new_file(*elsewhere / report.path.filename(), report.text);
+        if (written) {
+            const std::string line = fmt::format("panic in thread {}: {} ({}); report {}", thread, message_of(defect),
+                                                 place_of(defect), written->string());
+            if (elsewhere) append_log_line(*elsewhere / "talvio.log", line);
+            else log_line(line);
+        }
     } catch (...) {
         // The hook never fails by itself: the default report below still runs.
     }
