@@ -27,8 +27,8 @@ using tal::json::Value;
 
 // Mounts a tmpfs of the given size on the disk folder, runs the rest, then copies what is left on
 // the disk to the keep folder (the mount goes with the namespace). With a fourth argument "fill",
-// the disk is filled before the run, and the run is sent SIGSEGV once its first step is answered
-// (unless it has ended before).
+// the disk is filled before the run, whose standard output goes to the file named next, and the
+// run is sent SIGSEGV once its first step is answered (unless it has ended before).
 const char* small_disk_wrapper = R"(#!/bin/sh
 size=$1; disk=$2; keep=$3; mode=$4; shift 4
 mkdir -p "$disk" "$keep" || exit 97
