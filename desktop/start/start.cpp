@@ -210,6 +210,17 @@ void open_missing_streams() {
         }
 }
 
+// The version line and the usage text write no file: they need no ledger, whatever the file-size
+// limit, and the program prints them before anything of a run begins.
+bool asks_only_for_text(char** argv) {
+    if (argv == nullptr || argv[0] == nullptr) return false;
+    for (char** argument = argv + 1; *argument; ++argument)
+        if (strcmp(*argument, "-V") == 0 || strcmp(*argument, "--version") == 0 || strcmp(*argument, "-h") == 0 ||
+            strcmp(*argument, "--help") == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int, char** argv, char** environment) {
@@ -232,8 +243,9 @@ int main(int, char** argv, char** environment) {
                 strcpy(name, folder);
                 strcat(name, own_name);
                 static char ledger_entry[128];
-                const bool shared = talvio::make_shared_ledger(ledger_entry, sizeof ledger_entry);
-                if (!shared && errno == EFBIG) {
+                const bool needs_ledger = !asks_only_for_text(argv);
+                const bool shared = needs_ledger && talvio::make_shared_ledger(ledger_entry, sizeof ledger_entry);
+                if (needs_ledger && !shared && errno == EFBIG) {
                     say_why_no_ledger(errno);
                     return 2;
                 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
+#include "mp4_stand_in.hpp"
 #include "record/compose.hpp"
 #include "record/svg_text.hpp"
 #include "record_fixture.hpp"
@@ -142,7 +143,7 @@ class CardFrames : public test::RecordEnv {
 protected:
     std::vector<std::vector<uint8_t>> record_card(uint32_t fps, bool hold_first, std::string_view under = "") {
         const auto raw = dir_ / "raw.rgba";
-        stand_in("cat > '" + raw.string() + "'");
+        stand_in("cat > '" + raw.string() + "'\n" + test::write_whole_mp4("frames"));
         auto rec = start_recording(test::solid_picture(W, H, 255, 255, 255), (dir_ / "tour.mp4").string(), false, fps,
                                    false, false);
         EXPECT_TRUE(rec.has_value());

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "mp4_stand_in.hpp"
 #include "record_fixture.hpp"
 
 namespace {
@@ -50,7 +54,74 @@ TEST(FfmpegFileArgument, IsAbsoluteSoThatNoNameIsAnOption) {
     EXPECT_EQ(ffmpeg_file_argument("/tmp/v.mp4"), "/tmp/v.mp4");
 }
 
+// ffmpeg's words after a write of its output failed, whatever status it ended with.
+TEST(FfmpegWriteFailure, NamesTheCauseOfAFailedWrite) {
+    struct Case {
+        const char* name;
+        const char* err;
+        std::optional<std::string> cause;
+    };
+    const Case cases[] = {
+        {"trailer_on_a_full_disk",
+         "Error writing trailer of /o/.v.x.mp4: No space left on device\nError closing file /o/.v.x.mp4: No space "
+         "left on device\n",
+         "no space left on device"},
+        {"frame_over_a_quota", "av_interleaved_write_frame(): Disk quota exceeded\n", "disk quota exceeded"},
+        {"trailer_for_another_reason", "noise\nError writing trailer of v.mp4: Invalid argument\nmore\n",
+         "Error writing trailer of v.mp4: Invalid argument"},
+        {"shifting_data", "Unable to re-open v.mp4 output file for shifting data\n",
+         "Unable to re-open v.mp4 output file for shifting data"},
+        {"progress_only", "frame=   10 fps=0.0 q=-1.0 size=  1kB\n", std::nullopt},
+        {"nothing", "", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ffmpeg_write_failure(c.err), c.cause) << c.name;
+}
+
+// A video file is whole when its boxes fill it exactly and a moov box is among them.
+TEST(VideoNotWhole, JudgesTheBoxesOfAnIsoMediaFile) {
+    const std::string ftyp("\0\0\0\x10" "ftypisom\0\0\x02\0", 16);
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        std::optional<std::string> why;
+    };
+    const Case cases[] = {
+        {"whole", "v.mp4", test::whole_mp4("x"), std::nullopt},
+        {"upper_case_extension", "V.MOV", ftyp + "moov", "it ends inside its last box"},
+        {"empty", "v.mp4", "", "it is empty"},
+        {"empty_of_any_format", "v.mkv", "", "it is empty"},
+        {"no_moov", "v.mp4", ftyp + std::string("\0\0\0\x08" "mdat", 8), "it has no moov atom"},
+        {"cut_inside_mdat", "v.mp4", ftyp + std::string("\0\0\x10\0" "mdat", 8) + "frames", "it ends inside its mdat box"},
+        {"box_to_the_end", "v.m4v", ftyp + std::string("\0\0\0\0" "moov", 8) + "rest", std::nullopt},
+        {"large_size", "v.mp4", ftyp + std::string("\0\0\0\x01" "moov" "\0\0\0\0\0\0\0\x10", 16), std::nullopt},
+        {"large_size_too_large", "v.mp4", ftyp + std::string("\0\0\0\x01" "moov" "\0\0\0\0\0\0\x01\0", 16),
+         "it ends inside its moov box"},
+        {"other_format_is_not_read", "v.mkv", "\x1a\x45\xdf\xa3 any bytes", std::nullopt},
+    };
+    const fs::path dir = test::make_temp_dir("whole-video");
+    for (const Case& c : cases) {
+        const fs::path file = dir / c.file;
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << c.name;
+        EXPECT_EQ(video_not_whole(fd, file.string()), c.why) << c.name;
+        ::close(fd);
+        fs::remove(file);
+    }
+    fs::remove_all(dir);
+}
+
 using FfmpegPass = test::RecordEnv;
+
+// ffmpeg may end with status 0 after it failed to write its output: the pass fails, naming why.
+TEST_F(FfmpegPass, AWriteFailureFailsThePassThoughItEndsWell) {
+    const std::string program = stand_in("echo 'Error writing trailer of /o/m.mp4: No space left on device' >&2");
+    auto ran = run_ffmpeg(program, {"-version"}, 10s);
+    ASSERT_FALSE(ran);
+    EXPECT_EQ(ran.error().message,
+              "ffmpeg failed (no space left on device): Error writing trailer of /o/m.mp4: No space left on device");
+}
 
 // A stand-in whose own child would outlive it: the time limit takes both, and the failure quotes
 // what it said last.

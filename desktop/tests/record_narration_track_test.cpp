@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "case_names.hpp"
+#include "mp4_stand_in.hpp"
 #include "narration_fixture.hpp"
 #include "record/recording.hpp"
 
@@ -141,9 +142,9 @@ protected:
         return script("fake-ffmpeg", fmt::format(R"(echo "$*" >> '{0}/runs.txt'
 {2}
 case "$*" in *print_format=json*) cat '{1}' >&2; exit 0;; esac
-for last in "$@"; do :; done
-printf muxed > "$last")",
-                                                 dir_.string(), (dir_ / "measured.txt").string(), extra));
+{3})",
+                                                 dir_.string(), (dir_ / "measured.txt").string(), extra,
+                                                 test::write_whole_mp4("muxed")));
     }
     std::vector<std::string> runs() {
         std::vector<std::string> lines;
@@ -179,7 +180,7 @@ TEST_F(NarrationMux, NormalisedInTwoPassesAndMeasuredAfter) {
     ASSERT_TRUE(loudness) << loudness.error().message;
     ASSERT_TRUE(*loudness);
     EXPECT_DOUBLE_EQ(**loudness, -27.61);  // the stand-in measures the same both times
-    EXPECT_EQ(test::read_file(v), "muxed");
+    EXPECT_EQ(test::read_file(v), test::whole_mp4("muxed"));
     EXPECT_FALSE(fs::exists(mux_path(v)));
     const std::vector<std::string> want{
         fmt::format("-hide_banner -nostats -i {} -af loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json -f null -", t),
@@ -217,7 +218,7 @@ TEST_F(NarrationMux, RelativePathsReachFfmpegAbsolute) {
         runs()[0].find("-i " + (dir_ / "out/tour.mp4").string() + " -i " + (dir_ / "out/tour.narration.wav").string()),
         std::string::npos);
     EXPECT_NE(runs()[0].find("-af aresample=48000 "), std::string::npos);
-    EXPECT_EQ(test::read_file(dir_ / "out/tour.mp4"), "muxed");
+    EXPECT_EQ(test::read_file(dir_ / "out/tour.mp4"), test::whole_mp4("muxed"));
 }
 
 TEST_F(NarrationMux, SilentTrackIsOnlyResampled) {

@@ -10,6 +10,7 @@
 
 #include "case_names.hpp"
 #include "record/compose.hpp"
+#include "mp4_stand_in.hpp"
 #include "record_fixture.hpp"
 
 namespace {
@@ -430,6 +431,49 @@ TEST_F(EncoderSink, StandInThatFailsGivesItsExitStatus) {
     auto summary = finish_recording(std::move(*rec));
     ASSERT_FALSE(summary.has_value());
     EXPECT_EQ(summary.error().message, fmt::format("ffmpeg could not write {} (exit status: 3)", out));
+}
+
+// The video takes its name only when the encoder ended well and wrote it whole; otherwise the step
+// fails naming why, and neither the video nor its hidden part is left.
+TEST_F(EncoderSink, AVideoTakesItsNameOnlyWhole) {
+    struct Case {
+        const char* name;
+        std::string encoder;  // after reading its frames
+        const char* reason;   // in "ffmpeg could not write {} ({})"; "" when the video is kept
+    };
+    const Case cases[] = {
+        {"whole", test::write_whole_mp4("v"), ""},
+        {"trailer_failed_on_a_full_disk_with_status_0",
+         test::write_whole_mp4("v") + "\necho \"Error writing trailer of $last: No space left on device\" >&2",
+         "no space left on device"},
+        {"full_disk_and_status_1", "echo 'av_interleaved_write_frame(): No space left on device' >&2\nexit 1",
+         "exit status: 1; no space left on device"},
+        {"nothing_written", "exit 0", "the video is not whole: it is empty"},
+        {"no_moov_written",
+         "for last in \"$@\"; do :; done\nprintf '\\000\\000\\000\\010mdat' > \"$last\"",
+         "the video is not whole: it has no moov atom"},
+    };
+    for (const Case& c : cases) {
+        stand_in("cat >/dev/null\n" + c.encoder);
+        const std::string out = (dir_ / "v.mp4").string();
+        auto rec = start_recording(test::solid_picture(64, 48, 0, 0, 0), out, false, 10, true, false);
+        ASSERT_TRUE(rec.has_value()) << rec.error().message;
+        ASSERT_TRUE(hold_frames(*rec, 0.3f).has_value()) << c.name;
+        auto summary = finish_recording(std::move(*rec));
+        if (*c.reason) {
+            ASSERT_FALSE(summary.has_value()) << c.name;
+            EXPECT_EQ(summary.error().message, fmt::format("ffmpeg could not write {} ({})", out, c.reason)) << c.name;
+            EXPECT_FALSE(fs::exists(out)) << c.name;
+        } else {
+            EXPECT_TRUE(summary.has_value()) << c.name;
+            EXPECT_EQ(test::read_file(out), test::whole_mp4("v")) << c.name;
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename().string().starts_with(".")) left.push_back(entry.path().string());
+        EXPECT_TRUE(left.empty()) << c.name << ": " << ::testing::PrintToString(left);
+        fs::remove(out);
+    }
 }
 
 TEST_F(EncoderSink, StandInThatQuitsAtOnceStopsTakingFrames) {

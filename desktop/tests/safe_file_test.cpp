@@ -1,11 +1,15 @@
 #include "base/safe_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "case_names.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "process_helpers.hpp"
@@ -202,6 +206,31 @@ TEST(NewFile, SecondReportOfTheSameSecondIsKept) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(test::read_file(*first), "one");
     EXPECT_EQ(test::read_file(*second), "two");
+    fs::remove_all(dir);
+}
+
+// A report the disk cannot take whole is no report: nothing of it stays. A file-size limit stands in
+// for the full disk here (its signal ignored, as the program's first stage does), and the folder's
+// refusal of more bytes is what names the cause of a file cut short.
+TEST(NewFile, OneThatCannotBeWrittenWholeLeavesNothing) {
+    auto dir = test::make_temp_dir("safe-file");
+    struct sigaction ignore {}, saved {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &saved);
+    struct rlimit before {};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit limit = before;
+    limit.rlim_cur = 1024;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto written = talvio::create_new_file(dir / "crash-1.log", std::string(4096, 'x'));
+    auto refusal = talvio::write_refusal(dir);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::sigaction(SIGXFSZ, &saved, nullptr);
+    EXPECT_FALSE(written.has_value());
+    EXPECT_FALSE(fs::exists(dir / "crash-1.log"));
+    EXPECT_EQ(refusal, std::optional<std::string>(std::strerror(EFBIG)));
+    EXPECT_EQ(talvio::write_refusal(dir), std::nullopt);
+    EXPECT_TRUE(fs::is_empty(dir));
     fs::remove_all(dir);
 }
 

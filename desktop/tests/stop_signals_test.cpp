@@ -1557,6 +1557,57 @@ INSTANTIATE_TEST_SUITE_P(
                                      ErrorOutput::File, {SIGCHLD}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The child the first stage runs, or 0 while it has none.
+pid_t child_of(pid_t stage) {
+    std::istringstream children(
+        test::read_file(fs::path("/proc") / std::to_string(stage) / "task" / std::to_string(stage) / "children"));
+    pid_t child = 0;
+    children >> child;
+    return child;
+}
+
+// The crash message counts as said only once it was written: a program whose standard error takes
+// nothing while it ends by a fault (a full pipe, read again only after the program has gone) leaves
+// the message to the first stage, which says it once, instead of nobody saying it.
+TEST(CrashMessage, OneTheProgramCouldNotWriteIsSaidByTheFirstStage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+    if (!test::program_on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    test::VirtualDisplay x;
+    ASSERT_TRUE(x.start(work)) << test::read_file(work / "xvfb.err");
+    folder.env["DISPLAY"] = x.display;
+    folder.env["TALVIO_CRASH_TEST"] = "native";
+    std::ofstream(work / "in.txt") << long_control_input(false);
+    ErrorPipe pipe;
+    ASSERT_TRUE(pipe.open(work, true));
+    tal::Process program = test::spawn({TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control"},
+                                       folder.env, work / "out.txt", pipe.path, work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    // Not a speed check: generous bounds for the program to start and to end.
+    pid_t child = 0;
+    for (auto until = std::chrono::steady_clock::now() + 60s; !child && std::chrono::steady_clock::now() < until;)
+        if (!(child = child_of(program.pid()))) std::this_thread::sleep_for(1ms);
+    ASSERT_GT(child, 0);
+    for (auto until = std::chrono::steady_clock::now() + 60s;
+         child_of(program.pid()) == child && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(1ms);
+    std::string said = pipe.read_rest();
+    auto ended = program.wait_for(60s);
+    said += pipe.read_rest();
+    ASSERT_TRUE(ended.has_value() && ended->has_value()) << "the run did not end";
+    EXPECT_FALSE((*ended)->exited);
+    EXPECT_EQ((*ended)->signal, SIGSEGV);
+    const std::string message = "the run crashed: the program was ended by SIGSEGV\n";
+    EXPECT_NE(said.find(message), std::string::npos) << said;
+    EXPECT_EQ(said.find(message), said.rfind(message)) << "said twice: " << said;
+    EXPECT_EQ(crash_reports_of(folder).size(), 1u);
+    fs::remove_all(work);
+}
+
 struct CallerCase {
     const char* name;
     bool headless;
@@ -1645,6 +1696,10 @@ INSTANTIATE_TEST_SUITE_P(
                    true, {true, 0}, "", "stopped", "", "\"step\":5,"},
         CallerCase{"display_control_under_nohup_goes_on", false, {{SIGHUP}}, {"--control"}, four_waits, true,
                    {true, 0}, "", "stopped", "", "\"step\":5,"},
+        CallerCase{"version_under_a_file_size_limit_writes_no_file", false, {{}, 100 * 1024}, {"--version"}, "",
+                   false, {true, 0}, "", size_limit_said, "", "TALVIO Computational Biology 1.5.0 (model"},
+        CallerCase{"usage_under_a_file_size_limit_writes_no_file", false, {{}, 100 * 1024}, {"--help"}, "", false,
+                   {true, 0}, "", size_limit_said, "", "usage: talvio-computational-biology"},
         CallerCase{"file_size_limit_below_what_the_stage_needs", true, {{}, 50 * 1024}, {"--control", "--headless"},
                    "quit\n", false, {true, 2}, size_limit_said, "the run crashed", "", ""},
         CallerCase{"file_size_limit_met_by_a_screenshot", false, {{}, 160 * 1024}, {"--control"},

@@ -405,7 +405,10 @@ struct Call {
         record::Recording recording = std::move(*run.recording);
         run.recording.reset();
         auto summary = record::finish_recording(std::move(recording));
-        if (!summary) return fail(summary.error().message);
+        if (!summary) {
+            note_recording_lost(run);
+            return fail(summary.error().message);
+        }
         report(StepResult::ok(recording_result(std::move(summary).value())));
     }
 

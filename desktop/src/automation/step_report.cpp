@@ -66,6 +66,12 @@ void report_step(AutomationRun& run, const StepResult& result, const std::functi
     }
 }
 
+void note_recording_lost(AutomationRun& run) {
+    run.failed = true;
+    // A script run sets its status when it ends, from `failed`.
+    if (!run.script_mode) (void)exit_status.exchange(exit_failure);
+}
+
 void finish_run(AutomationRun& run, WindowSide& window) {
     std::lock_guard hold(stdout_lock());
     if (run.recording) {
@@ -81,7 +87,7 @@ void finish_run(AutomationRun& run, WindowSide& window) {
             line.add("ok", Value::boolean(true));
             line.add("recording", std::move(summary).value());
         } else {
-            run.failed = true;
+            note_recording_lost(run);
             line.add("ok", Value::boolean(false));
             line.add("error", Value::string(summary.error().message));
         }

@@ -24,6 +24,10 @@ double video_seconds(const record::Recording& recording);
 void report_step(AutomationRun& run, const StepResult& result, const std::function<tal::json::Value()>& state,
                  WindowSide& window);
 
+// A recording that could not be finished whole is a file the user asked for and did not get: the
+// run ends with a status other than 0, a control run too.
+void note_recording_lost(AutomationRun& run);
+
 // Ends the run: a running recording is finished and reported, a script run's final line and exit
 // status, then the window's close.
 void finish_run(AutomationRun& run, WindowSide& window);

@@ -99,9 +99,18 @@ void write_crash_report(const tal::Defect& defect) {
         CrashReport report = build_crash_report(defect, thread, utc_time_text(), folder.value_or(data_folder()));
         // A second report in the same second, or anything planted under the name, gets a new name.
         auto written = folder ? create_new_file(report.path, report.text) : std::nullopt;
-        if (written)
-            log_line(fmt::format("panic in thread {}: {} ({}); report {}", thread, message_of(defect), place_of(defect),
-                                 written->string()));
+        // A data folder that cannot take the report whole (a full disk) leaves none behind, and the
+        // report goes to the temporary folder's talvio/ instead, its line in the log there.
+        std::optional<std::filesystem::path> elsewhere;
+        if (!written)
+            if ((elsewhere = report_fallback_folder()))
+                written = create_new_file(*elsewhere / report.path.filename(), report.text);
+        if (written) {
+            const std::string line = fmt::format("panic in thread {}: {} ({}); report {}", thread, message_of(defect),
+                                                 place_of(defect), written->string());
+            if (elsewhere) append_log_line(*elsewhere / "talvio.log", line);
+            else log_line(line);
+        }
     } catch (...) {
         // The hook never fails by itself: the default report below still runs.
     }

@@ -111,10 +111,10 @@ extern "C" void on_early_fault(int signal, siginfo_t* info, void* context) {
     char thread[17] = {};
     fault_report::thread_name(thread);
     // The message first when standard error takes it now; else after the report, within a bound.
-    const bool says = !under_restart && note_crash_message_said();
-    const bool said = says && fault_report::write_crash_message(signal, 0);
+    // It counts as said only once written, so that when it never is, the first stage says it.
+    const bool said = !under_restart && say_crash_message(signal, 0);
     write_short_report(signal, thread, place, "(none: the fault came while the program was starting)\n");
-    if (says && !said) (void)fault_report::write_crash_message(signal, message_wait_ms);
+    if (!under_restart && !said) (void)say_crash_message(signal, message_wait_ms);
     fault_report::end_by_signal(signal, under_restart);
 }
 

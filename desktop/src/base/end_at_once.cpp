@@ -444,6 +444,12 @@ bool note_crash_message_said() noexcept {
 
 int crash_message_said_by() noexcept { return ledger->crash_said_by.load(); }
 
+bool say_crash_message(int signal, int64_t wait_ms) noexcept {
+    if (ledger->crash_said_by.load() != 0) return false;
+    if (!fault_report::write_crash_message(signal, wait_ms)) return false;
+    return note_crash_message_said();
+}
+
 void forget_end_reported_by(int pid) noexcept {
     int said = pid, wrote = pid;
     ledger->crash_said_by.compare_exchange_strong(said, 0);
@@ -451,6 +457,11 @@ void forget_end_reported_by(int pid) noexcept {
 }
 
 void note_report_written() noexcept { ledger->report_written_by.store(::getpid()); }
+
+void forget_report_written() noexcept {
+    int wrote = ::getpid();
+    ledger->report_written_by.compare_exchange_strong(wrote, 0);
+}
 
 int report_written_by() noexcept { return ledger->report_written_by.load(); }
 

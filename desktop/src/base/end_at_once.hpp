@@ -64,6 +64,10 @@ size_t ledger_size() noexcept;
 bool share_ledger(const char* path) noexcept;
 // Notes that this process says the crash message: true when none was said before.
 bool note_crash_message_said() noexcept;
+// Says the crash message (fault_report::write_crash_message, within about `wait_ms`) unless it was
+// said, and counts it as said only once it is written whole, so that a message standard error did
+// not take is said by the process that outlives this one. Whether this call said it.
+bool say_crash_message(int signal, int64_t wait_ms) noexcept;
 // The process that said it, or 0.
 int crash_message_said_by() noexcept;
 // A process that has ended is no longer the one that said the message or wrote the report: the next
@@ -71,6 +75,8 @@ int crash_message_said_by() noexcept;
 void forget_end_reported_by(int pid) noexcept;
 // Notes that this process has written a crash report (its head and log line at least).
 void note_report_written() noexcept;
+// Takes that note back: the report this process began could not be kept.
+void forget_report_written() noexcept;
 // The process that wrote one, or 0.
 int report_written_by() noexcept;
 

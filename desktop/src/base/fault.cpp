@@ -18,6 +18,7 @@
 #include <string>
 
 #include "base/crash.hpp"
+#include "base/data_folder_rule.hpp"
 #include "base/early_fault.hpp"
 #include "base/end_at_once.hpp"
 #include "base/fault_report.hpp"
@@ -58,6 +59,10 @@ struct ReportTexts {
     char folder[PATH_MAX] = {};
     char first_line[512] = {};
     char log_file[PATH_MAX] = {};
+    // Where the report goes when `folder` cannot take it whole (a full disk): the temporary
+    // folder's talvio/, with its own log; empty when that is `folder` itself.
+    char fallback[PATH_MAX] = {};
+    char fallback_log[PATH_MAX] = {};
 };
 ReportTexts report_texts[2];
 std::atomic<int> published_texts{-1};
@@ -129,7 +134,7 @@ bool in_code(const ObjectTable& table, uintptr_t address) {
     return false;
 }
 
-void write_frame(int fd, const ObjectTable* table, int number, uintptr_t address) {
+bool write_frame(int fd, const ObjectTable* table, int number, uintptr_t address) {
     FixedText line;
     line << "  ";
     line.digits(number, 2) << ": ";
@@ -139,7 +144,7 @@ void write_frame(int fd, const ObjectTable* table, int number, uintptr_t address
         line.hex(address - object->base);
     }
     line << "\n";
-    fault_report::write_text(fd, line);
+    return fault_report::write_text(fd, line);
 }
 
 // The instruction the thread was at, then the words on its stack, from where it stood upwards, that
@@ -147,7 +152,8 @@ void write_frame(int fd, const ObjectTable* table, int number, uintptr_t address
 // stale ones. Nothing is unwound (an unwinder takes locks and may allocate) and nothing is named
 // (naming takes the loader's lock): the stack is copied by process_vm_readv, which tells of a page
 // that is not there instead of faulting on it. Then the objects' bases, and how to name a frame.
-void write_backtrace(int fd, const void* context) {
+// Whether it was all written.
+bool write_backtrace(int fd, const void* context) {
     const int published = published_table.load(std::memory_order_acquire);
     const ObjectTable* table = published >= 0 ? &object_tables[published] : nullptr;
     uintptr_t instruction = 0, stack = 0;
@@ -161,9 +167,10 @@ void write_backtrace(int fd, const void* context) {
     const uintptr_t link = context ? uintptr_t(static_cast<const ucontext_t*>(context)->uc_mcontext.regs[30]) : 0;
 #endif
     int number = 0;
-    if (instruction != 0) write_frame(fd, table, number++, instruction);
+    bool whole = true;
+    if (instruction != 0) whole = write_frame(fd, table, number++, instruction) && whole;
 #if defined(__aarch64__)
-    if (link != 0 && table && in_code(*table, link)) write_frame(fd, table, number++, link);
+    if (link != 0 && table && in_code(*table, link)) whole = write_frame(fd, table, number++, link) && whole;
 #endif
     constexpr int most_frames = 64;
     constexpr size_t words_per_read = 512;
@@ -187,29 +194,62 @@ void write_backtrace(int fd, const void* context) {
         ++read;
         const size_t count = size_t(got) / sizeof(uintptr_t);
         for (size_t i = 0; i < count && number < most_frames; ++i)
-            if (in_code(*table, words[i])) write_frame(fd, table, number++, words[i]);
+            if (in_code(*table, words[i])) whole = write_frame(fd, table, number++, words[i]) && whole;
         if (count < words_per_read) break;
         at += sizeof words;
     }
-    if (!table) return;
+    if (!table) return whole;
     constexpr char objects[] = "\nloaded objects (base, path):\n";
-    fault_report::write_all(fd, objects, sizeof objects - 1);
+    whole = fault_report::write_all(fd, objects, sizeof objects - 1) && whole;
     for (int i = 0; i < table->count; ++i) {
         FixedText line;
         line << "  ";
         line.hex(table->objects[i].base) << " " << table->names + table->objects[i].name << "\n";
-        fault_report::write_text(fd, line);
+        whole = fault_report::write_text(fd, line) && whole;
     }
     constexpr char naming[] =
         "\nthe frames after the first are the words on the thread's stack that point into code: its callers' "
         "return addresses among them\nto name a frame: addr2line -f -C -i -e <object> <offset>, with the object and "
         "offset after its address\n";
-    fault_report::write_all(fd, naming, sizeof naming - 1);
+    return fault_report::write_all(fd, naming, sizeof naming - 1) && whole;
+}
+
+// The report in `folder`: its head, its line in `log_file`, then the backtrace. One the folder could
+// not take whole (a full disk) is removed, and false is given.
+bool write_report_in(const char* folder, const char* log_file, const char* first_line, const UtcTime& t, int signal,
+                     const char* thread, const FixedText& place, const void* context) {
+    FixedText path;
+    const int fd = fault_report::open_report(folder, t, path);
+    if (fd < 0) return false;
+    const std::optional<Renderer> renderer = current_renderer();
+    bool whole = fault_report::write_report_head(fd, first_line, renderer ? renderer_name(*renderer).data() : "none yet",
+                                                 t, thread, signal, place);
+    if (whole) {
+        fault_report::write_log_line(log_file, log_size_limit, t, signal, thread, place, path);
+        note_report_written();
+        whole = write_backtrace(fd, context);
+    }
+    whole = ::close(fd) == 0 && whole;
+    if (!whole) ::unlink(path.c_str());
+    return whole;
+}
+
+// The report where the run keeps its reports, else in the temporary folder's talvio/.
+void write_report(const ReportTexts& texts, int signal, const char* thread, const FixedText& place,
+                  const void* context) {
+    const UtcTime t = fault_report::now();
+    if (write_report_in(texts.folder, texts.log_file, texts.first_line, t, signal, thread, place, context)) return;
+    if (texts.fallback[0] != '\0' &&
+        data_folder_rule::prepare(texts.fallback).problem == data_folder_rule::Problem::none &&
+        write_report_in(texts.fallback, texts.fallback_log, texts.first_line, t, signal, thread, place, context))
+        return;
+    // No report was kept: the process that outlives this one writes what it can.
+    forget_report_written();
 }
 
 // Ends the process by the signal, with the one message unless the restart gives it.
 [[noreturn]] void end_as_crash(int signal, bool under_restart) {
-    if (!under_restart && note_crash_message_said()) (void)fault_report::write_crash_message(signal, message_wait_ms);
+    if (!under_restart) (void)say_crash_message(signal, message_wait_ms);
     fault_report::end_by_signal(signal, under_restart);
 }
 
@@ -248,23 +288,10 @@ extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
     // The message and the log line first, then the report's body: whatever stops the handler later,
     // the run has said how it ended. A standard error that takes no message now (a full pipe) never
     // holds the report and the removals back: the message waits for the end, and a bounded wait.
-    const bool says = !under_restart && note_crash_message_said();
-    const bool said = says && fault_report::write_crash_message(signal, 0);
+    // It counts as said only once written, so that when it never is, the first stage says it.
+    const bool said = !under_restart && say_crash_message(signal, 0);
     const int chosen = published_texts.load(std::memory_order_acquire);
-    const ReportTexts* texts = chosen >= 0 ? &report_texts[chosen] : nullptr;
-    const UtcTime t = fault_report::now();
-    FixedText path;
-    const int fd = texts ? fault_report::open_report(texts->folder, t, path) : -1;
-    if (fd >= 0) {
-        fault_report::write_log_line(texts->log_file, log_size_limit, t, signal, thread, place, path);
-        const std::optional<Renderer> renderer = current_renderer();
-        fault_report::write_report_head(fd, texts->first_line,
-                                        renderer ? renderer_name(*renderer).data() : "none yet", t, thread, signal,
-                                        place);
-        note_report_written();
-        write_backtrace(fd, context);
-        ::close(fd);
-    }
+    if (chosen >= 0) write_report(report_texts[chosen], signal, thread, place, context);
     // A program doing part of the run's work is told to stop, and ends in order by itself; any other
     // program the run started is ended now. The run's folders go only after the programs using them
     // (xvfb-run keeps its own folder inside the run's, and removes it as it ends): they are given
@@ -278,9 +305,9 @@ extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
     }
     remove_kept_files_at_once();
     remove_run_folder_at_once();
-    if (says && !said) {
+    if (!under_restart && !said) {
         fault_report::end_if_not_done_within(signal, under_restart, message_wait_ms + 1000);
-        (void)fault_report::write_crash_message(signal, message_wait_ms);
+        (void)say_crash_message(signal, message_wait_ms);
     }
     fault_report::end_by_signal(signal, under_restart);
 }
@@ -299,6 +326,13 @@ void prepare_report() {
     std::string log = folder.empty() ? std::string() : folder + "/talvio.log";
     if (log.size() >= sizeof texts.log_file) log.clear();
     std::memcpy(texts.log_file, log.c_str(), log.size() + 1);
+    std::string fallback = temp_talvio_folder().string();
+    if (fallback == folder || fallback.size() + data_folder_rule::report_name_room >= sizeof texts.fallback)
+        fallback.clear();
+    std::memcpy(texts.fallback, fallback.c_str(), fallback.size() + 1);
+    std::string fallback_log = fallback.empty() ? std::string() : fallback + "/talvio.log";
+    if (fallback_log.size() >= sizeof texts.fallback_log) fallback_log.clear();
+    std::memcpy(texts.fallback_log, fallback_log.c_str(), fallback_log.size() + 1);
     std::string first = crash_report_first_line();
     if (first.size() >= sizeof texts.first_line) first.resize(sizeof texts.first_line - 1);
     std::memcpy(texts.first_line, first.c_str(), first.size() + 1);

@@ -52,17 +52,18 @@ FixedText& FixedText::time(const UtcTime& t) {
     return digits(t.second, 2) << " UTC";
 }
 
-void write_all(int fd, const char* text, size_t size) {
+bool write_all(int fd, const char* text, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, text, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) return false;
         text += n;
         size -= size_t(n);
     }
+    return true;
 }
 
-void write_text(int fd, const FixedText& text) { write_all(fd, text.c_str(), text.size()); }
+bool write_text(int fd, const FixedText& text) { return write_all(fd, text.c_str(), text.size()); }
 
 namespace {
 
@@ -189,13 +190,13 @@ int open_report(const char* folder, const UtcTime& t, FixedText& path) {
     return -1;
 }
 
-void write_report_head(int fd, const char* first_line, const char* renderer, const UtcTime& t, const char* thread,
+bool write_report_head(int fd, const char* first_line, const char* renderer, const UtcTime& t, const char* thread,
                        int signal, const FixedText& place) {
     FixedText head;
     head << first_line << "\nrenderer: " << renderer << "\ntime: ";
     head.time(t) << "\nkind: signal\nthread: " << thread << "\nmessage: " << signal_text(signal) << "\nat: "
                  << place.c_str() << "\n\nbacktrace:\n";
-    write_text(fd, head);
+    return write_text(fd, head);
 }
 
 void write_log_line(const char* log_file, uintmax_t size_limit, const UtcTime& t, int signal, const char* thread,

@@ -31,12 +31,12 @@ private:
     size_t m_size = 0;
 };
 
-// Writes all of it, or as much as the descriptor takes.
-void write_all(int fd, const char* text, size_t size);
+// Writes all of it, or as much as the descriptor takes: whether all of it went.
+bool write_all(int fd, const char* text, size_t size);
 // Writes all of it within about `wait_ms` (0: only what the descriptor takes at once), never blocking
 // on a full pipe or terminal; false when not all of it was written (the reader gone, or still full).
 bool write_within(int fd, const char* text, size_t size, int64_t wait_ms);
-void write_text(int fd, const FixedText& text);
+bool write_text(int fd, const FixedText& text);
 
 // "SIGSEGV", "SIGBUS", "SIGILL", "SIGFPE", "SIGABRT", "SIGKILL", the stop signals' and a few other
 // signals' names; "a signal" else.
@@ -59,8 +59,8 @@ void thread_name(char (&thread)[17]);
 int open_report(const char* folder, const UtcTime& t, FixedText& path);
 
 // The report's lines up to and with "backtrace:", as a defect's report gives them, with "signal"
-// for "panic" and the place as addresses.
-void write_report_head(int fd, const char* first_line, const char* renderer, const UtcTime& t, const char* thread,
+// for "panic" and the place as addresses; whether they were written whole.
+bool write_report_head(int fd, const char* first_line, const char* renderer, const UtcTime& t, const char* thread,
                        int signal, const FixedText& place);
 
 // The report's line in the log file, as the log writes its lines: the time text, a blank, the text,

@@ -51,11 +51,16 @@ struct DataFolder {
     fs::path reports;
 };
 
+fs::path temp_folder() {
+    std::error_code ec;
+    fs::path temp = fs::temp_directory_path(ec);
+    if (ec || !temp.is_absolute()) temp = "/tmp";
+    return temp;
+}
+
 const DataFolder& prepared_data_folder() {
     static const DataFolder folder = [] {
-        std::error_code ec;
-        fs::path temp = fs::temp_directory_path(ec);
-        if (ec || !temp.is_absolute()) temp = "/tmp";
+        const fs::path temp = temp_folder();
         DataFolder d;
         d.path = data_folder_for(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), temp);
         auto problem = prepare_data_folder(d.path);
@@ -90,6 +95,16 @@ std::optional<fs::path> report_folder() {
     const DataFolder& d = prepared_data_folder();
     if (d.reports.empty()) return std::nullopt;
     return d.reports;
+}
+
+fs::path temp_talvio_folder() { return data_folder_for(nullptr, nullptr, temp_folder()); }
+
+std::optional<fs::path> report_fallback_folder() {
+    const fs::path fallback = temp_talvio_folder();
+    const std::optional<fs::path> reports = report_folder();
+    if (reports && *reports == fallback) return std::nullopt;
+    if (prepare_data_folder(fallback)) return std::nullopt;
+    return fallback;
 }
 
 std::string utc_time_text_at(int64_t seconds) {

@@ -23,6 +23,11 @@ bool data_folder_usable();
 // it is usable and its path leaves room for a report's name, else the temporary folder's talvio/
 // when that is usable; none else.
 std::optional<std::filesystem::path> report_folder();
+// Where a report goes that report_folder could not take whole (a full disk): the temporary
+// folder's talvio/ when that is another folder and usable; none else. Made when first asked for.
+std::optional<std::filesystem::path> report_fallback_folder();
+// The temporary folder's talvio/, as a path the fault handler can prepare and write into itself.
+std::filesystem::path temp_talvio_folder();
 
 // The folder rule on its own (base/data_folder_rule), for given variable values (nullptr: unset). A relative or empty
 // path in either variable is ignored, as the XDG rule asks, so nothing lands in the current folder.

@@ -159,7 +159,13 @@ std::optional<fs::path> create_new_file(const fs::path& wanted, std::string_view
             if (errno == EEXIST) continue;
             return std::nullopt;
         }
-        if (!write_all(d.fd, text)) return std::nullopt;
+        // A file that could not be written whole (a full disk) is no report of anything: it goes.
+        const bool whole = write_all(d.fd, text);
+        const bool closed = ::close(std::exchange(d.fd, -1)) == 0;
+        if (!whole || !closed) {
+            ::unlink(path.c_str());
+            return std::nullopt;
+        }
         return path;
     }
     return std::nullopt;
@@ -175,6 +181,20 @@ std::string replace_file_or_reason(const fs::path& file, std::string_view text, 
 
 bool replace_file(const fs::path& file, std::string_view text, FileAccess access) {
     return replace_file_or_reason(file, text, access).empty();
+}
+
+std::optional<std::string> write_refusal(const fs::path& folder) {
+    // A file without a name leaves nothing behind, whatever becomes of this program.
+    Descriptor d{::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)};
+    if (d.fd < 0) {
+        // Some file systems make no nameless files; the refusals that matter here are said anyway.
+        if (errno == ENOSPC || errno == EDQUOT || errno == EROFS || errno == EIO) return system_error_text(errno);
+        return std::nullopt;
+    }
+    static constexpr char trial[4096] = {};
+    errno = 0;
+    if (!write_all(d.fd, std::string_view(trial, sizeof trial))) return system_error_text(errno ? errno : EIO);
+    return std::nullopt;
 }
 
 int open_new_in_place(const fs::path& file, FileAccess access) {

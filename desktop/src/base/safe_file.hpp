@@ -38,7 +38,8 @@ FileRead read_regular_file(const std::filesystem::path& file, size_t limit);
 bool append_to_file(const std::filesystem::path& file, std::string_view text);
 
 // Writes the text to a new private file: `wanted`, or when that name is taken (by anything, a link
-// included) the same name with "-2", "-3", ... before its extension. Gives the path written.
+// included) the same name with "-2", "-3", ... before its extension. Gives the path written; a
+// file that could not be written whole is removed.
 std::optional<std::filesystem::path> create_new_file(const std::filesystem::path& wanted, std::string_view text);
 
 // Replaces the file by one holding the text: written to a new file in the same folder and renamed
@@ -89,6 +90,11 @@ private:
     ino_t m_inode = 0;
     int m_slot = -1;  // its place among the files a fault removes, or -1
 };
+
+// Why the folder takes no more written bytes now (a full disk, a quota, a read-only file system):
+// the system's reason for a trial write of a few KiB into a file with no name there; nothing when it
+// takes them. What names the cause when a program's file in that folder was left cut short.
+std::optional<std::string> write_refusal(const std::filesystem::path& folder);
 
 // Makes the folder, its missing ancestors too, or takes the one that is there, but only a real
 // folder of this user: a link in its place, or a folder of another user, could lead what is

@@ -5,8 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -27,6 +33,10 @@ constexpr std::string_view stopped = "ffmpeg stopped taking frames: {}";
 constexpr std::string_view stalled = "ffmpeg took no frames for {} s; the recording is stopped";
 constexpr std::string_view encoder_failed = "ffmpeg could not write {} ({})";
 constexpr std::string_view could_not_write = "could not write {}: {}";
+constexpr std::string_view not_whole = "the video is not whole: {}";
+constexpr std::string_view empty = "it is empty";
+constexpr std::string_view cut_in_box = "it ends inside its {} box";
+constexpr std::string_view no_moov = "it has no moov atom";
 }  // namespace msg
 
 namespace {
@@ -60,7 +70,154 @@ UnfinishedList& unfinished_list() {
     return *list;
 }
 
+// The system's reasons a file cannot be written further, as ffmpeg quotes them.
+constexpr int write_errors[] = {ENOSPC, EDQUOT, EFBIG, EROFS, EIO};
+// ffmpeg's own words when a write of its output failed.
+constexpr std::string_view write_failure_marks[] = {"Error writing trailer", "Error closing file",
+                                                    "av_interleaved_write_frame()", "Unable to re-open",
+                                                    "Error submitting a packet to the muxer"};
+
+std::string lower_first(std::string text) {
+    if (!text.empty()) text[0] = tal::text::ascii_lower(text[0]);
+    return text;
+}
+
+// The ISO media formats ffmpeg picks by these extensions write a moov box that the file needs.
+bool iso_media_name(const std::string& path) {
+    const std::string extension = tal::text::to_ascii_lower(fs::path(path).extension().string());
+    for (std::string_view known : {".mp4", ".m4v", ".mov", ".m4a", ".m4b", ".3gp", ".3g2", ".mj2", ".f4v", ".ismv"})
+        if (extension == known) return true;
+    return false;
+}
+
+bool read_at(int fd, uint64_t at, uint8_t* out, size_t size) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, out + done, size - done, off_t(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+uint64_t big_endian(const uint8_t* bytes, int count) {
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+std::string box_type(const uint8_t* bytes) {
+    std::string type;
+    for (int i = 0; i < 4; ++i) type += (bytes[i] >= 0x20 && bytes[i] < 0x7f) ? char(bytes[i]) : '?';
+    return type;
+}
+
 }  // namespace
+
+std::optional<std::string> ffmpeg_write_failure(std::string_view err) {
+    for (int code : write_errors)
+        if (const char* reason = std::strerror(code); err.find(reason) != std::string_view::npos)
+            return lower_first(reason);
+    for (std::string_view mark : write_failure_marks) {
+        const size_t at = err.find(mark);
+        if (at == std::string_view::npos) continue;
+        const size_t start = err.rfind('\n', at);
+        const size_t end = err.find('\n', at);
+        const size_t from = start == std::string_view::npos ? 0 : start + 1;
+        return tal::last_output_line(err.substr(from, end == std::string_view::npos ? end : end - from));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> video_not_whole(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::string(std::strerror(errno));
+    const uint64_t size = uint64_t(st.st_size);
+    if (size == 0) return std::string(msg::empty);
+    if (!iso_media_name(path)) return std::nullopt;
+    bool moov = false;
+    for (uint64_t at = 0; at < size;) {
+        uint8_t head[16];
+        if (size - at < 8 || !read_at(fd, at, head, 8)) return fmt::format(msg::cut_in_box, "last");
+        const std::string type = box_type(head + 4);
+        uint64_t length = big_endian(head, 4), header = 8;
+        if (length == 1) {
+            if (size - at < 16 || !read_at(fd, at + 8, head + 8, 8)) return fmt::format(msg::cut_in_box, type);
+            length = big_endian(head + 8, 8);
+            header = 16;
+        } else if (length == 0) {
+            length = size - at;  // a box that runs to the end of the file
+        }
+        if (length < header || length > size - at) return fmt::format(msg::cut_in_box, type);
+        moov = moov || type == "moov";
+        at += length;
+    }
+    if (!moov) return std::string(msg::no_moov);
+    return std::nullopt;
+}
+
+std::string not_whole_cause(const std::string& path, const std::string& fallback) {
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    if (auto refusal = write_refusal(folder)) return lower_first(*refusal);
+    return fallback;
+}
+
+EncoderErrors::EncoderErrors(EncoderErrors&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_name(std::exchange(other.m_name, {})),
+      m_text(std::exchange(other.m_text, {})) {}
+
+EncoderErrors& EncoderErrors::operator=(EncoderErrors&& other) noexcept {
+    if (this != &other) {
+        drop_name();
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_name = std::exchange(other.m_name, {});
+        m_text = std::exchange(other.m_text, {});
+    }
+    return *this;
+}
+
+EncoderErrors::~EncoderErrors() {
+    drop_name();
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+EncoderErrors EncoderErrors::begin() {
+    EncoderErrors errors;
+    std::string folder = tal::children_temp_folder();
+    if (folder.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    }
+    std::string name = folder + "/ffmpeg-errors.XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return errors;
+    (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    errors.m_fd = fd;
+    errors.m_name = std::move(name);
+    return errors;
+}
+
+void EncoderErrors::drop_name() {
+    if (!m_name.empty()) ::unlink(m_name.c_str());
+    m_name.clear();
+}
+
+void EncoderErrors::pass_on() {
+    if (m_fd < 0) return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        std::fwrite(buffer, 1, size_t(n), stderr);
+        m_text.append(buffer, size_t(n));
+        if (m_text.size() > tal::kept_output_bytes) m_text.erase(0, m_text.size() - tal::kept_output_bytes);
+    }
+    std::fflush(stderr);
+}
 
 UnfinishedVideo::UnfinishedVideo(std::string path) : m_path(std::move(path)) {
     // A process that ends at once removes what is listed here; one that a fault ends, what is kept
@@ -166,6 +323,7 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
     if (run.timed_out) return tal::other_error(fmt::format(msg::failed, timed_out_text(limit), run.last_line()));
     if (!run.status.success())
         return tal::other_error(fmt::format(msg::failed, tal::describe_exit(run.status), run.last_line()));
+    if (auto cause = ffmpeg_write_failure(run.err)) return tal::other_error(fmt::format(msg::failed, *cause, run.last_line()));
     return std::move(run.err);
 }
 
@@ -216,15 +374,21 @@ tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t wi
     PendingFile video(std::filesystem::path(output_path), FileAccess::Shared);
     if (!video.error().empty()) return tal::other_error(fmt::format(msg::could_not_write, output_path, video.error()));
     UnfinishedVideo unfinished(video.path().string());
-    auto process = tal::Process::start(encoder_arguments(program, width, height, fps, video.path().string()),
-                                       ffmpeg_options(tal::Stdio::Pipe, tal::Stdio::Inherit));
+    EncoderErrors errors = EncoderErrors::begin();
+    tal::ProcessOptions options = ffmpeg_options(tal::Stdio::Pipe, errors.name().empty() ? tal::Stdio::Inherit
+                                                                                         : tal::Stdio::File);
+    options.err_file = errors.name();
+    auto process =
+        tal::Process::start(encoder_arguments(program, width, height, fps, video.path().string()), options);
+    errors.drop_name();
     if (!process)
         return tal::other_error(
             fmt::format(msg::could_not_start, tal::error_reason(process.error().message, "cannot start " + program)));
     // Frames are megabytes each: a larger pipe wakes the encoder less often than the system's 64 KiB.
     constexpr size_t encoder_pipe_bytes = size_t(1) << 20;  // what the system gives without privileges
     process->grow_stdin_pipe(encoder_pipe_bytes);
-    return FfmpegEncoder{output_path, std::move(unfinished), std::move(video), std::move(*process), true, std::nullopt};
+    return FfmpegEncoder{output_path,        std::move(unfinished), std::move(video), std::move(errors),
+                         std::move(*process), true,                  std::nullopt};
 }
 
 tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> frame, std::chrono::milliseconds stall) {
@@ -232,9 +396,17 @@ tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> fr
     if (!encoder.open) return tal::other_error(std::string(msg::closed));
     auto written = encoder.process.write_stdin_within(
         std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()), stall);
-    if (!written)
-        return tal::other_error(
-            fmt::format(msg::stopped, tal::error_reason(written.error().message, "cannot write to a program")));
+    if (!written) {
+        // An encoder that stopped taking frames has mostly ended by a failure of its own: its words
+        // say which (a full disk), once it has written them.
+        constexpr std::chrono::milliseconds last_words{2000};
+        (void)encoder.process.wait_for(last_words);
+        encoder.errors.pass_on();
+        const auto cause = ffmpeg_write_failure(encoder.errors.text());
+        return tal::other_error(fmt::format(
+            msg::stopped, cause ? *cause : tal::error_reason(written.error().message, "cannot write to a program")));
+    }
+    encoder.errors.pass_on();
     if (*written) return {};
     // An encoder that takes nothing more is given up on at once; the run goes on without it.
     (void)encoder.process.kill_and_wait();
@@ -248,13 +420,23 @@ tal::Result<void> finish_encoder(FfmpegEncoder& encoder, std::chrono::millisecon
     encoder.process.close_stdin();
     encoder.open = false;
     auto status = encoder.process.wait_for(limit);
+    encoder.errors.pass_on();
     if (!status) return tal::other_error(fmt::format(msg::wait_failed, status.error().message));
     if (!*status) {
         (void)encoder.process.kill_and_wait();
         return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, timed_out_text(limit)));
     }
+    // From here on a failure leaves no file: the hidden one goes with the encoder.
+    const auto cause = ffmpeg_write_failure(encoder.errors.text());
     if (!(*status)->success())
-        return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, status_text(**status)));
+        return tal::other_error(fmt::format(msg::encoder_failed, encoder.path,
+                                            cause ? status_text(**status) + "; " + *cause : status_text(**status)));
+    // ffmpeg ends with status 0 even when it could not write the video's end.
+    if (cause) return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, *cause));
+    if (auto broken = video_not_whole(encoder.video.fd(), encoder.video.path().string()))
+        return tal::other_error(fmt::format(
+            msg::encoder_failed, encoder.path,
+            not_whole_cause(encoder.video.path().string(), fmt::format(msg::not_whole, *broken))));
     std::string problem = encoder.video.place();
     encoder.unfinished.release();
     if (!problem.empty()) return tal::other_error(fmt::format(msg::could_not_write, encoder.path, problem));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/safe_file.hpp"
@@ -37,6 +38,19 @@ std::string ffmpeg_file_argument(const std::string& path);
 // "timed out after {} s", the seconds without needless decimals.
 std::string timed_out_text(std::chrono::milliseconds limit);
 
+// What ffmpeg's error output says when it could not write its output file whole ("Error writing
+// trailer", "Error closing file", a failed frame write, or the system's reason for one): the cause,
+// the system's reason in lower case ("no space left on device") when it names one, else its line.
+// ffmpeg may end with status 0 after such a failure, so its status alone never says the file is whole.
+std::optional<std::string> ffmpeg_write_failure(std::string_view err);
+// Why the video file ffmpeg wrote (open at `fd`, named `path`) is not whole: empty, or, for the
+// ISO media formats (mp4, mov, m4v, 3gp ...), boxes that do not fill the file exactly or no moov
+// box (ffmpeg writes it last). Nothing when it is whole as far as can be told.
+std::optional<std::string> video_not_whole(int fd, const std::string& path);
+// The cause of a file left not whole in `folder` when nothing else names it: the folder's refusal
+// of more bytes (write_refusal), else `fallback`.
+std::string not_whole_cause(const std::string& path, const std::string& fallback);
+
 // One finished run of ffmpeg: its status, or that it ran out of time (it was then killed with its
 // whole process group and reaped), and the tail of its error output, ill-formed UTF-8 replaced.
 struct FfmpegRun {
@@ -44,15 +58,16 @@ struct FfmpegRun {
     bool timed_out = false;
     std::string err;
 
-    bool ok() const { return !timed_out && status.success(); }
+    // Ended well: in time, with status 0, and without a failure to write its output.
+    bool ok() const { return !timed_out && status.success() && !ffmpeg_write_failure(err); }
     std::string last_line() const { return tal::last_output_line(err); }
 };
 // Runs the program with nothing on its standard input and output and its error output collected.
 // Fails only when it cannot be started ("could not start ffmpeg: {reason}") or waited for.
 tal::Result<FfmpegRun> run_ffmpeg_pass(const std::string& program, const std::vector<std::string>& arguments,
                                        std::chrono::milliseconds limit);
-// The same as one step of a larger job: the error output when it exits 0, else the failure
-// "ffmpeg failed ({status, or timed out after N s}): {its last line}".
+// The same as one step of a larger job: the error output when it ended well, else the failure
+// "ffmpeg failed ({status, timed out after N s, or the cause of a failed write}): {its last line}".
 tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vector<std::string>& arguments,
                                     std::chrono::milliseconds limit);
 
@@ -86,11 +101,37 @@ private:
 // it has ended its encoders (tal::kill_started_children): no part of a video is left behind.
 void remove_unfinished_videos();
 
+// An encoder's error output: kept in a file without a name (in the children's temporary folder)
+// and passed on to this program's standard error as it comes, so that its words can be read once
+// the encoder has ended. Without room for that file, the encoder writes to standard error itself.
+class EncoderErrors {
+public:
+    EncoderErrors() = default;
+    EncoderErrors(EncoderErrors&& other) noexcept;
+    EncoderErrors& operator=(EncoderErrors&& other) noexcept;
+    EncoderErrors(const EncoderErrors&) = delete;
+    EncoderErrors& operator=(const EncoderErrors&) = delete;
+    ~EncoderErrors();
+    static EncoderErrors begin();
+    // The name ffmpeg opens; empty when there is no file. Taken away (unlinked) once ffmpeg has it.
+    const std::string& name() const { return m_name; }
+    void drop_name();
+    // Passes what ffmpeg wrote since the last call on to standard error, keeping its tail.
+    void pass_on();
+    const std::string& text() const { return m_text; }
+
+private:
+    int m_fd = -1;
+    std::string m_name;
+    std::string m_text;
+};
+
 // An encoder taking raw RGBA frames on its standard input.
 struct FfmpegEncoder {
     std::string path;
     UnfinishedVideo unfinished;  // the fresh name below, listed until the video is placed
     PendingFile video;           // what ffmpeg writes, moved to `path` when it is complete
+    EncoderErrors errors;
     tal::Process process;
     bool open = true;
     // Once the encoder has been given up on: the message every later use of it gives.
@@ -102,7 +143,8 @@ tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t wi
 // with a message naming ffmpeg; so do later frames.
 tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> frame, std::chrono::milliseconds stall);
 // Closes the input and waits at most `limit` for the video to be complete; an encoder that does
-// not finish in time is killed and the recording fails.
+// not finish in time is killed and the recording fails. The video takes its name only when ffmpeg
+// ended well and the file is whole; otherwise the hidden file is removed and the error names why.
 tal::Result<void> finish_encoder(FfmpegEncoder& encoder, std::chrono::milliseconds limit);
 
 }  // namespace talvio::record

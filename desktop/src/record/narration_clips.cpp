@@ -246,9 +246,21 @@ tal::Result<void> make_clip(const std::vector<std::string>& command, std::string
     // A program that left its input unread is judged by what it made; any other write failure is ours.
     if (!ran->input_error.empty() && ran->input_error != std::strerror(EPIPE))
         return tal::other_error(fmt::format(msg::did_not_take, ran->input_error));
-    if (!ran->status.success() || !fs::exists(part, ec))
+    if (!ran->status.success() || !fs::exists(part, ec)) {
+        // A program that could not write its clip because the folder takes nothing more: that is the cause.
+        if (auto refusal = write_refusal(clip.parent_path())) {
+            fs::remove(part, ec);
+            return tal::other_error(fmt::format(msg::could_not_keep, clip.string(), *refusal));
+        }
         return tal::other_error(
             fmt::format(msg::failed, tal::describe_exit(ran->status), tal::last_output_line(ran->err)));
+    }
+    // A speech program may end well after its output was cut short by a full disk, and a WAV whose
+    // end is missing still reads as a shorter sound: a folder that takes no more bytes now keeps no clip.
+    if (auto refusal = write_refusal(clip.parent_path())) {
+        fs::remove(part, ec);
+        return tal::other_error(fmt::format(msg::could_not_keep, clip.string(), *refusal));
+    }
     fs::rename(part, clip, ec);
     if (ec) return tal::other_error(fmt::format(msg::could_not_keep, clip.string(), ec.message()));
     return {};
@@ -316,8 +328,12 @@ tal::Result<Value> narrate_step(Recording* rec, const NarrationSettings& setting
         if (!fs::exists(file, ec)) TRY(make_clip(command, spoken, file));
         auto sound = read_clip(file);
         if (!sound) {
+            // A clip cut short because its folder takes nothing more (a full disk) says so, not
+            // that the cut piece is no sound; asked before the piece goes and frees its room.
+            const auto refusal = write_refusal(folder);
             // Kept, it would fail every later run of the same text without the program being asked again.
             fs::remove(file, ec);
+            if (refusal) return tal::other_error(fmt::format(msg::could_not_keep, file.string(), *refusal));
             return sound.error();
         }
         clip = NarrationClip{0, trim_silence(std::move(sound->samples), sound->rate), sound->rate};

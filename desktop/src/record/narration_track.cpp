@@ -20,6 +20,7 @@ constexpr std::string_view could_not_write = "could not write {}: {}";
 constexpr std::string_view no_measurement = "loudnorm gave no measurement";
 constexpr std::string_view no_member = "loudnorm gave no {}";
 constexpr std::string_view could_not_replace = "could not replace {}: {}";
+constexpr std::string_view not_whole = "the mux is not whole: {}";
 }  // namespace msg
 
 namespace {
@@ -206,6 +207,11 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
                              "-shortest", "-map_metadata", "-1",         "-fflags", "+bitexact", "-flags:a",
                              "+bitexact", "-movflags",     "+faststart", mux_arg},
                    limit));
+    // ffmpeg can end with status 0 after failing to write the mux's end: the video keeps its place
+    // unless the mux is whole.
+    if (auto broken = video_not_whole(mux.fd(), mux.path().string()))
+        return tal::other_error(fmt::format(msg::could_not_write, mux_name,
+                                            not_whole_cause(mux.path().string(), fmt::format(msg::not_whole, *broken))));
     std::string problem = mux.place();
     listed.release();
     if (!problem.empty()) return tal::other_error(fmt::format(msg::could_not_replace, video_path, problem));
