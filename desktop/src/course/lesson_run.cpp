@@ -17,6 +17,7 @@
 #include "base/stop_pipe.hpp"
 #include "base/stop.hpp"
 #include "base/safe_file.hpp"
+#include "base/shortage.hpp"
 #include "course/lesson_outputs.hpp"
 #include "tal/json_keys.hpp"
 #include "tal/process.hpp"
@@ -294,9 +295,13 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
 
     const auto start = std::chrono::steady_clock::now();
     auto child = tal::Process::start(argv, options);
-    if (!child)
-        return tal::other_error(
-            fmt::format(msg::could_not_run, tal::error_reason(child.error().message, "cannot start " + program)));
+    if (!child) {
+        std::string reason = tal::error_reason(child.error().message, "cannot start " + program);
+        // A process the system would not make: the reason says which limit to raise.
+        if (std::optional<Shortage> shortage = shortage_in(reason))
+            reason += std::string(" (") + std::string(tal::text::trim(shortage_message(*shortage))) + ")";
+        return tal::other_error(fmt::format(msg::could_not_run, reason));
+    }
 
     const fs::path log_path = folder / (slug + ".log.jsonl");
     // The child is stopped (by the Process) when its log cannot be kept.

@@ -1,0 +1,73 @@
+#include "base/shortage.hpp"
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fmt/format.h>
+
+namespace talvio {
+
+namespace {
+
+namespace msg {
+constexpr const char* thread_process = "the run could not start a thread: raise the process limit (ulimit -u)\n";
+constexpr const char* thread_memory = "the run could not start a thread: raise the memory limit (ulimit -v)\n";
+constexpr const char* thread_either =
+    "the run could not start a thread: raise the process limit (ulimit -u) or the memory limit (ulimit -v)\n";
+constexpr const char* process_limit = "the run could not start a process: raise the process limit (ulimit -u)\n";
+constexpr const char* process_either =
+    "the run could not start a process: raise the process limit (ulimit -u) or the memory limit (ulimit -v)\n";
+constexpr const char* descriptors =
+    "the run ran out of file descriptors: raise the limit of open files (ulimit -n)\n";
+constexpr auto too_few_descriptors =
+    "the run needs at least {} file descriptors, and the limit of open files (ulimit -n) is {}: raise it\n";
+constexpr auto too_little_memory =
+    "the run needs at least {} MiB of memory, and the memory limit (ulimit -v) is {} MiB: raise it\n";
+}  // namespace msg
+
+bool limited(int resource) {
+    struct rlimit limit {};
+    return ::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+bool ends_with(std::string_view text, const char* tail) {
+    const std::string_view end(tail);
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+const char* shortage_message(Shortage shortage) noexcept {
+    const bool processes = limited(RLIMIT_NPROC), memory = limited(RLIMIT_AS);
+    switch (shortage) {
+    case Shortage::thread:
+        if (processes && !memory) return msg::thread_process;
+        if (memory && !processes) return msg::thread_memory;
+        return msg::thread_either;
+    case Shortage::process: return memory ? msg::process_either : msg::process_limit;
+    case Shortage::descriptors: return msg::descriptors;
+    }
+    return msg::thread_either;
+}
+
+std::optional<Shortage> shortage_in(std::string_view start_error) {
+    for (int code : {EAGAIN, ENOMEM})
+        if (ends_with(start_error, std::strerror(code))) return Shortage::process;
+    for (int code : {EMFILE, ENFILE})
+        if (ends_with(start_error, std::strerror(code))) return Shortage::descriptors;
+    return std::nullopt;
+}
+
+std::optional<std::string> limits_too_low_for_a_run() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < rlim_t(least_descriptors))
+        return fmt::format(msg::too_few_descriptors, least_descriptors, limit.rlim_cur);
+    const rlim_t least_memory = rlim_t(least_memory_mib) << 20;
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < least_memory)
+        return fmt::format(msg::too_little_memory, least_memory_mib, limit.rlim_cur >> 20);
+    return std::nullopt;
+}
+
+}  // namespace talvio
