@@ -1,6 +1,7 @@
 #include "base/shortage.hpp"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -22,6 +23,8 @@ constexpr const char* descriptors =
     "the run ran out of file descriptors: raise the limit of open files (ulimit -n)\n";
 constexpr auto too_few_descriptors =
     "the run needs at least {} file descriptors, and the limit of open files (ulimit -n) is {}: raise it\n";
+constexpr auto too_few_processes =
+    "the run needs at least {} processes and threads, and the process limit (ulimit -u) is {}: raise it\n";
 constexpr auto too_little_memory =
     "the run needs at least {} MiB of memory, and the memory limit (ulimit -v) is {} MiB: raise it\n";
 }  // namespace msg
@@ -64,6 +67,10 @@ std::optional<std::string> limits_too_low_for_a_run() {
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         limit.rlim_cur < rlim_t(least_descriptors))
         return fmt::format(msg::too_few_descriptors, least_descriptors, limit.rlim_cur);
+    // The process limit does not bind the superuser.
+    if (::geteuid() != 0 && ::getrlimit(RLIMIT_NPROC, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < rlim_t(least_processes))
+        return fmt::format(msg::too_few_processes, least_processes, limit.rlim_cur);
     const rlim_t least_memory = rlim_t(least_memory_mib) << 20;
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < least_memory)
         return fmt::format(msg::too_little_memory, least_memory_mib, limit.rlim_cur >> 20);

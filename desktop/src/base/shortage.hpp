@@ -29,6 +29,9 @@ std::optional<Shortage> shortage_in(std::string_view start_error);
 // (each computing thread keeps a stack of 64 MiB, and a run with figures and a recording reserves
 // some 1.4 GiB in all) or hand its programs their pipes.
 inline constexpr long least_descriptors = 64;
+// Processes and threads of the user, counted by the process limit: the GL driver and the encoder
+// start a few threads per processor, and a run under xvfb-run several programs.
+inline constexpr long least_processes = 64;
 inline constexpr long least_memory_mib = 2048;
 
 // Whether the process's own limits leave a run the room it needs: none when they do, else the line

@@ -219,6 +219,12 @@ void watch() {
         if (fds[output].revents & POLLNVAL) {
             fds[output].fd = -1;
         } else if (fds[output].revents & (POLLERR | POLLHUP)) {
+            // Under a run that has just gone (a course killed), its reader went with it: the stop it
+            // passes on is the one to take, and that run says how it ended.
+            struct pollfd from_restart {
+                restart_pipe, POLLIN, 0
+            };
+            if (restart_pipe >= 0 && ::poll(&from_restart, 1, 200) == 1 && read_restart_pipe()) break;
             note_stop(closed_output, false);
             break;
         }

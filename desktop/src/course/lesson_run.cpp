@@ -101,14 +101,17 @@ constexpr int64_t lesson_end_limit_ms = 10000;
 
 // A lesson's program shares this program's ledger of what it makes (base/end_at_once): one that
 // ended by a signal where it could not report itself (SIGKILL, a fault in a thread it did not
-// start) is reported here, which outlives it, and what it was making (its hidden unfinished video,
-// its temporary folder, a restart's virtual server) is ended and removed.
+// start) is reported here, which outlives it. What it started (its encoder, a restart's virtual
+// server) is ended first and what it was making (its hidden unfinished video, its temporary folder)
+// removed, so that nothing of the lesson writes after the message, which comes last.
 void outlive_lesson(pid_t lesson, int signal) {
     const bool stop = std::find(stop_signal_numbers.begin(), stop_signal_numbers.end(), signal) !=
                       stop_signal_numbers.end();
-    if (!stop) report_end_seen_from_outside(signal, crash_message_said_by() != lesson, report_written_by() != lesson);
+    if (!stop) report_end_seen_from_outside(signal, false, report_written_by() != lesson);
     end_groups_of_ended_processes(lesson_end_limit_ms);
+    end_processes_sharing_the_ledger(lesson_end_limit_ms);
     remove_what_ended_processes_kept();
+    if (!stop && crash_message_said_by() != lesson) report_end_seen_from_outside(signal, true, false);
     forget_end_reported_by(lesson);
 }
 
