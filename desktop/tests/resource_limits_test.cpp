@@ -253,7 +253,8 @@ class CourseKilled : public ::testing::TestWithParam<CourseKillCase> {};
 // SIGKILL to a course's own program (the first stage's child, as the out-of-memory killer sends it)
 // while a lesson records: the first stage reports the crash and leaves nothing of the course, the
 // lesson's run included (its hidden video, temporary folder, stop pipe, xvfb-run and X server). A
-// killed lesson leaves nothing either. Either way every program of the run has ended before the
+// killed lesson (under --headless, its restart) is outlived by the course, which reports it the
+// same way: the lesson fails, the course ends with status 1, and nothing of the lesson's run stays. Either way every program of the run has ended before the
 // files go, and the crash message is the last line on standard error: no encoder writes after it.
 TEST_P(CourseKilled, IsReportedAndLeavesNothing) {
     const CourseKillCase& c = GetParam();
@@ -323,7 +324,8 @@ TEST_P(CourseKilled, IsReportedAndLeavesNothing) {
     EXPECT_EQ(err.find("the run crashed"), err.rfind("the run crashed")) << "said twice: " << err;
     const auto reports = crash_reports_of(folder);
     ASSERT_EQ(reports.size(), 1u);
-    ASSERT_GE(reports[0].size(), 6u);
+    ASSERT_GE(reports[0].size(), 9u);
+    EXPECT_EQ(reports[0][4], "thread: unknown");
     EXPECT_EQ(reports[0][5], "message: SIGKILL");
     const std::vector<pid_t> left = left_of_run(work.string());
     EXPECT_TRUE(left.empty()) << names_of(left);

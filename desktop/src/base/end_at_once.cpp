@@ -244,6 +244,25 @@ void remove_what_ended_processes_kept() { remove_kept(Whose::ended, true); }
 
 namespace {
 
+// The fields of a process's /proc stat after its command ("S 1234 1234 ..." : state, parent, group,
+// ...), read into `stat`; nullptr when it is gone. The command may hold blanks and brackets.
+const char* stat_fields(int proc, const char* pid, char (&stat)[512]) {
+    char path[64];
+    fault_report::FixedText text;
+    text << pid << "/stat";
+    if (text.size() >= sizeof path) return nullptr;
+    std::memcpy(path, text.c_str(), text.size() + 1);
+    const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (n <= 0) return nullptr;
+    stat[n] = '\0';
+    const char* close = std::strrchr(stat, ')');
+    if (!close || close[1] != ' ' || close[2] == '\0') return nullptr;
+    return close + 2;
+}
+
 // Whether a process of the group is left that has not ended: one that has ended but is not reaped
 // yet (its parent gone, it waits for whoever takes it in) counts as gone.
 bool group_has_living_member(int group) {
@@ -257,25 +276,13 @@ bool group_has_living_member(int group) {
             const auto* entry = reinterpret_cast<const DirEntry*>(buffer + at);
             at += entry->length;
             if (entry->name[0] < '0' || entry->name[0] > '9') continue;
-            char path[64];
-            fault_report::FixedText text;
-            text << entry->name << "/stat";
-            if (text.size() >= sizeof path) continue;
-            std::memcpy(path, text.c_str(), text.size() + 1);
-            const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
             char stat[512];
-            const ssize_t n = ::read(fd, stat, sizeof stat - 1);
-            ::close(fd);
-            if (n <= 0) continue;
-            stat[n] = '\0';
-            // "pid (command) state ppid pgrp ...": the command may hold blanks and brackets.
-            const char* close = std::strrchr(stat, ')');
-            if (!close || close[1] != ' ' || close[2] == '\0') continue;
-            const char state = close[2];
+            const char* fields = stat_fields(proc, entry->name, stat);
+            if (!fields) continue;
+            const char state = fields[0];
             // The parent, then the group.
             char* after = nullptr;
-            (void)std::strtol(close + 3, &after, 10);
+            (void)std::strtol(fields + 1, &after, 10);
             const long pgrp = std::strtol(after, &after, 10);
             living = pgrp == group && state != 'Z' && state != 'X';
         }
@@ -286,20 +293,9 @@ bool group_has_living_member(int group) {
 
 // The state letter of a process ("R", "S", "Z", ...) from /proc, or 0 when it is gone.
 char state_of(int proc, const char* pid) {
-    char path[64];
-    fault_report::FixedText text;
-    text << pid << "/stat";
-    if (text.size() >= sizeof path) return 0;
-    std::memcpy(path, text.c_str(), text.size() + 1);
-    const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
     char stat[512];
-    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
-    ::close(fd);
-    if (n <= 0) return 0;
-    stat[n] = '\0';
-    const char* close = std::strrchr(stat, ')');
-    return close && close[1] == ' ' ? close[2] : 0;
+    const char* fields = stat_fields(proc, pid, stat);
+    return fields ? fields[0] : 0;
 }
 
 // Whether the process's environment holds `entry` whole.
@@ -340,21 +336,9 @@ namespace {
 
 // The parent of a process, from its /proc stat; 0 when it cannot be read.
 int parent_of(int proc, const char* pid) {
-    char path[64];
-    fault_report::FixedText text;
-    text << pid << "/stat";
-    if (text.size() >= sizeof path) return 0;
-    std::memcpy(path, text.c_str(), text.size() + 1);
-    const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
     char stat[512];
-    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
-    ::close(fd);
-    if (n <= 0) return 0;
-    stat[n] = '\0';
-    const char* close = std::strrchr(stat, ')');
-    if (!close || close[1] != ' ' || close[2] == '\0') return 0;
-    return int(std::strtol(close + 3, nullptr, 10));
+    const char* fields = stat_fields(proc, pid, stat);
+    return fields ? int(std::strtol(fields + 1, nullptr, 10)) : 0;
 }
 
 // This process and those above it, which share the ledger too (a course's first stage) and are
