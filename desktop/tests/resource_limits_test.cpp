@@ -158,6 +158,7 @@ TEST_P(EndUnderLimit, EndsAtOnceNamingTheLimitAndLeavesNothing) {
     EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
     EXPECT_EQ(err.find("could not open its window"), std::string::npos) << err;
     EXPECT_EQ(err.find("needs xvfb-run"), std::string::npos) << err;
+    EXPECT_EQ(err.find("the X server ended"), std::string::npos) << err;
     EXPECT_TRUE(crash_reports_of(folder).empty());
     for (tal::Process& other : others) (void)other.kill_and_wait();
     others.clear();
@@ -178,7 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"display_four_processes", Limit::Processes, false, 2, {"processes and threads", "ulimit -u", "is 4"}},
         LimitCase{"headless_four_processes", Limit::Processes, true, 2, {"processes and threads", "ulimit -u"}},
         LimitCase{"display_threads_taken_by_other_processes", Limit::ThreadsTaken, false, 1,
-                  {"the run could not start a thread", "ulimit -u"}}),
+                  {"the run could not start a thread", "ulimit -u"}},
+        // Under xvfb-run which of the run's programs or threads finds no room first depends on the
+        // moment; each end names the process limit.
+        LimitCase{"headless_threads_taken_by_other_processes", Limit::ThreadsTaken, true, 1,
+                  {"the run could not start a", "raise the process limit (ulimit -u)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShortageIn, TellsWhatRanOutFromTheSystemsWords) {

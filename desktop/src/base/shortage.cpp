@@ -4,8 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <fmt/format.h>
+
+#include "tal/text.hpp"
 
 namespace talvio {
 
@@ -60,6 +65,25 @@ std::optional<Shortage> shortage_in(std::string_view start_error) {
     for (int code : {EMFILE, ENFILE})
         if (ends_with(start_error, std::strerror(code))) return Shortage::descriptors;
     return std::nullopt;
+}
+
+bool process_limit_nearly_reached() {
+    struct rlimit limit {};
+    if (::geteuid() == 0 || ::getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    // The room a run's next programs take: xvfb-run's shell and helpers, a server and its threads.
+    constexpr rlim_t room = 8;
+    const std::string uid = std::to_string(::getuid());
+    rlim_t tasks = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        std::ifstream status(entry.path() / "status");
+        bool own = false;
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("Uid:")) own = tal::text::trim(std::string_view(line).substr(4)).starts_with(uid + "\t");
+            if (own && line.starts_with("Threads:")) tasks += rlim_t(std::strtoul(line.c_str() + 8, nullptr, 10));
+        }
+    }
+    return tasks + room >= limit.rlim_cur;
 }
 
 std::optional<std::string> limits_too_low_for_a_run() {

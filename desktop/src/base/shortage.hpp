@@ -25,6 +25,12 @@ const char* shortage_message(Shortage shortage) noexcept;
 // memory, or for no descriptor left; none for any other reason (a program that is not there).
 std::optional<Shortage> shortage_in(std::string_view start_error);
 
+// Whether the process limit (ulimit -u) is all but used up by this user's processes and threads:
+// a program of the run that failed or ended at its start (xvfb-run that "cannot fork", an X server
+// that could not start its threads) then failed for want of a process, whatever else it says. Never
+// for the superuser, whom the limit does not bind. Reads /proc: not for a signal handler.
+bool process_limit_nearly_reached();
+
 // The smallest limits a run works within: below them it cannot open its window, start its threads
 // (each computing thread keeps a stack of 64 MiB, and a run with figures and a recording reserves
 // some 1.4 GiB in all) or hand its programs their pipes.

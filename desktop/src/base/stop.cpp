@@ -333,7 +333,10 @@ std::string signal_name(int signal) {
 std::string stop_message(int cause) {
     if (std::optional<Shortage> shortage = shortage_of_cause(cause)) return shortage_message(*shortage);
     if (cause == closed_output) return msg::output_closed;
-    if (cause == server_lost) return msg::server_ended;
+    // A server that ended while the user's processes all but fill the process limit ended for want
+    // of one (it could not start its threads): the limit is what to raise.
+    if (cause == server_lost)
+        return process_limit_nearly_reached() ? shortage_message(Shortage::process) : msg::server_ended;
     return fmt::format(msg::stopped, signal_name(cause));
 }
 

@@ -296,6 +296,10 @@ public:
         case RunEnd::Ended: break;
         }
         if (!m_child_ended || !m_status.exited) return exit_failure;
+        // xvfb-run that failed before the program ran, with the process limit all but used up, could
+        // not start its own programs ("Cannot fork"): the limit is what to raise.
+        if (m_status.code != 0 && !m_program_ran && process_limit_nearly_reached())
+            tal::write_error_lines(shortage_message(Shortage::process));
         return m_status.code;
     }
 
