@@ -166,8 +166,10 @@ int64_t monotonic_ms() {
     return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// The stop this stage ended the program for, when it did (0: none).
+// The stop this stage ended the program for, when it did (0: none); and whether any stop was passed
+// on to it.
 int stop_ended_by_force = 0;
+bool stop_passed_on = false;
 
 // Waits for the program's end, passing the stops on; its wait status, or -1 with errno set when it
 // cannot be waited for. Every wait is bounded: the program's end is looked for each second even
@@ -207,6 +209,7 @@ int keep(pid_t program, int64_t bound_ms) {
             stopped_at = monotonic_ms();
         }
         stopping = true;
+        stop_passed_on = true;
     }
 }
 
@@ -329,6 +332,10 @@ int main(int, char** argv, char** environment) {
                     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && stop_ended_by_force != 0)
                         after_stop_by_force(stop_ended_by_force, bound_ms);
                     if (WIFSIGNALED(status)) after_signal_end(program, WTERMSIG(status));
+                    // A stopped program that ended by its own rules may have had to kill what it ran
+                    // (a course, a lesson that did not end within its grace): what that was making
+                    // goes too.
+                    else if (stop_passed_on) end_and_remove_what_the_program_left();
                     end_as(status);
                 }
                 // No child could be made: this stage becomes the program, as it did before it kept one.
