@@ -53,7 +53,7 @@ std::optional<uid_t> unused_user(uid_t first) {
 
 // The argument vector that runs `argv` as `uid` (with its own group, no others).
 std::vector<std::string> as_user(uid_t uid, std::vector<std::string> argv) {
-    std::vector<std::string> full{"setpriv", "--reuid", std::to_string(uid), "--regid", std::to_string(uid),
+    std::vector<std::string> full{"setpriv",        "--reuid", std::to_string(uid), "--regid", std::to_string(uid),
                                   "--clear-groups", "--"};
     full.insert(full.end(), argv.begin(), argv.end());
     return full;
@@ -67,18 +67,18 @@ void give_to(const fs::path& folder, uid_t uid) {
 }
 
 enum class Limit {
-    Memory,       // ulimit -v of 512 MiB
-    Descriptors,  // ulimit -n 5
-    Processes,    // ulimit -u 4, as an ordinary user
-    ThreadsTaken, // ulimit -u 64, as an ordinary user whose other processes hold all but a few
+    Memory,        // ulimit -v of 512 MiB
+    Descriptors,   // ulimit -n 5
+    Processes,     // ulimit -u 4, as an ordinary user
+    ThreadsTaken,  // ulimit -u 64, as an ordinary user whose other processes hold all but a few
 };
 
 struct LimitCase {
     const char* name;
     Limit limit;
     bool headless;
-    int status;                           // the run's exit status
-    std::vector<const char*> words;       // in the message on standard error
+    int status;                      // the run's exit status
+    std::vector<const char*> words;  // in the message on standard error
 };
 
 constexpr int threads_limit = 64;
@@ -178,11 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"headless_five_descriptors", Limit::Descriptors, true, 2, {"file descriptors", "ulimit -n"}},
         LimitCase{"display_four_processes", Limit::Processes, false, 2, {"processes and threads", "ulimit -u", "is 4"}},
         LimitCase{"headless_four_processes", Limit::Processes, true, 2, {"processes and threads", "ulimit -u"}},
-        LimitCase{"display_threads_taken_by_other_processes", Limit::ThreadsTaken, false, 1,
+        LimitCase{"display_threads_taken_by_other_processes",
+                  Limit::ThreadsTaken,
+                  false,
+                  1,
                   {"the run could not start a thread", "ulimit -u"}},
         // Under xvfb-run which of the run's programs or threads finds no room first depends on the
         // moment; each end names the process limit.
-        LimitCase{"headless_threads_taken_by_other_processes", Limit::ThreadsTaken, true, 1,
+        LimitCase{"headless_threads_taken_by_other_processes",
+                  Limit::ThreadsTaken,
+                  true,
+                  1,
                   {"the run could not start a", "raise the process limit (ulimit -u)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -249,8 +255,8 @@ TEST(StuckProgram, IsEndedByTheFirstStageAfterTheBound) {
 
 struct CourseKillCase {
     const char* name;
-    bool headless;      // the lesson restarts under xvfb-run
-    bool lesson_only;   // the lesson's program is killed; else the course's own program
+    bool headless;     // the lesson restarts under xvfb-run
+    bool lesson_only;  // the lesson's program is killed; else the course's own program
 };
 
 class CourseKilled : public ::testing::TestWithParam<CourseKillCase> {};
@@ -259,8 +265,9 @@ class CourseKilled : public ::testing::TestWithParam<CourseKillCase> {};
 // while a lesson records: the first stage reports the crash and leaves nothing of the course, the
 // lesson's run included (its hidden video, temporary folder, stop pipe, xvfb-run and X server). A
 // killed lesson (under --headless, its restart) is outlived by the course, which reports it the
-// same way: the lesson fails, the course ends with status 1, and nothing of the lesson's run stays. Either way every program of the run has ended before the
-// files go, and the crash message is the last line on standard error: no encoder writes after it.
+// same way: the lesson fails, the course ends with status 1, and nothing of the lesson's run stays. Either way every
+// program of the run has ended before the files go, and the crash message is the last line on standard error: no
+// encoder writes after it.
 TEST_P(CourseKilled, IsReportedAndLeavesNothing) {
     const CourseKillCase& c = GetParam();
 #if defined(__SANITIZE_ADDRESS__)
@@ -281,7 +288,8 @@ TEST_P(CourseKilled, IsReportedAndLeavesNothing) {
     std::ofstream(work / "c.json") << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}},)"
                                    << R"( "lessons": [{"id": "one", "steps": [)" << steps << "]}]}";
     std::ofstream(work / "in.txt");
-    std::vector<std::string> argv{TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out", (work / "o").string()};
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out",
+                                  (work / "o").string()};
     if (c.headless) argv.push_back("--headless");
     tal::Process program = spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);

@@ -24,8 +24,7 @@ constexpr const char* thread_either =
 constexpr const char* process_limit = "the run could not start a process: raise the process limit (ulimit -u)\n";
 constexpr const char* process_either =
     "the run could not start a process: raise the process limit (ulimit -u) or the memory limit (ulimit -v)\n";
-constexpr const char* descriptors =
-    "the run ran out of file descriptors: raise the limit of open files (ulimit -n)\n";
+constexpr const char* descriptors = "the run ran out of file descriptors: raise the limit of open files (ulimit -n)\n";
 constexpr auto too_few_descriptors =
     "the run needs at least {} file descriptors, and the limit of open files (ulimit -n) is {}: raise it\n";
 constexpr auto too_few_processes =
@@ -79,7 +78,8 @@ bool process_limit_nearly_reached() {
         std::ifstream status(entry.path() / "status");
         bool own = false;
         for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("Uid:")) own = tal::text::trim(std::string_view(line).substr(4)).starts_with(uid + "\t");
+            if (line.starts_with("Uid:"))
+                own = tal::text::trim(std::string_view(line).substr(4)).starts_with(uid + "\t");
             if (own && line.starts_with("Threads:")) tasks += rlim_t(std::strtoul(line.c_str() + 8, nullptr, 10));
         }
     }

@@ -72,10 +72,10 @@ constexpr size_t most_end_cleanups = 8;
 std::atomic<void (*)()> end_cleanups[most_end_cleanups];
 
 int pack(int cause, bool passed_on) {
-    const int code = cause == closed_output                            ? closed_output_code
-                     : cause == server_lost                            ? server_lost_code
+    const int code = cause == closed_output                         ? closed_output_code
+                     : cause == server_lost                         ? server_lost_code
                      : cause <= no_thread && cause >= no_descriptor ? shortage_code - (no_thread - cause)
-                                                                       : (cause & cause_mask);
+                                                                    : (cause & cause_mask);
     return code | (passed_on ? passed_on_bit : 0);
 }
 
