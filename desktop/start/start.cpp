@@ -10,7 +10,10 @@
 // The stage then outlives the program. It passes every stop it receives on to the program (by kill:
 // a stop queued with its sender was seen lost now and then), again
 // each second until the program has ended, so that no stop is lost whatever the program was doing
-// when the first came, and any fault signal another process sends it. When the program ends by a
+// when the first came, and any fault signal another process sends it. A program still there well
+// after the time its own end takes (stuck where no thread of its own can act) is killed, what it
+// started is ended and what it was making removed, and the stop's message says so. When the program
+// ends by a
 // signal it could not report (SIGKILL, a fault in a thread that holds the fault signals back, a
 // handler that ran out of time), the stage says the crash message, writes the short report it can
 // and removes what the run was making, from the ledger it shares with the program
@@ -143,10 +146,36 @@ char** program_environment(char** environment, const char* ledger_entry) {
     ::_exit(128 + signal);
 }
 
+// How long the program has, after the first stop passed on, to end by itself before this stage
+// ends it: past the time its own end takes by the program's rules (a second's grace and the
+// removals; a restart's ten seconds before it ends xvfb-run's session by force, and four more; a
+// course's thirty), with room to spare. A program that outlives it is stuck where no thread of its
+// own can act (inside the GL driver, short of threads).
+int64_t stop_bound_ms(char** argv) {
+    bool headless = false;
+    for (char** arg = argv; arg && *arg; ++arg) {
+        if (strcmp(*arg, "--course") == 0) return 40000;
+        headless = headless || strcmp(*arg, "--headless") == 0;
+    }
+    return headless ? 20000 : 8000;
+}
+
+int64_t monotonic_ms() {
+    struct timespec now {};
+    (void)::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The stop this stage ended the program for, when it did (0: none); and whether any stop was passed
+// on to it.
+int stop_ended_by_force = 0;
+bool stop_passed_on = false;
+
 // Waits for the program's end, passing the stops on; its wait status, or -1 with errno set when it
 // cannot be waited for. Every wait is bounded: the program's end is looked for each second even
-// should its SIGCHLD never come.
-int keep(pid_t program) {
+// should its SIGCHLD never come, and a program that does not end within `bound_ms` of the first stop
+// is killed.
+int keep(pid_t program, int64_t bound_ms) {
     sigset_t taken;
     sigemptyset(&taken);
     for (int signal : stop_signals)
@@ -154,11 +183,16 @@ int keep(pid_t program) {
     sigaddset(&taken, SIGCHLD);
     siginfo_t first_stop{};
     bool stopping = false;
+    int64_t stopped_at = 0;
     for (;;) {
         int status = 0;
         const pid_t ended = ::waitpid(program, &status, WNOHANG);
         if (ended == program) return status;
         if (ended < 0 && errno != EINTR) return -1;
+        if (stopping && stop_ended_by_force == 0 && monotonic_ms() - stopped_at >= bound_ms) {
+            stop_ended_by_force = first_stop.si_signo;
+            (void)::kill(program, SIGKILL);
+        }
         siginfo_t info{};
         const struct timespec second {1, 0};
         const int signal = ::sigtimedwait(&taken, &info, &second);
@@ -170,21 +204,45 @@ int keep(pid_t program) {
         }
         if (signal == SIGCHLD) continue;
         (void)::kill(program, signal);
-        if (!stopping) first_stop = info;
+        if (!stopping) {
+            first_stop = info;
+            stopped_at = monotonic_ms();
+        }
         stopping = true;
+        stop_passed_on = true;
     }
 }
 
-// The program ended by `signal`: what it could not report is reported, what a restart it ran had
-// started is ended, what it was making is removed, and then the message is said.
+// What the program started is ended (given time to end in order first: a lesson sees its course
+// gone, a restart's server is asked to end by xvfb-run), then what it was making is removed: no
+// program of the run writes anything after this, and the message comes last.
+void end_and_remove_what_the_program_left() {
+    talvio::end_processes_sharing_the_ledger(restart_end_limit_ms);
+    talvio::end_groups_of_ended_processes(restart_end_limit_ms);
+    talvio::remove_what_ended_processes_kept();
+}
+
+// The program ended by `signal`: what it could not report is reported, what it started is ended,
+// what it was making is removed, and then the message is said.
 void after_signal_end(pid_t program, int signal) {
     const bool fault = !is_stop(signal);
     if (fault) talvio::report_end_seen_from_outside(signal, false, talvio::report_written_by() != program);
-    talvio::end_groups_of_ended_processes(restart_end_limit_ms);
-    talvio::remove_what_ended_processes_kept();
-    talvio::kill_processes_sharing_the_ledger();
+    end_and_remove_what_the_program_left();
     if (fault && talvio::crash_message_said_by() != program)
         (void)talvio::fault_report::write_crash_message(signal, message_wait_ms);
+}
+
+// The program did not end within its bound after a stop and was killed: what it left is ended and
+// removed as after any end it could not report, and the stop's message says what happened. The
+// run ends as stopped.
+[[noreturn]] void after_stop_by_force(int stop, int64_t bound_ms) {
+    end_and_remove_what_the_program_left();
+    talvio::fault_report::FixedText text;
+    text << "stopped by " << talvio::fault_report::signal_text(stop)
+         << " before the run ended: the program did not end within ";
+    text.digits(bound_ms / 1000, 1) << " s of the stop, and was killed (SIGKILL)\n";
+    say(text.c_str());
+    ::_exit(1);
 }
 
 // The ledger could not be made: a file-size limit below its size is the caller's to raise.
@@ -272,7 +330,8 @@ int main(int, char** argv, char** environment) {
                 }
                 if (program > 0) {
                     talvio::forward_sent_faults_to(program);
-                    const int status = keep(program);
+                    const int64_t bound_ms = stop_bound_ms(argv);
+                    const int status = keep(program, bound_ms);
                     if (status == -1) {
                         // Nothing tells whether the program still runs: it is stopped, and the run fails.
                         const int error = errno;
@@ -282,7 +341,13 @@ int main(int, char** argv, char** environment) {
                         say("\n");
                         ::_exit(1);
                     }
+                    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && stop_ended_by_force != 0)
+                        after_stop_by_force(stop_ended_by_force, bound_ms);
                     if (WIFSIGNALED(status)) after_signal_end(program, WTERMSIG(status));
+                    // A stopped program that ended by its own rules may have had to kill what it ran
+                    // (a course, a lesson that did not end within its grace): what that was making
+                    // goes too.
+                    else if (stop_passed_on) end_and_remove_what_the_program_left();
                     end_as(status);
                 }
                 // No child could be made: this stage becomes the program, as it did before it kept one.

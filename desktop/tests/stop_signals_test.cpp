@@ -40,6 +40,7 @@
 #include "entry/headless.hpp"
 #include "entry/x_server.hpp"
 #include "process_helpers.hpp"
+#include "run_leftovers.hpp"
 #include "record/recording.hpp"
 #include "virtual_display.hpp"
 
@@ -48,6 +49,7 @@ namespace {
 TALVIO_PRINT_CASES_BY_NAME
 
 using namespace talvio;
+using namespace test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -278,56 +280,6 @@ TEST(SignalOfShellStatus, ReadsOnlyTheStatusOfASignal) {
 
 // ---- the program ----
 
-// Every process of one run carries a mark in its environment, so that what is left of the run can
-// be found after the program the test started has ended (xvfb-run, its server and the program
-// under it are not the test's children).
-constexpr const char* mark_name = "TALVIO_STOP_TEST_RUN";
-
-std::vector<pid_t> marked_processes(const std::string& mark) {
-    const std::string entry = std::string(mark_name) + "=" + mark;
-    std::vector<pid_t> found;
-    std::error_code ec;
-    for (const auto& dir : fs::directory_iterator("/proc", ec)) {
-        const std::string name = dir.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string environ = test::read_file(dir.path() / "environ");
-        size_t start = 0;
-        while (start < environ.size()) {
-            size_t end = environ.find('\0', start);
-            if (end == std::string::npos) end = environ.size();
-            if (environ.compare(start, end - start, entry) == 0) {
-                found.push_back(pid_t(std::stol(name)));
-                break;
-            }
-            start = end + 1;
-        }
-    }
-    return found;
-}
-
-// Processes of the run still there after a generous wait (not a speed check).
-std::vector<pid_t> left_of_run(const std::string& mark) {
-    const auto until = std::chrono::steady_clock::now() + 15s;
-    std::vector<pid_t> left = marked_processes(mark);
-    while (!left.empty() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(100ms);
-        left = marked_processes(mark);
-    }
-    return left;
-}
-
-std::string command_of(pid_t pid) {
-    std::string comm = test::read_file(fs::path("/proc") / std::to_string(pid) / "comm");
-    while (!comm.empty() && comm.back() == '\n') comm.pop_back();
-    return comm;
-}
-
-std::string names_of(const std::vector<pid_t>& pids) {
-    std::string text;
-    for (pid_t pid : pids) text += std::to_string(pid) + " " + command_of(pid) + "; ";
-    return text;
-}
-
 // Control lines that would keep the program busy for a minute: a stop comes long before the end.
 std::string long_control_input(bool record) {
     std::string input = record ? "record start v.mp4\n" : "";
@@ -355,42 +307,6 @@ struct StopCase {
     bool script;    // a script run; else control lines
     Moment moment;
     int signal;
-};
-
-// A run's folder: the program's output folder, with its own temporary folder (where xvfb-run makes
-// its own) and data folder, and a mark in the environment of every process of the run.
-struct RunFolder {
-    fs::path work;
-    std::map<std::string, std::string> env;
-
-    bool make() {
-        work = test::make_temp_dir("stop");
-        fs::create_directories(work / "tmp");
-        env = test::base_env(work / "home");
-        env["XDG_DATA_HOME"] = (work / "data").string();
-        env["TMPDIR"] = (work / "tmp").string();
-        env[mark_name] = work.string();
-        return !work.empty();
-    }
-
-    // What a stopped run must not leave: a hidden (unfinished) file, a video, a narration track or a
-    // frames folder (and what is in it) anywhere in the output folder, anything in its temporary
-    // folder; but for the entries `kept` names (relative to the output folder).
-    std::vector<std::string> files_left(const std::set<std::string>& kept = {}) const {
-        std::vector<std::string> left;
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(work, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            const std::string relative = fs::relative(it->path(), work).string();
-            if (kept.contains(relative)) continue;
-            if (it->path().parent_path() == work / "tmp") left.push_back("tmp/" + name);
-            else if (name.starts_with(".") || name.ends_with(".mp4") || name.ends_with(".narration.wav") ||
-                     name.ends_with("_frames") || relative.find("_frames/") != std::string::npos)
-                left.push_back(relative);
-        }
-        return left;
-    }
 };
 
 // Whether `signal` is in one of the process's signal sets of /proc/<pid>/status ("SigCgt:", ...).
@@ -644,43 +560,6 @@ TEST(StopRestart, XvfbRunEndedBySignalGivesOneAndLeavesNothing) {
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
 
-// The display numbers of the run's X servers, from their command lines (":N").
-std::vector<std::string> displays_of_run(const std::string& mark) {
-    std::vector<std::string> numbers;
-    for (pid_t pid : marked_processes(mark)) {
-        if (command_of(pid) != "Xvfb") continue;
-        const std::string cmdline = test::read_file(fs::path("/proc") / std::to_string(pid) / "cmdline");
-        for (size_t start = 0; start < cmdline.size();) {
-            size_t end = cmdline.find('\0', start);
-            if (end == std::string::npos) end = cmdline.size();
-            const std::string word = cmdline.substr(start, end - start);
-            if (word.size() > 1 && word[0] == ':' && word.find_first_not_of("0123456789", 1) == std::string::npos)
-                numbers.push_back(word.substr(1));
-            start = end + 1;
-        }
-    }
-    return numbers;
-}
-
-// The display number's lock file and socket are gone with the run's server, or belong to a server
-// that has taken the number since (other runs start servers meanwhile): its lock file names a live
-// process other than the run's server.
-void expect_display_freed(const std::string& display, pid_t server) {
-    const fs::path socket = "/tmp/.X11-unix/X" + display;
-    auto holder = [&] {
-        std::string owner = test::read_file("/tmp/.X" + display + "-lock");
-        owner.erase(0, owner.find_first_not_of(' '));
-        return owner.empty() ? pid_t(0) : pid_t(std::atol(owner.c_str()));
-    };
-    auto taken_since = [&](pid_t pid) { return pid > 0 && pid != server && (::kill(pid, 0) == 0 || errno == EPERM); };
-    const pid_t first = holder();
-    EXPECT_TRUE(first == 0 || taken_since(first)) << "the lock file of :" << display << " is left, naming " << first;
-    // Looked at again last: a server that took the number and has ended meanwhile took its socket along.
-    const bool socket_left =
-        fs::exists(socket) && !taken_since(first) && !taken_since(holder()) && fs::exists(socket);
-    EXPECT_FALSE(socket_left) << "the socket of :" << display << " is left";
-}
-
 struct ServerEndCase {
     const char* name;
     const char* target;  // the process ended under the run: "Xvfb" or "xvfb-run"
@@ -895,35 +774,6 @@ TEST(StopOnBlockedOutput, EndsTheRunAll) {
 }  // namespace
 
 namespace {
-
-// Whether the process runs the program itself (not its first stage, nor another program).
-bool runs_this_program(pid_t pid) {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", ec);
-    return !ec && exe.parent_path().filename() == "libexec";
-}
-
-// The parent of a process, from /proc; 0 when it is gone.
-pid_t parent_of(pid_t pid) {
-    const std::string stat = test::read_file(fs::path("/proc") / std::to_string(pid) / "stat");
-    const size_t after_name = stat.rfind(')');
-    if (after_name == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(after_name + 1));
-    std::string state;
-    pid_t parent = 0;
-    fields >> state >> parent;
-    return parent;
-}
-
-// The process of a run that runs the program itself and does its work: the first stage's child or,
-// under --headless, the one under xvfb-run; with `restart`, the first stage's child alone (under
-// --headless, the restart). 0 when there is none.
-pid_t program_of_run(const std::string& mark, pid_t first_stage, bool restart = false) {
-    pid_t beside_the_stage = 0, below = 0;
-    for (pid_t pid : marked_processes(mark))
-        if (runs_this_program(pid)) (parent_of(pid) == first_stage ? beside_the_stage : below) = pid;
-    return below && !restart ? below : beside_the_stage;
-}
 
 // What the run is doing when the fault comes.
 enum class Work {
@@ -1371,15 +1221,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopAndFault,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The run's crash reports, each as its lines.
-std::vector<std::vector<std::string>> crash_reports_of(const RunFolder& folder) {
-    std::vector<std::vector<std::string>> reports;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder.work / "data" / "talvio", ec))
-        if (entry.path().filename().string().starts_with("crash-"))
-            reports.push_back(test::lines_of(test::read_file(entry.path())));
-    return reports;
-}
-
 // How the run ended, as the test that started it sees it.
 struct EndSeen {
     bool exited;
@@ -1707,84 +1548,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "the file size limit (ulimit -f) is too small: the program was ended by SIGXFSZ", "Segmentation",
                    "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The processes of a run that run this program with `parent` as their parent.
-std::vector<pid_t> programs_under(const std::string& mark, pid_t parent) {
-    std::vector<pid_t> found;
-    for (pid_t pid : marked_processes(mark))
-        if (runs_this_program(pid) && parent_of(pid) == parent) found.push_back(pid);
-    return found;
-}
-
-struct LessonKillCase {
-    const char* name;
-    bool headless;  // the lesson restarts under xvfb-run, and its restart is killed
-};
-
-class LessonKilled : public ::testing::TestWithParam<LessonKillCase> {};
-
-// A lesson's program killed while it records (as the out-of-memory killer would) is outlived by the
-// course that started it: one crash message, one short report, the lesson failed and the course
-// ending with status 1, and nothing of the lesson's run left: no process (under --headless, no
-// virtual server), no hidden part of its video, no temporary folder.
-TEST_P(LessonKilled, IsReportedByItsCourseAndLeavesNothing) {
-    const LessonKillCase& c = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
-#endif
-    if (!test::program_on_path(c.headless ? "xvfb-run" : "Xvfb") || !test::program_on_path("ffmpeg"))
-        GTEST_SKIP() << "needs a virtual X server and ffmpeg";
-    RunFolder folder;
-    ASSERT_TRUE(folder.make());
-    const fs::path& work = folder.work;
-    test::VirtualDisplay x;
-    if (!c.headless) {
-        ASSERT_TRUE(x.start(work)) << test::read_file(work / "xvfb.err");
-        folder.env["DISPLAY"] = x.display;
-    }
-    std::string steps;
-    for (int i = 0; i < 120; ++i) steps += std::string(i ? "," : "") + R"({"action": "wait", "hold": 0.5})";
-    std::ofstream(work / "c.json") << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}},)"
-                                   << R"( "lessons": [{"id": "one", "steps": [)" << steps << "]}]}";
-    std::ofstream(work / "in.txt");
-    std::vector<std::string> argv{TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out", (work / "o").string()};
-    if (c.headless) argv.push_back("--headless");
-    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
-    ASSERT_GT(program.pid(), 0);
-    ASSERT_TRUE(test::wait_for_text(work / "o" / "one" / "one.log.jsonl", "\"step\":2,"))
-        << test::read_file(work / "err.txt");
-    const pid_t course = program_of_run(work.string(), program.pid(), true);
-    ASSERT_GT(course, 0);
-    const std::vector<pid_t> lessons = programs_under(work.string(), course);
-    ASSERT_EQ(lessons.size(), 1u) << names_of(marked_processes(work.string()));
-    ASSERT_EQ(::kill(lessons[0], SIGKILL), 0);
-    auto ended = program.wait_for(90s);
-    ASSERT_TRUE(ended.has_value());
-    if (!ended->has_value()) (void)program.kill_and_wait();
-    ASSERT_TRUE(ended->has_value()) << "the course did not end";
-    EXPECT_TRUE((*ended)->exited);
-    EXPECT_EQ((*ended)->code, 1);
-    const std::string err = test::read_file(work / "err.txt");
-    const std::string message = "the run crashed: the program was ended by SIGKILL\n";
-    EXPECT_NE(err.find(message), std::string::npos) << err;
-    EXPECT_EQ(err.find("the run crashed"), err.rfind("the run crashed")) << "said twice: " << err;
-    EXPECT_NE(test::read_file(work / "out.txt").find(R"({"lesson":"one","ok":false)"), std::string::npos);
-    const auto reports = crash_reports_of(folder);
-    ASSERT_EQ(reports.size(), 1u);
-    ASSERT_GE(reports[0].size(), 9u);
-    EXPECT_EQ(reports[0][4], "thread: unknown");
-    EXPECT_EQ(reports[0][5], "message: SIGKILL");
-    const std::vector<pid_t> left = left_of_run(work.string());
-    EXPECT_TRUE(left.empty()) << names_of(left);
-    for (pid_t pid : left) ::kill(pid, SIGKILL);
-    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
-    if (!::testing::Test::HasFailure()) fs::remove_all(work);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, LessonKilled,
-                         ::testing::Values(LessonKillCase{"on_a_display", false},
-                                           LessonKillCase{"headless_its_restart", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // A stop that comes as soon as the command has taken its signals, to a run restarted under
 // xvfb-run, is never lost, while other work keeps the machine's processors busy: every run ends as

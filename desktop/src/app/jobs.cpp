@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/stop.hpp"
 #include "bio/lib.hpp"
 #include "data/search.hpp"
 #include "tal/figures.hpp"
@@ -109,6 +110,14 @@ void deliver(const JobSender& sender, JobResult result) {
     sender.request_repaint();
 }
 
+// A worker thread the system would not start is logged. A driven run cannot go on as asked without
+// its work: it ends at once, saying what it could not get; in a person's window the page shows the
+// job's aborted result.
+void thread_not_started(const tal::PyError& error) {
+    log_line(fmt::format("a worker thread did not start: {}", error.message));
+    if (stops_caught()) request_stop(no_thread);
+}
+
 // Starts a job; a thread that cannot start delivers the aborted result right away, so nothing
 // waits for ever.
 void start_or_deliver(const JobBodies& bodies, std::function<void()> body, const JobSender& sender,
@@ -116,7 +125,7 @@ void start_or_deliver(const JobBodies& bodies, std::function<void()> body, const
     auto started = bodies.start_thread ? bodies.start_thread(std::move(body))
                                        : tal::Result<void>(tal::other_error("no thread starter"));
     if (started) return;
-    log_line(fmt::format("a worker thread did not start: {}", started.error().message));
+    thread_not_started(started.error());
     deliver(sender, aborted());
 }
 
@@ -181,7 +190,7 @@ bool start_figure_job(const JobBodies& bodies, const JobSender& sender, FigureJo
     auto started = bodies.start_thread ? bodies.start_thread(std::move(body))
                                        : tal::Result<void>(tal::other_error("no thread starter"));
     if (started) return true;
-    log_line(fmt::format("a worker thread did not start: {}", started.error().message));
+    thread_not_started(started.error());
     return false;
 }
 
@@ -192,7 +201,9 @@ void warm_up(const Ranking& ranking) {
 
 void start_warm_up(const JobBodies& bodies) {
     // Not guarded: a fault in the model's start is a fault of the build and reports as such.
-    if (bodies.start_thread) (void)bodies.start_thread([ranking = bodies.ranking] { warm_up(ranking); });
+    if (!bodies.start_thread) return;
+    auto started = bodies.start_thread([ranking = bodies.ranking] { warm_up(ranking); });
+    if (!started) thread_not_started(started.error());
 }
 
 }  // namespace talvio

@@ -244,6 +244,25 @@ void remove_what_ended_processes_kept() { remove_kept(Whose::ended, true); }
 
 namespace {
 
+// The fields of a process's /proc stat after its command ("S 1234 1234 ..." : state, parent, group,
+// ...), read into `stat`; nullptr when it is gone. The command may hold blanks and brackets.
+const char* stat_fields(int proc, const char* pid, char (&stat)[512]) {
+    char path[64];
+    fault_report::FixedText text;
+    text << pid << "/stat";
+    if (text.size() >= sizeof path) return nullptr;
+    std::memcpy(path, text.c_str(), text.size() + 1);
+    const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (n <= 0) return nullptr;
+    stat[n] = '\0';
+    const char* close = std::strrchr(stat, ')');
+    if (!close || close[1] != ' ' || close[2] == '\0') return nullptr;
+    return close + 2;
+}
+
 // Whether a process of the group is left that has not ended: one that has ended but is not reaped
 // yet (its parent gone, it waits for whoever takes it in) counts as gone.
 bool group_has_living_member(int group) {
@@ -257,25 +276,13 @@ bool group_has_living_member(int group) {
             const auto* entry = reinterpret_cast<const DirEntry*>(buffer + at);
             at += entry->length;
             if (entry->name[0] < '0' || entry->name[0] > '9') continue;
-            char path[64];
-            fault_report::FixedText text;
-            text << entry->name << "/stat";
-            if (text.size() >= sizeof path) continue;
-            std::memcpy(path, text.c_str(), text.size() + 1);
-            const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
             char stat[512];
-            const ssize_t n = ::read(fd, stat, sizeof stat - 1);
-            ::close(fd);
-            if (n <= 0) continue;
-            stat[n] = '\0';
-            // "pid (command) state ppid pgrp ...": the command may hold blanks and brackets.
-            const char* close = std::strrchr(stat, ')');
-            if (!close || close[1] != ' ' || close[2] == '\0') continue;
-            const char state = close[2];
+            const char* fields = stat_fields(proc, entry->name, stat);
+            if (!fields) continue;
+            const char state = fields[0];
             // The parent, then the group.
             char* after = nullptr;
-            (void)std::strtol(close + 3, &after, 10);
+            (void)std::strtol(fields + 1, &after, 10);
             const long pgrp = std::strtol(after, &after, 10);
             living = pgrp == group && state != 'Z' && state != 'X';
         }
@@ -286,20 +293,9 @@ bool group_has_living_member(int group) {
 
 // The state letter of a process ("R", "S", "Z", ...) from /proc, or 0 when it is gone.
 char state_of(int proc, const char* pid) {
-    char path[64];
-    fault_report::FixedText text;
-    text << pid << "/stat";
-    if (text.size() >= sizeof path) return 0;
-    std::memcpy(path, text.c_str(), text.size() + 1);
-    const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
     char stat[512];
-    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
-    ::close(fd);
-    if (n <= 0) return 0;
-    stat[n] = '\0';
-    const char* close = std::strrchr(stat, ')');
-    return close && close[1] == ' ' ? close[2] : 0;
+    const char* fields = stat_fields(proc, pid, stat);
+    return fields ? fields[0] : 0;
 }
 
 // Whether the process's environment holds `entry` whole.
@@ -336,33 +332,77 @@ bool environment_holds(int proc, const char* pid, const char* entry) {
 
 }  // namespace
 
-void kill_processes_sharing_the_ledger() noexcept {
-    if (shared_entry[0] == '\0') return;
-    char own[24];
-    fault_report::FixedText text;
-    text.digits(::getpid(), 1);
-    std::memcpy(own, text.c_str(), text.size() + 1);
-    for (int pass = 0; pass < 100; ++pass) {
-        const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (proc < 0) return;
-        bool any = false;
-        alignas(DirEntry) char buffer[4096];
-        for (long got; (got = ::syscall(SYS_getdents64, proc, buffer, sizeof buffer)) > 0;) {
-            for (long at = 0; at < got;) {
-                const auto* entry = reinterpret_cast<const DirEntry*>(buffer + at);
-                at += entry->length;
-                if (entry->name[0] < '0' || entry->name[0] > '9' || std::strcmp(entry->name, own) == 0) continue;
-                const char state = state_of(proc, entry->name);
-                if (state == 0 || state == 'Z' || state == 'X') continue;
-                if (!environment_holds(proc, entry->name, shared_entry)) continue;
-                any = true;
-                (void)::kill(int(std::strtol(entry->name, nullptr, 10)), SIGKILL);
-            }
+namespace {
+
+// The parent of a process, from its /proc stat; 0 when it cannot be read.
+int parent_of(int proc, const char* pid) {
+    char stat[512];
+    const char* fields = stat_fields(proc, pid, stat);
+    return fields ? int(std::strtol(fields + 1, nullptr, 10)) : 0;
+}
+
+// This process and those above it, which share the ledger too (a course's first stage) and are
+// never ended here.
+constexpr int most_ancestors = 64;
+
+int own_line(int proc, int (&line)[most_ancestors]) {
+    int count = 0;
+    for (int pid = ::getpid(); pid > 1 && count < most_ancestors;) {
+        line[count++] = pid;
+        fault_report::FixedText text;
+        text.digits(pid, 1);
+        char name[24];
+        std::memcpy(name, text.c_str(), text.size() + 1);
+        pid = parent_of(proc, name);
+    }
+    return count;
+}
+
+// Sends `signal` to every process that has not ended and carries the ledger's entry in its
+// environment, but this one and those above it; whether there was any.
+bool signal_processes_sharing_the_ledger(int signal) {
+    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0) return false;
+    int line[most_ancestors];
+    const int line_length = own_line(proc, line);
+    bool any = false;
+    alignas(DirEntry) char buffer[4096];
+    for (long got; (got = ::syscall(SYS_getdents64, proc, buffer, sizeof buffer)) > 0;) {
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const DirEntry*>(buffer + at);
+            at += entry->length;
+            if (entry->name[0] < '0' || entry->name[0] > '9') continue;
+            const int pid = int(std::strtol(entry->name, nullptr, 10));
+            bool own = false;
+            for (int i = 0; i < line_length; ++i) own = own || line[i] == pid;
+            if (own) continue;
+            const char state = state_of(proc, entry->name);
+            if (state == 0 || state == 'Z' || state == 'X') continue;
+            if (!environment_holds(proc, entry->name, shared_entry)) continue;
+            any = true;
+            if (signal != 0) (void)::kill(pid, signal);
         }
-        ::close(proc);
-        if (!any) return;
+    }
+    ::close(proc);
+    return any;
+}
+
+}  // namespace
+
+void end_processes_sharing_the_ledger(int64_t patience_ms) noexcept {
+    if (shared_entry[0] == '\0') return;
+    for (int64_t waited = 0; waited < patience_ms; waited += 20) {
+        if (!signal_processes_sharing_the_ledger(0)) return;
         fault_report::pause_for(20);
     }
+    // Asked first: a virtual X server ended so removes its lock file and socket.
+    if (!signal_processes_sharing_the_ledger(SIGTERM)) return;
+    for (int waited = 0; waited < 2000; waited += 20) {
+        fault_report::pause_for(20);
+        if (!signal_processes_sharing_the_ledger(0)) return;
+    }
+    for (int pass = 0; pass < 100 && signal_processes_sharing_the_ledger(SIGKILL); ++pass)
+        fault_report::pause_for(20);
 }
 
 namespace {
@@ -404,6 +444,10 @@ bool share_ledger(const char* path) noexcept {
     ::close(fd);
     if (memory == MAP_FAILED) return false;
     ledger = static_cast<Ledger*>(memory);
+    // The entry as the processes this one starts inherit it: they are found by it.
+    fault_report::FixedText text;
+    text << ledger_variable << "=" << path;
+    if (text.size() < sizeof shared_entry) std::memcpy(shared_entry, text.c_str(), text.size() + 1);
     return true;
 }
 

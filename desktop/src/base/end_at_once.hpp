@@ -52,11 +52,14 @@ inline constexpr const char* ledger_variable = "TALVIO_LEDGER";
 // starts, written into `entry`. False when it cannot be made (the program keeps its own), with errno
 // saying why (EFBIG: the file size limit is below the ledger's size).
 bool make_shared_ledger(char* entry, size_t room) noexcept;
-// For the first stage, once its program has ended by a signal and what it kept was ended and removed:
-// kills every process still left that carries the ledger's entry in its environment (what the
-// program started and could not end: an encoder blocked writing a full standard error), and waits
-// a little for them to go. Not for a signal handler.
-void kill_processes_sharing_the_ledger() noexcept;
+// For the process that outlives a program it started (the first stage, a course), once that program
+// has ended by a signal: every process still left that carries the ledger's entry in its
+// environment (what the program started: a lesson, an encoder, xvfb-run and its server), but this
+// process and those above it, is given `patience_ms` to end by itself (a lesson sees its course
+// gone and stops in order), then asked to end (SIGTERM: a virtual server removes its lock), and
+// what still does not end is killed. Returns once none is left, or after a last bound. Not for a
+// signal handler.
+void end_processes_sharing_the_ledger(int64_t patience_ms) noexcept;
 // The ledger's size in bytes.
 size_t ledger_size() noexcept;
 // The program's side: uses the ledger at `path` (the variable's value) in place of its own, before

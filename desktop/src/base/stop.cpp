@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "base/end_at_once.hpp"
@@ -21,6 +22,7 @@
 
 #include "base/exit_codes.hpp"
 #include "base/run_folder.hpp"
+#include "base/shortage.hpp"
 #include "base/stop_pipe.hpp"
 #include "tal/diag.hpp"
 #include "tal/process.hpp"
@@ -41,6 +43,8 @@ constexpr int passed_on_bit = 1 << 16;
 constexpr int cause_mask = passed_on_bit - 1;
 constexpr int closed_output_code = cause_mask;
 constexpr int server_lost_code = cause_mask - 1;
+// The shortages follow below: no_thread, no_process, no_descriptor.
+constexpr int shortage_code = cause_mask - 2;
 
 // How long a lost X server's stop lets a fault that came while the process was held claim first.
 constexpr int lost_server_grace_ms = 20;
@@ -55,6 +59,10 @@ int restart_pipe = -1;
 // The writing end of the stop pipe of the program this one runs a part of its work in; -1 for none.
 std::atomic<int> child_pipe{-1};
 std::chrono::milliseconds watcher_grace = stop_grace;
+// Set when stops are caught; and when no watching thread could start, so that an alarm keeps the
+// stop's grace instead.
+std::atomic<bool> stops_are_caught{false};
+std::atomic<bool> grace_by_alarm{false};
 
 std::mutex wake_lock;
 std::function<void()> window_wake;
@@ -64,9 +72,10 @@ constexpr size_t most_end_cleanups = 8;
 std::atomic<void (*)()> end_cleanups[most_end_cleanups];
 
 int pack(int cause, bool passed_on) {
-    const int code = cause == closed_output ? closed_output_code
-                     : cause == server_lost ? server_lost_code
-                                            : (cause & cause_mask);
+    const int code = cause == closed_output                         ? closed_output_code
+                     : cause == server_lost                         ? server_lost_code
+                     : cause <= no_thread && cause >= no_descriptor ? shortage_code - (no_thread - cause)
+                                                                    : (cause & cause_mask);
     return code | (passed_on ? passed_on_bit : 0);
 }
 
@@ -81,7 +90,19 @@ namespace {
 
 int cause_of(int packed) {
     const int cause = packed & cause_mask;
+    if (cause <= shortage_code && cause >= shortage_code - (no_thread - no_descriptor))
+        return no_thread - (shortage_code - cause);
     return cause == closed_output_code ? closed_output : cause == server_lost_code ? server_lost : cause;
+}
+
+// What a shortage cause says ran out; none for any other cause.
+std::optional<Shortage> shortage_of_cause(int cause) {
+    switch (cause) {
+    case no_thread: return Shortage::thread;
+    case no_process: return Shortage::process;
+    case no_descriptor: return Shortage::descriptors;
+    default: return std::nullopt;
+    }
 }
 
 // The cause as one byte on a stop pipe; a closed output stops the child as SIGTERM would.
@@ -106,10 +127,19 @@ void note_stop(int cause, bool passed_on) {
         const char byte = 1;
         [[maybe_unused]] ssize_t written = ::write(wake_pipe[1], &byte, 1);
     }
+    if (grace_by_alarm.load()) {
+        const auto seconds = std::chrono::ceil<std::chrono::seconds>(watcher_grace).count();
+        (void)::alarm(unsigned(seconds > 0 ? seconds : 1));
+    }
     errno = saved_errno;
 }
 
 extern "C" void on_stop_signal(int signal) { note_stop(signal, false); }
+
+// The stop's grace has passed without a watcher to end the process: it ends now.
+extern "C" void on_grace_over(int) {
+    if (end_cause() == EndCause::stop) end_stopped_at_once();
+}
 
 // Reads the starting run's pipe once it is readable: its byte is the signal it received (which it
 // reports), or the end of the X server under it (which this program reports, being the one that
@@ -189,6 +219,12 @@ void watch() {
         if (fds[output].revents & POLLNVAL) {
             fds[output].fd = -1;
         } else if (fds[output].revents & (POLLERR | POLLHUP)) {
+            // Under a run that has just gone (a course killed), its reader went with it: the stop it
+            // passes on is the one to take, and that run says how it ended.
+            struct pollfd from_restart {
+                restart_pipe, POLLIN, 0
+            };
+            if (restart_pipe >= 0 && ::poll(&from_restart, 1, 200) == 1 && read_restart_pipe()) break;
             note_stop(closed_output, false);
             break;
         }
@@ -225,9 +261,20 @@ void catch_stop_signals(std::chrono::milliseconds grace) {
         };
         if (::poll(&fd, 1, 0) == 1 && (fd.revents & (POLLIN | POLLHUP))) (void)read_restart_pipe();
     }
-    // Without the watcher the window thread still ends the run at its next frame.
-    if (wake_pipe[0] >= 0) (void)tal::start_detached(watch, {.name = "stop-watch"});
+    stops_are_caught.store(true);
+    if (wake_pipe[0] >= 0 && tal::start_detached(watch, {.name = "stop-watch"})) return;
+    // Without the watcher nothing but the window thread would end the run, and that thread may be
+    // where it cannot (inside the GL driver, itself short of threads): the stop's grace is then kept
+    // by an alarm, whose handler ends the process at once. A watcher that could not start is itself a
+    // thread the run could not get.
+    struct sigaction alarm_action {};
+    alarm_action.sa_handler = on_grace_over;
+    sigfillset(&alarm_action.sa_mask);
+    if (::sigaction(SIGALRM, &alarm_action, nullptr) == 0) grace_by_alarm.store(true);
+    note_stop(wake_pipe[0] >= 0 ? no_thread : no_descriptor, false);
 }
+
+bool stops_caught() { return stops_are_caught.load(); }
 
 bool stop_ignored(int signal) {
     struct sigaction old {};
@@ -284,8 +331,12 @@ std::string signal_name(int signal) {
 }
 
 std::string stop_message(int cause) {
+    if (std::optional<Shortage> shortage = shortage_of_cause(cause)) return shortage_message(*shortage);
     if (cause == closed_output) return msg::output_closed;
-    if (cause == server_lost) return msg::server_ended;
+    // A server that ended while the user's processes all but fill the process limit ended for want
+    // of one (it could not start its threads): the limit is what to raise.
+    if (cause == server_lost)
+        return process_limit_nearly_reached() ? shortage_message(Shortage::process) : msg::server_ended;
     return fmt::format(msg::stopped, signal_name(cause));
 }
 
@@ -315,7 +366,8 @@ void end_stopped_at_once() noexcept {
     if (packed != 0 && !(packed & passed_on_bit) && !message_written.exchange(true)) {
         const int cause = cause_of(packed);
         fault_report::FixedText text;
-        if (cause == closed_output) text << msg::output_closed;
+        if (std::optional<Shortage> shortage = shortage_of_cause(cause)) text << shortage_message(*shortage);
+        else if (cause == closed_output) text << msg::output_closed;
         else if (cause == server_lost) text << msg::server_ended;
         else text << "stopped by " << fault_report::signal_text(cause) << " before the run ended\n";
         fault_report::write_text(STDERR_FILENO, text);

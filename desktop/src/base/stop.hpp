@@ -32,9 +32,13 @@ inline constexpr std::array<int, 4> stop_signal_numbers{SIGTERM, SIGINT, SIGHUP,
 bool stop_ignored(int signal);
 
 // The causes of a stop that are not signals: a write to standard output found its reader gone; the
-// X server the window draws on has ended.
+// X server the window draws on has ended; a thread, a program or a file descriptor the run needed
+// could not be had (base/shortage).
 inline constexpr int closed_output = -1;
 inline constexpr int server_lost = -2;
+inline constexpr int no_thread = -3;
+inline constexpr int no_process = -4;
+inline constexpr int no_descriptor = -5;
 
 // How long the window thread has to end the run before the process is ended without it.
 inline constexpr std::chrono::milliseconds stop_grace{1000};
@@ -61,8 +65,12 @@ int stops_passed_to();
 // run.
 int stop_signal();
 
-// Stops the run because of `cause` (closed_output, or a signal number).
+// Stops the run because of `cause` (one of the causes above, or a signal number).
 void request_stop(int cause);
+
+// Whether stops are caught in this process (a driven run or a course): only then does a thread or
+// program the run cannot get end it.
+bool stops_caught();
 
 // The window's wake-up, called once when the run is stopped, so that its next frame comes at once.
 void wake_window_on_stop(std::function<void()> wake);
@@ -72,7 +80,7 @@ void wake_window_on_stop(std::function<void()> wake);
 std::string signal_name(int signal);
 
 // The line that says why the run stopped: "stopped by SIGTERM before the run ended", that standard
-// output was closed, or that the X server ended.
+// output was closed, that the X server ended, or what the run ran out of.
 std::string stop_message(int cause);
 
 // The run's X server has ended under it: the process ends now (the X library cannot go on), as a

@@ -17,6 +17,7 @@
 #include "base/stop_pipe.hpp"
 #include "base/stop.hpp"
 #include "base/safe_file.hpp"
+#include "base/shortage.hpp"
 #include "course/lesson_outputs.hpp"
 #include "tal/json_keys.hpp"
 #include "tal/process.hpp"
@@ -100,14 +101,17 @@ constexpr int64_t lesson_end_limit_ms = 10000;
 
 // A lesson's program shares this program's ledger of what it makes (base/end_at_once): one that
 // ended by a signal where it could not report itself (SIGKILL, a fault in a thread it did not
-// start) is reported here, which outlives it, and what it was making (its hidden unfinished video,
-// its temporary folder, a restart's virtual server) is ended and removed.
+// start) is reported here, which outlives it. What it started (its encoder, a restart's virtual
+// server) is ended first and what it was making (its hidden unfinished video, its temporary folder)
+// removed, so that nothing of the lesson writes after the message, which comes last.
 void outlive_lesson(pid_t lesson, int signal) {
     const bool stop = std::find(stop_signal_numbers.begin(), stop_signal_numbers.end(), signal) !=
                       stop_signal_numbers.end();
-    if (!stop) report_end_seen_from_outside(signal, crash_message_said_by() != lesson, report_written_by() != lesson);
+    if (!stop) report_end_seen_from_outside(signal, false, report_written_by() != lesson);
     end_groups_of_ended_processes(lesson_end_limit_ms);
+    end_processes_sharing_the_ledger(lesson_end_limit_ms);
     remove_what_ended_processes_kept();
+    if (!stop && crash_message_said_by() != lesson) report_end_seen_from_outside(signal, true, false);
     forget_end_reported_by(lesson);
 }
 
@@ -294,9 +298,13 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
 
     const auto start = std::chrono::steady_clock::now();
     auto child = tal::Process::start(argv, options);
-    if (!child)
-        return tal::other_error(
-            fmt::format(msg::could_not_run, tal::error_reason(child.error().message, "cannot start " + program)));
+    if (!child) {
+        std::string reason = tal::error_reason(child.error().message, "cannot start " + program);
+        // A process the system would not make: the reason says which limit to raise.
+        if (std::optional<Shortage> shortage = shortage_in(reason))
+            reason += std::string(" (") + std::string(tal::text::trim(shortage_message(*shortage))) + ")";
+        return tal::other_error(fmt::format(msg::could_not_run, reason));
+    }
 
     const fs::path log_path = folder / (slug + ".log.jsonl");
     // The child is stopped (by the Process) when its log cannot be kept.

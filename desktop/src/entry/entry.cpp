@@ -9,6 +9,7 @@
 #include "base/fault.hpp"
 #include "base/exit_codes.hpp"
 #include "base/run_folder.hpp"
+#include "base/shortage.hpp"
 #include "course/course.hpp"
 #include "entry/headless.hpp"
 #include "entry/x_server.hpp"
@@ -52,6 +53,14 @@ bool course_run(const std::vector<std::string>& args) { return !ends_first(args)
 
 int run_program(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
     take_outer_folders();
+    // Limits too low for a run are said before it makes anything: past them it would fail at a
+    // random place (a window that "cannot open", a thread that never starts), or leave things behind.
+    if (driven_run(args) || course_run(args)) {
+        if (std::optional<std::string> too_low = limits_too_low_for_a_run()) {
+            tal::write_error_lines(*too_low);
+            return exit_unusable;
+        }
+    }
     // A stop signal to a driven run, from its first moment on, ends the whole run with status 1 and
     // a message: the restart under a virtual display holds the signals back to take them itself;
     // a run here catches them before anything else starts.

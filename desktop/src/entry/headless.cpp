@@ -26,6 +26,7 @@
 #include "base/exit_codes.hpp"
 #include "base/identity.hpp"
 #include "base/run_folder.hpp"
+#include "base/shortage.hpp"
 #include "entry/display_pick.hpp"
 #include "entry/options.hpp"
 #include "entry/x_server.hpp"
@@ -295,6 +296,10 @@ public:
         case RunEnd::Ended: break;
         }
         if (!m_child_ended || !m_status.exited) return exit_failure;
+        // xvfb-run that failed before the program ran, with the process limit all but used up, could
+        // not start its own programs ("Cannot fork"): the limit is what to raise.
+        if (m_status.code != 0 && !m_program_ran && process_limit_nearly_reached())
+            tal::write_error_lines(shortage_message(Shortage::process));
         return m_status.code;
     }
 
@@ -601,8 +606,12 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     auto child = tal::Process::start(command, options);
     if (!child) {
         if (locks >= 0) ::close(locks);
-        tal::write_error_lines(
-            fmt::format(msg::no_xvfb, tal::error_reason(child.error().message, "cannot start " + command.front())));
+        // A process the system would not make is no missing package: the message says what ran out.
+        if (std::optional<Shortage> shortage = shortage_in(child.error().message))
+            tal::write_error_lines(shortage_message(*shortage));
+        else
+            tal::write_error_lines(fmt::format(
+                msg::no_xvfb, tal::error_reason(child.error().message, "cannot start " + command.front())));
         return exit_unusable;
     }
     if (signals < 0) {

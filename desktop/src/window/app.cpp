@@ -6,6 +6,7 @@
 #include "automation/control.hpp"
 #include "automation/runner.hpp"
 #include "base/log.hpp"
+#include "base/stop.hpp"
 
 namespace talvio {
 
@@ -39,10 +40,13 @@ tal::Result<void> create_app(App& app, StartOptions options, Renderer renderer, 
     disable_animations();
     ControlChannel channel = make_control_channel();
     if (driver == Driver::ControlLines) {
-        // Each line wakes the window; a thread that cannot start leaves the channel closed, which
-        // ends the run at its first step.
+        // Each line wakes the window. Without the thread no line would ever be read: the run ends at
+        // once, saying what it could not get, never as if every line were answered.
         auto started = start_control_thread(std::move(channel.sender), [w = app.waker] { w->request_repaint(); });
-        if (!started) log_line(started.error().message);
+        if (!started) {
+            log_line(started.error().message);
+            request_stop(no_thread);
+        }
     }
     if (auto run = make_run(options, std::move(channel.receiver)))
         app.automation = std::make_shared<AutomationRun>(std::move(*run));

@@ -1,0 +1,104 @@
+#include "base/shortage.hpp"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <fmt/format.h>
+
+#include "tal/text.hpp"
+
+namespace talvio {
+
+namespace {
+
+namespace msg {
+constexpr const char* thread_process = "the run could not start a thread: raise the process limit (ulimit -u)\n";
+constexpr const char* thread_memory = "the run could not start a thread: raise the memory limit (ulimit -v)\n";
+constexpr const char* thread_either =
+    "the run could not start a thread: raise the process limit (ulimit -u) or the memory limit (ulimit -v)\n";
+constexpr const char* process_limit = "the run could not start a process: raise the process limit (ulimit -u)\n";
+constexpr const char* process_either =
+    "the run could not start a process: raise the process limit (ulimit -u) or the memory limit (ulimit -v)\n";
+constexpr const char* descriptors = "the run ran out of file descriptors: raise the limit of open files (ulimit -n)\n";
+constexpr auto too_few_descriptors =
+    "the run needs at least {} file descriptors, and the limit of open files (ulimit -n) is {}: raise it\n";
+constexpr auto too_few_processes =
+    "the run needs at least {} processes and threads, and the process limit (ulimit -u) is {}: raise it\n";
+constexpr auto too_little_memory =
+    "the run needs at least {} MiB of memory, and the memory limit (ulimit -v) is {} MiB: raise it\n";
+}  // namespace msg
+
+bool limited(int resource) {
+    struct rlimit limit {};
+    return ::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+bool ends_with(std::string_view text, const char* tail) {
+    const std::string_view end(tail);
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+const char* shortage_message(Shortage shortage) noexcept {
+    const bool processes = limited(RLIMIT_NPROC), memory = limited(RLIMIT_AS);
+    switch (shortage) {
+    case Shortage::thread:
+        if (processes && !memory) return msg::thread_process;
+        if (memory && !processes) return msg::thread_memory;
+        return msg::thread_either;
+    case Shortage::process: return memory ? msg::process_either : msg::process_limit;
+    case Shortage::descriptors: return msg::descriptors;
+    }
+    return msg::thread_either;
+}
+
+std::optional<Shortage> shortage_in(std::string_view start_error) {
+    for (int code : {EAGAIN, ENOMEM})
+        if (ends_with(start_error, std::strerror(code))) return Shortage::process;
+    for (int code : {EMFILE, ENFILE})
+        if (ends_with(start_error, std::strerror(code))) return Shortage::descriptors;
+    return std::nullopt;
+}
+
+bool process_limit_nearly_reached() {
+    struct rlimit limit {};
+    if (::geteuid() == 0 || ::getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    // The room a run's next programs take: xvfb-run's shell and helpers, a server and its threads.
+    constexpr rlim_t room = 8;
+    const std::string uid = std::to_string(::getuid());
+    rlim_t tasks = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        std::ifstream status(entry.path() / "status");
+        bool own = false;
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("Uid:"))
+                own = tal::text::trim(std::string_view(line).substr(4)).starts_with(uid + "\t");
+            if (own && line.starts_with("Threads:")) tasks += rlim_t(std::strtoul(line.c_str() + 8, nullptr, 10));
+        }
+    }
+    return tasks + room >= limit.rlim_cur;
+}
+
+std::optional<std::string> limits_too_low_for_a_run() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < rlim_t(least_descriptors))
+        return fmt::format(msg::too_few_descriptors, least_descriptors, limit.rlim_cur);
+    // The process limit does not bind the superuser.
+    if (::geteuid() != 0 && ::getrlimit(RLIMIT_NPROC, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < rlim_t(least_processes))
+        return fmt::format(msg::too_few_processes, least_processes, limit.rlim_cur);
+    const rlim_t least_memory = rlim_t(least_memory_mib) << 20;
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < least_memory)
+        return fmt::format(msg::too_little_memory, least_memory_mib, limit.rlim_cur >> 20);
+    return std::nullopt;
+}
+
+}  // namespace talvio

@@ -1,0 +1,360 @@
+// Ends under limits: a run whose limits leave no room for it (memory, file descriptors, processes),
+// a run whose threads are used up by the user's other processes, a program stuck after a stop, and a
+// course whose own program is killed while a lesson records. Each ends at once with a message that
+// names what ran out (or what happened), a status other than 0, and leaves nothing behind: no
+// hidden video, nothing in the temporary folder (talvio-run.*, talvio-stop.*), no lock or socket of
+// an X server, no process.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/shortage.hpp"
+#include "case_names.hpp"
+#include "process_helpers.hpp"
+#include "run_leftovers.hpp"
+#include "virtual_display.hpp"
+
+namespace {
+
+TALVIO_PRINT_CASES_BY_NAME
+
+using namespace test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A user of no process on this machine, for the process limit (which does not bind the superuser):
+// its count of processes and threads starts at nothing.
+std::optional<uid_t> unused_user(uid_t first) {
+    for (uid_t uid = first; uid < first + 200; ++uid) {
+        bool used = false;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+            const std::string status = read_file(entry.path() / "status");
+            const size_t at = status.find("\nUid:\t");
+            if (at != std::string::npos && std::stoul(status.substr(at + 6)) == uid) used = true;
+            if (used) break;
+        }
+        if (!used && ::getpwuid(uid) == nullptr) return uid;
+    }
+    return std::nullopt;
+}
+
+// The argument vector that runs `argv` as `uid` (with its own group, no others).
+std::vector<std::string> as_user(uid_t uid, std::vector<std::string> argv) {
+    std::vector<std::string> full{"setpriv",        "--reuid", std::to_string(uid), "--regid", std::to_string(uid),
+                                  "--clear-groups", "--"};
+    full.insert(full.end(), argv.begin(), argv.end());
+    return full;
+}
+
+// The whole folder becomes the user's, for a run as that user.
+void give_to(const fs::path& folder, uid_t uid) {
+    ::chown(folder.c_str(), uid, uid);
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) ::lchown(entry.path().c_str(), uid, uid);
+}
+
+enum class Limit {
+    Memory,        // ulimit -v of 512 MiB
+    Descriptors,   // ulimit -n 5
+    Processes,     // ulimit -u 4, as an ordinary user
+    ThreadsTaken,  // ulimit -u 64, as an ordinary user whose other processes hold all but a few
+};
+
+struct LimitCase {
+    const char* name;
+    Limit limit;
+    bool headless;
+    int status;                      // the run's exit status
+    std::vector<const char*> words;  // in the message on standard error
+};
+
+constexpr int threads_limit = 64;
+// Processes of the user that hold the rest: the run has its first stage, the program and a few
+// threads more, and then none.
+constexpr int held_by_others = threads_limit - 6;
+
+class EndUnderLimit : public ::testing::TestWithParam<LimitCase> {
+protected:
+    void SetUp() override {
+        const LimitCase& c = GetParam();
+        if (!program_on_path(c.headless ? "xvfb-run" : "Xvfb")) GTEST_SKIP() << "no virtual X server";
+        if (!program_on_path("prlimit")) GTEST_SKIP() << "prlimit is not installed";
+        if (c.limit == Limit::Processes || c.limit == Limit::ThreadsTaken) {
+            if (::geteuid() != 0 || !program_on_path("setpriv"))
+                GTEST_SKIP() << "the process limit needs an ordinary user: run as root, with setpriv, to take one";
+            user = unused_user(64100);
+            if (!user) GTEST_SKIP() << "no unused user id";
+        }
+        ASSERT_TRUE(folder.make());
+        if (!c.headless) {
+            ASSERT_TRUE(x.start(folder.work)) << read_file(folder.work / "xvfb.err");
+            folder.env["DISPLAY"] = x.display;
+        }
+    }
+    void TearDown() override {
+        for (tal::Process& other : others) (void)other.kill_and_wait();
+        if (!HasFailure() && !folder.work.empty()) fs::remove_all(folder.work);
+    }
+
+    RunFolder folder;
+    VirtualDisplay x;
+    std::optional<uid_t> user;
+    std::vector<tal::Process> others;
+};
+
+TEST_P(EndUnderLimit, EndsAtOnceNamingTheLimitAndLeavesNothing) {
+    const LimitCase& c = GetParam();
+    const fs::path& work = folder.work;
+    std::ofstream(work / "in.txt") << "home\nwait 100\nhome\n";
+    std::vector<std::string> program{TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control"};
+    if (c.headless) program.push_back("--headless");
+    std::vector<std::string> argv{"prlimit"};
+    switch (c.limit) {
+    case Limit::Memory: argv.push_back("--as=536870912"); break;
+    case Limit::Descriptors: argv.push_back("--nofile=5"); break;
+    case Limit::Processes: argv.push_back("--nproc=4"); break;
+    case Limit::ThreadsTaken: argv.push_back("--nproc=" + std::to_string(threads_limit)); break;
+    }
+    argv.push_back("--");
+    argv.insert(argv.end(), program.begin(), program.end());
+    if (user) {
+        give_to(work, *user);
+        argv = as_user(*user, argv);
+    }
+    if (c.limit == Limit::ThreadsTaken) {
+        for (int i = 0; i < held_by_others; ++i) {
+            others.push_back(spawn(as_user(*user, {"sleep", "120"}), base_env(work), "/dev/null", "/dev/null"));
+            ASSERT_GT(others.back().pid(), 0);
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    tal::Process run = spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(run.pid(), 0);
+    auto ended = run.wait_for(60s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)run.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run did not end";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
+    EXPECT_EQ((*ended)->code, c.status);
+    const std::string out = read_file(work / "out.txt");
+    const std::string err = read_file(work / "err.txt");
+    // No line stands answered as if the run had gone on.
+    EXPECT_EQ(out.find("\"ok\":true"), std::string::npos) << out;
+    for (const char* word : c.words) EXPECT_NE(err.find(word), std::string::npos) << word << " in: " << err;
+    EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
+    EXPECT_EQ(err.find("could not open its window"), std::string::npos) << err;
+    EXPECT_EQ(err.find("needs xvfb-run"), std::string::npos) << err;
+    EXPECT_EQ(err.find("the X server ended"), std::string::npos) << err;
+    EXPECT_TRUE(crash_reports_of(folder).empty());
+    for (tal::Process& other : others) (void)other.kill_and_wait();
+    others.clear();
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    RecordProperty("seconds", std::to_string(seconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndUnderLimit,
+    ::testing::Values(
+        LimitCase{"display_memory", Limit::Memory, false, 2, {"ulimit -v", "2048 MiB of memory", "is 512 MiB"}},
+        LimitCase{"headless_memory", Limit::Memory, true, 2, {"ulimit -v", "2048 MiB of memory"}},
+        LimitCase{"display_five_descriptors", Limit::Descriptors, false, 2, {"file descriptors", "ulimit -n", "is 5"}},
+        LimitCase{"headless_five_descriptors", Limit::Descriptors, true, 2, {"file descriptors", "ulimit -n"}},
+        LimitCase{"display_four_processes", Limit::Processes, false, 2, {"processes and threads", "ulimit -u", "is 4"}},
+        LimitCase{"headless_four_processes", Limit::Processes, true, 2, {"processes and threads", "ulimit -u"}},
+        LimitCase{"display_threads_taken_by_other_processes",
+                  Limit::ThreadsTaken,
+                  false,
+                  1,
+                  {"the run could not start a thread", "ulimit -u"}},
+        // Under xvfb-run which of the run's programs or threads finds no room first depends on the
+        // moment; each end names the process limit.
+        LimitCase{"headless_threads_taken_by_other_processes",
+                  Limit::ThreadsTaken,
+                  true,
+                  1,
+                  {"the run could not start a", "raise the process limit (ulimit -u)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShortageIn, TellsWhatRanOutFromTheSystemsWords) {
+    EXPECT_EQ(talvio::shortage_in("cannot start xvfb-run: Resource temporarily unavailable"),
+              talvio::Shortage::process);
+    EXPECT_EQ(talvio::shortage_in("cannot start ffmpeg: Cannot allocate memory"), talvio::Shortage::process);
+    EXPECT_EQ(talvio::shortage_in("cannot start ffmpeg: Too many open files"), talvio::Shortage::descriptors);
+    EXPECT_EQ(talvio::shortage_in("cannot start xvfb-run: No such file or directory"), std::nullopt);
+}
+
+// A control run that records for a minute, on a display of the test's own.
+struct RecordingRun {
+    RunFolder folder;
+    VirtualDisplay x;
+    std::optional<tal::Process> run;
+
+    bool start() {
+        if (!folder.make() || !x.start(folder.work)) return false;
+        folder.env["DISPLAY"] = x.display;
+        std::string input = "record start v.mp4\n";
+        for (int i = 0; i < 120; ++i) input += "wait 500\n";
+        std::ofstream(folder.work / "in.txt") << input;
+        const fs::path& work = folder.work;
+        run = spawn({TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control"}, folder.env,
+                    work / "out.txt", work / "err.txt", work, work / "in.txt");
+        return run->pid() > 0 && wait_for_text(work / "out.txt", "\"step\":2,");
+    }
+};
+
+// A program that does not act on a stop (here held by SIGSTOP, as a program stuck inside the GL
+// driver with no thread of its own free to end it) is ended by the first stage once the stop's
+// bound has passed: the stop's message says so, the status is 1, and the hidden part of the video,
+// the temporary folder and the encoder are gone.
+TEST(StuckProgram, IsEndedByTheFirstStageAfterTheBound) {
+    if (!program_on_path("Xvfb") || !program_on_path("ffmpeg")) GTEST_SKIP() << "needs Xvfb and ffmpeg";
+    RecordingRun r;
+    ASSERT_TRUE(r.start()) << read_file(r.folder.work / "err.txt");
+    const pid_t program = program_of_run(r.folder.work.string(), r.run->pid());
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(::kill(program, SIGSTOP), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(r.run->pid(), SIGTERM), 0);
+    auto ended = r.run->wait_for(60s);
+    ASSERT_TRUE(ended.has_value() && ended->has_value()) << "the run did not end";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
+    EXPECT_EQ((*ended)->code, 1);
+    EXPECT_GE(seconds, 7.5);
+    const std::string err = read_file(r.folder.work / "err.txt");
+    EXPECT_NE(err.find("stopped by SIGTERM before the run ended: the program did not end within 8 s of the stop, "
+                       "and was killed (SIGKILL)\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
+    EXPECT_EQ(read_file(r.folder.work / "out.txt").find("\"done\""), std::string::npos);
+    const std::vector<pid_t> left = left_of_run(r.folder.work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(r.folder.files_left().empty()) << ::testing::PrintToString(r.folder.files_left());
+    RecordProperty("seconds", std::to_string(seconds));
+    if (!::testing::Test::HasFailure()) fs::remove_all(r.folder.work);
+}
+
+struct CourseKillCase {
+    const char* name;
+    bool headless;     // the lesson restarts under xvfb-run
+    bool lesson_only;  // the lesson's program is killed; else the course's own program
+};
+
+class CourseKilled : public ::testing::TestWithParam<CourseKillCase> {};
+
+// SIGKILL to a course's own program (the first stage's child, as the out-of-memory killer sends it)
+// while a lesson records: the first stage reports the crash and leaves nothing of the course, the
+// lesson's run included (its hidden video, temporary folder, stop pipe, xvfb-run and X server). A
+// killed lesson (under --headless, its restart) is outlived by the course, which reports it the
+// same way: the lesson fails, the course ends with status 1, and nothing of the lesson's run stays. Either way every
+// program of the run has ended before the files go, and the crash message is the last line on standard error: no
+// encoder writes after it.
+TEST_P(CourseKilled, IsReportedAndLeavesNothing) {
+    const CourseKillCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+    if (!program_on_path(c.headless ? "xvfb-run" : "Xvfb") || !program_on_path("ffmpeg"))
+        GTEST_SKIP() << "needs a virtual X server and ffmpeg";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    VirtualDisplay x;
+    if (!c.headless) {
+        ASSERT_TRUE(x.start(work)) << read_file(work / "xvfb.err");
+        folder.env["DISPLAY"] = x.display;
+    }
+    std::string steps;
+    for (int i = 0; i < 120; ++i) steps += std::string(i ? "," : "") + R"({"action": "wait", "hold": 0.5})";
+    std::ofstream(work / "c.json") << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}},)"
+                                   << R"( "lessons": [{"id": "one", "steps": [)" << steps << "]}]}";
+    std::ofstream(work / "in.txt");
+    std::vector<std::string> argv{TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out",
+                                  (work / "o").string()};
+    if (c.headless) argv.push_back("--headless");
+    tal::Process program = spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(wait_for_text(work / "o" / "one" / "one.log.jsonl", "\"step\":2,")) << read_file(work / "err.txt");
+    const pid_t course = program_of_run(work.string(), program.pid(), true);
+    ASSERT_GT(course, 0);
+    const std::vector<pid_t> lessons = programs_under(work.string(), course);
+    ASSERT_EQ(lessons.size(), 1u) << names_of(marked_processes(work.string()));
+    // What the lesson is making while it records.
+    bool hidden_video = false;
+    for (const auto& entry : fs::directory_iterator(work / "o" / "one"))
+        hidden_video = hidden_video || entry.path().filename().string().starts_with(".one.");
+    EXPECT_TRUE(hidden_video);
+    EXPECT_FALSE(fs::is_empty(work / "tmp"));
+    // The run's X servers, in the order displays_of_run finds them.
+    std::vector<pid_t> server_pids;
+    for (pid_t pid : marked_processes(work.string()))
+        if (command_of(pid) == "Xvfb") server_pids.push_back(pid);
+    const std::vector<std::string> displays = displays_of_run(work.string());
+    if (c.headless) {
+        EXPECT_FALSE(displays.empty());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(c.lesson_only ? lessons[0] : course, SIGKILL), 0);
+    auto ended = program.wait_for(90s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)program.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the course did not end";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (c.lesson_only) {
+        // The course outlives its lesson: the lesson fails, and so does the course.
+        EXPECT_TRUE((*ended)->exited);
+        EXPECT_EQ((*ended)->code, 1);
+        EXPECT_NE(read_file(work / "out.txt").find(R"({"lesson":"one","ok":false)"), std::string::npos);
+    } else {
+        // The first stage ends as its program did; no lesson line was written.
+        EXPECT_FALSE((*ended)->exited);
+        EXPECT_EQ((*ended)->signal, SIGKILL);
+        EXPECT_EQ(read_file(work / "out.txt").find("\"ok\""), std::string::npos) << read_file(work / "out.txt");
+    }
+    const std::string err = read_file(work / "err.txt");
+    const std::string message = "the run crashed: the program was ended by SIGKILL\n";
+    ASSERT_GE(err.size(), message.size()) << err;
+    EXPECT_EQ(err.substr(err.size() - message.size()), message) << "the message is not the last line: " << err;
+    EXPECT_EQ(err.find("the run crashed"), err.rfind("the run crashed")) << "said twice: " << err;
+    const auto reports = crash_reports_of(folder);
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_GE(reports[0].size(), 9u);
+    EXPECT_EQ(reports[0][4], "thread: unknown");
+    EXPECT_EQ(reports[0][5], "message: SIGKILL");
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    if (displays.size() == server_pids.size())
+        for (size_t i = 0; i < displays.size(); ++i) expect_display_freed(displays[i], server_pids[i]);
+    RecordProperty("seconds", std::to_string(seconds));
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CourseKilled,
+                         ::testing::Values(CourseKillCase{"course_on_a_display", false, false},
+                                           CourseKillCase{"course_headless", true, false},
+                                           CourseKillCase{"lesson_on_a_display", false, true},
+                                           CourseKillCase{"lesson_headless", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
