@@ -76,20 +76,6 @@ size_t count_of(const std::string& text, const std::string& piece) {
     return n;
 }
 
-// The legend's series: each swatch (a short line or a small box) with the label written after it.
-std::vector<std::pair<std::string, std::string>> legend_series(const std::string& svg) {
-    static const std::regex swatch(
-        R"re(<(?:path class="(talp-[a-z]+\d?)" d="M[\d.]+,([\d.]+) L[\d.]+,\2")re"
-        R"re(|rect class="(talp-[a-z]+\d?)" x="[\d.]+" y="[\d.]+" width="12" height="10")re"
-        R"re()/><text class="talp-lt"[^>]*>([^<]*)</text>)re");
-    std::vector<std::pair<std::string, std::string>> series;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), swatch); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        series.emplace_back(m[1].matched ? m[1].str() : m[3].str(), m[4].str());
-    }
-    return series;
-}
-
 // The genealogy is of eight copies whatever the sample; the given n and its answer close it.
 TEST(FiguresTrueToInputs, TheGenealogyIsOfEightCopiesBesideTheGivenN) {
     auto figures = figures_of("bio_coalescent_times");

@@ -1362,7 +1362,7 @@ TEST_P(EndSeenFromOutside, IsReportedAndLeavesNothing) {
     if (c.crash_test) folder.env["TALVIO_CRASH_TEST"] = c.crash_test;
     std::ofstream(work / "in.txt") << long_control_input(c.crash_test == nullptr);
     ErrorPipe pipe;
-    if (c.err != ErrorOutput::File) ASSERT_TRUE(pipe.open(work, c.err == ErrorOutput::Full));
+    if (c.err != ErrorOutput::File) { ASSERT_TRUE(pipe.open(work, c.err == ErrorOutput::Full)); }
     tal::Process program =
         spawn_as(Caller{c.ignored}, argv, folder, c.err == ErrorOutput::File ? work / "err.txt" : pipe.path);
     ASSERT_GT(program.pid(), 0);
@@ -1377,7 +1377,7 @@ TEST_P(EndSeenFromOutside, IsReportedAndLeavesNothing) {
     // The restart gives its own status; a process that ended as the program did, the signal.
     const EndSeen expected = c.headless && !c.restart ? EndSeen{true, 1} : EndSeen{false, c.signal};
     expect_reported_from_outside(program, folder, expected, c.signal, c.err == ErrorOutput::File);
-    if (c.err == ErrorOutput::Full) EXPECT_EQ(pipe.read_rest(), "");
+    if (c.err == ErrorOutput::Full) { EXPECT_EQ(pipe.read_rest(), ""); }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1507,7 +1507,7 @@ TEST_P(CallerSettings, HoldAndEndAsDocumented) {
     }
     EXPECT_EQ(err.find(c.absent), std::string::npos) << err;
     EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
-    if (*c.out) EXPECT_NE(test::read_file(work / "out.txt").find(c.out), std::string::npos) << err;
+    if (*c.out) { EXPECT_NE(test::read_file(work / "out.txt").find(c.out), std::string::npos) << err; }
     EXPECT_TRUE(crash_reports_of(folder).empty());
     std::set<std::string> kept;
     if (*c.made) {

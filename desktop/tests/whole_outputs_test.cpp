@@ -163,11 +163,12 @@ TEST_P(FullDisk, FailsNamingTheCauseAndLeavesNothingBroken) {
     ASSERT_TRUE(failed.is_object()) << r.out << r.err;
     EXPECT_FALSE(course_test::get(failed, "ok").as_bool()) << r.out;
     EXPECT_NE(tal::text::to_ascii_lower(course_test::get(failed, "error").text()).find(c.words), std::string::npos) << r.out;
-    if (c.kind == Kind::Script || c.kind == Kind::NarratedScript)
+    if (c.kind == Kind::Script || c.kind == Kind::NarratedScript) {
         EXPECT_NE(r.out.find(R"("done":true)"), std::string::npos) << r.out;
+    }
 
     const std::vector<std::string> left = files_left(keep);
-    if (*c.absent) EXPECT_FALSE(fs::exists(keep / c.absent)) << ::testing::PrintToString(left);
+    if (*c.absent) { EXPECT_FALSE(fs::exists(keep / c.absent)) << ::testing::PrintToString(left); }
     for (const std::string& file : left) {
         const fs::path path(file);
         EXPECT_NE(path.filename().string()[0], '.') << "a hidden part is left: " << file;
