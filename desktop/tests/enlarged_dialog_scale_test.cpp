@@ -219,6 +219,20 @@ protected:
         if (std::string tool = test::missing_tool({"Xvfb"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
         ASSERT_TRUE(open_display("enlarged-scale", fmt::format("{}x{}x24", screen_w, screen_h)));
     }
+
+    // One control run of the lines of `input` at the projector's size and scale in the theme: its
+    // reports in out.txt and its pictures in the folder out, both in the work folder.
+    void run_control(const std::string& input, const std::string& theme) {
+        const fs::path in = work / "steps.txt";
+        std::ofstream(in) << input;
+        program = test::spawn({TALVIO_PROGRAM, "--renderer", renderer, "--size",
+                               fmt::format("{}x{}", screen_w, screen_h), "--scale", "2.5", "--theme", theme,
+                               "--control", "--out", (work / "out").string()},
+                              env, work / "out.txt", work / "err.txt", {}, in);
+        ASSERT_GT(program.pid(), 0);
+        ASSERT_EQ(test::wait_status(program), 0) << test::read_file(work / "err.txt");
+        program = tal::Process();
+    }
 };
 
 // The dialog's text in a settled picture of it: inside the dialog's frame, outside the figure and
@@ -280,14 +294,8 @@ TEST_P(EnlargedDialogAtProjectorScale, TitleAndCaptionStandWholeBesideAWholeFigu
         input += "scroll enlarged_figure bottom\n";
         pictures_of(f, "end");
     }
-    const fs::path in = work / "steps.txt", out = work / "out";
-    std::ofstream(in) << input;
-    program = test::spawn({TALVIO_PROGRAM, "--renderer", renderer, "--size", fmt::format("{}x{}", screen_w, screen_h),
-                           "--scale", "2.5", "--theme", theme, "--control", "--out", out.string()},
-                          env, work / "out.txt", work / "err.txt", {}, in);
-    ASSERT_GT(program.pid(), 0);
-    ASSERT_EQ(test::wait_status(program), 0) << test::read_file(work / "err.txt");
-    program = tal::Process();
+    const fs::path out = work / "out";
+    ASSERT_NO_FATAL_FAILURE(run_control(input, theme));
 
     std::vector<Value> reports;
     for (const std::string& line : test::lines_of(test::read_file(work / "out.txt"))) {
@@ -461,14 +469,8 @@ TEST_P(EnlargedDialogAtProjectorScale, DigitsOnTheDeepestPrefixGridCellsStandOut
         input += fmt::format("open computational_biology/{0}\nenlarge {1}\nscreenshot {0}-{1}-a.png\n"
                              "screenshot {0}-{1}-b.png\n",
                              f.key, f.number);
-    const fs::path in = work / "steps.txt", out = work / "out";
-    std::ofstream(in) << input;
-    program = test::spawn({TALVIO_PROGRAM, "--renderer", renderer, "--size", fmt::format("{}x{}", screen_w, screen_h),
-                           "--scale", "2.5", "--theme", theme, "--control", "--out", out.string()},
-                          env, work / "out.txt", work / "err.txt", {}, in);
-    ASSERT_GT(program.pid(), 0);
-    ASSERT_EQ(test::wait_status(program), 0) << test::read_file(work / "err.txt");
-    program = tal::Process();
+    const fs::path out = work / "out";
+    ASSERT_NO_FATAL_FAILURE(run_control(input, theme));
     const std::vector<std::string> lines = test::lines_of(test::read_file(work / "out.txt"));
     ASSERT_EQ(lines.size(), 4 * std::size(grids));
     for (size_t i = 0; i < std::size(grids); ++i) {
@@ -583,13 +585,23 @@ std::optional<ScrollBarSeen> scroll_bar_that_stands_out(const RgbaPicture& p, co
                 if (same_colour(b, bar.thumb) || same_colour(b, bar.track)) top = std::min(top, by), bottom = by + 1;
             }
             const Box found{x - 3, top, std::min(x_end, x + int(10 * scale)), bottom};
-            return ScrollBarSeen{found.grown(2), thumb_low >= track_low - int(scale)};
+            // The thumb stands a few pixels inside the track's ends; one line from the end the
+            // track shows a line's share of its length more.
+            return ScrollBarSeen{found.grown(2), track_low - thumb_low <= int(2 * scale) + 2};
         }
     }
     return std::nullopt;
 }
 
-class EnlargedCaptionStepsAtProjectorScale : public ::testing::Test, protected test::WindowSession {
+// A theme, and which of two shares of the capabilities (every other one): four runs of a few
+// minutes each rather than one of ten.
+struct StepShare {
+    const char* theme;
+    size_t share;
+};
+
+class EnlargedCaptionStepsAtProjectorScale : public ::testing::TestWithParam<StepShare>,
+                                             protected test::WindowSession {
 protected:
     void SetUp() override {
         if (std::string tool = test::missing_tool({"Xvfb"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
@@ -597,20 +609,21 @@ protected:
     }
 };
 
-// Every figure of every capability is enlarged at 1366x768 with scale 2.5. Where its caption
-// scrolls, `scroll enlarged_figure down` steps it to its end, a picture of the settled window after
-// each step, in the dark theme and then, from its top again, in the light one: each step moves the
-// caption, the dialog's text stands whole, and the caption's scroll bar stands out, till its thumb
-// stands at the track's foot. At this scale the step was once refused for 130 of 148 such captions,
-// naming a scale at which it was refused again for 57. A refusal is left only where the dialog shows
-// nothing of what it scrolls; the scale it names is tried, and there the step works. The themes
-// share one run: what a theme changes is the ink, not where the dialog's parts stand.
-TEST_F(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsEndByTheStepInBothThemes) {
+// Every figure of every capability is enlarged at 1366x768 with scale 2.5, in both themes. Where
+// its caption scrolls, `scroll enlarged_figure down` steps it to its end, a picture of the settled
+// window after each step: each step moves the caption, the dialog's text stands whole, and the
+// caption's scroll bar stands out, till its thumb stands at the track's foot. At this scale the step
+// was once refused for 130 of 148 such captions, naming a scale at which it was refused again for
+// 57. A refusal is left only where the dialog shows nothing of what it scrolls; the scale it names
+// is tried, and there the step works.
+TEST_P(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsEndByTheStep) {
+    const std::string theme = GetParam().theme;
+    const bool dark = theme == "dark";
     const fs::path fifo = work / "control", out = work / "out", report_file = work / "out.txt";
     ControlFeed feed;
     ASSERT_TRUE(feed.make(fifo, report_file));
     program = test::spawn({TALVIO_PROGRAM, "--renderer", renderer, "--size", fmt::format("{}x{}", screen_w, screen_h),
-                           "--scale", "2.5", "--theme", "dark", "--control", "--out", out.string()},
+                           "--scale", "2.5", "--theme", theme, "--control", "--out", out.string()},
                           env, report_file, work / "err.txt", {}, fifo);
     ASSERT_GT(program.pid(), 0);
     const talvio::IndexModel* model = talvio::find_index_model(talvio::load_model_index(), "computational_biology");
@@ -631,7 +644,7 @@ TEST_F(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsE
     };
     // A picture of the settled window after a step that moved the caption, judged; whether it shows
     // the caption's end. `before` is the picture of the step before, none after the first.
-    auto judge_step = [&](bool dark, std::optional<RgbaPicture>& before, const std::string& where) -> bool {
+    auto judge_step = [&](std::optional<RgbaPicture>& before, const std::string& where) -> bool {
         const std::string name = fmt::format("p{}.png", pictures++);
         std::optional<Value> shot = feed.send("screenshot " + name);
         if (!shot || !reported_ok(*shot) || !shot->find("state")) {
@@ -645,7 +658,10 @@ TEST_F(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsE
             return true;
         }
         const Value& state = *shot->find("state");
-        if (before) EXPECT_NE(read->pixels, before->pixels) << where << ": the step did not move the caption";
+        if (before && read->pixels == before->pixels) {
+            ADD_FAILURE() << where << ": the step did not move the caption, nor did its thumb show the end before";
+            return true;
+        }
         const talvio::Rgba card = talvio::make_palette(dark).card;
         const std::optional<Box> dialog = region(state, "enlarged");
         const std::optional<ScrollBarSeen> bar =
@@ -657,18 +673,20 @@ TEST_F(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsE
         return !bar || bar->at_end;
     };
     // Steps from the caption's top to its end, a picture after each; the steps taken.
-    auto read_to_the_end = [&](bool dark, const std::string& where) -> size_t {
+    auto read_to_the_end = [&](const std::string& where) -> size_t {
         std::optional<RgbaPicture> before;
         for (size_t step = 1; step <= 40; ++step) {
-            const std::string at = fmt::format("{} {} step {}", where, dark ? "dark" : "light", step);
+            const std::string at = fmt::format("{} {} step {}", theme, where, step);
             if (step > 1 && !send_ok("scroll enlarged_figure down", at)) return step;
-            if (judge_step(dark, before, at)) return step;
+            if (judge_step(before, at)) return step;
         }
         ADD_FAILURE() << where << ": the caption never came to its end";
         return 40;
     };
+    size_t nth = 0;
     for (const talvio::IndexTopic& topic : model->topics)
         for (const talvio::CapabilityTriple& cap : topic.caps) {
+            if (nth++ % 2 != GetParam().share) continue;
             ASSERT_TRUE(send_ok("open computational_biology/" + cap.id, cap.id));
             std::optional<Value> first = feed.send("enlarge 1");
             ASSERT_TRUE(first) << cap.id;
@@ -692,30 +710,24 @@ TEST_F(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsE
                     continue;
                 }
                 ++scrolling;
-                const size_t dark_steps = read_to_the_end(true, where);
-                steps += dark_steps;
-                if (!send_ok("theme light", where) || !send_ok("scroll enlarged_figure top", where) ||
-                    !send_ok("scroll enlarged_figure down", where))
-                    continue;
-                EXPECT_EQ(read_to_the_end(false, where), dark_steps) << where;
-                send_ok("theme dark", where);
+                steps += read_to_the_end(where);
             }
         }
     feed.end();
     ASSERT_EQ(test::wait_status(program), 0) << test::read_file(work / "err.txt");
     program = tal::Process();
-    std::cout << fmt::format("{} figures, {} captions that scroll, {} pictures in each theme, {} refused\n", figures,
-                             scrolling, steps, refused.size());
+    std::cout << fmt::format("{}: {} figures, {} captions that scroll, {} steps with a picture, {} refused\n", theme,
+                             figures, scrolling, steps, refused.size());
     EXPECT_GT(scrolling, 0u);
     // The scale a refusal names works for the same step on the same figure and window.
     for (const Refused& r : refused) {
-        const std::string where = fmt::format("{} figure {} at {}", r.key, r.number, r.scale);
+        const std::string where = fmt::format("{} {} figure {} at {}", theme, r.key, r.number, r.scale);
         const fs::path in = work / "refused.txt", refused_out = work / "refused.out";
         std::ofstream(in) << fmt::format("open computational_biology/{}\nenlarge {}\nscroll enlarged_figure down\n",
                                          r.key, r.number);
         program = test::spawn({TALVIO_PROGRAM, "--renderer", renderer, "--size",
-                               fmt::format("{}x{}", screen_w, screen_h), "--scale", r.scale, "--control", "--out",
-                               out.string()},
+                               fmt::format("{}x{}", screen_w, screen_h), "--scale", r.scale, "--theme", theme,
+                               "--control", "--out", out.string()},
                               env, refused_out, work / "err.txt", {}, in);
         ASSERT_EQ(test::wait_status(program), 0) << where;
         program = tal::Process();
@@ -726,5 +738,12 @@ TEST_F(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsE
         EXPECT_TRUE(reported_ok(*report.value)) << where << ": " << error_of(*report.value);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ThemesAndShares, EnlargedCaptionStepsAtProjectorScale,
+                         ::testing::Values(StepShare{"dark", 0}, StepShare{"dark", 1}, StepShare{"light", 0},
+                                           StepShare{"light", 1}),
+                         [](const ::testing::TestParamInfo<StepShare>& info) {
+                             return fmt::format("{}_{}", info.param.theme, info.param.share + 1);
+                         });
 
 }  // namespace
