@@ -9,9 +9,11 @@
 
 #include <fmt/format.h>
 
+#include "base/colour.hpp"
 #include "tal/figures/drawing.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
+#include "ui/palette.hpp"
 
 namespace talvio {
 
@@ -198,6 +200,37 @@ std::string clean_path_data(std::string_view d) {
     return clip_polyline(*commands, values);
 }
 
+namespace {
+
+// The style sheet's ink of text on cells, and the one the dark theme puts in its place.
+constexpr Rgba cell_ink_light_card = rgb(0x0c0b10), cell_ink_dark_card = rgb(0xfbfaff);
+// The style sheet's heat cells of positive and negative values.
+constexpr Rgba heat_positive = rgb(0xe0306f), heat_negative = rgb(0x7a5cf0);
+// The fullest a heat cell is drawn: the heat map fills its largest value at 0.9 of its colour.
+constexpr double fullest_cell = 0.9;
+// What the ink of text on cells keeps on the fullest cell in theory: antialiased digits of 8 to 11
+// pixels reach a third less, and they must keep 4.5 to 1.
+constexpr double cell_ink_contrast = 7.0;
+
+std::string hex_of(Rgba c) { return fmt::format("{:02x}{:02x}{:02x}", c.r, c.g, c.b); }
+
+}  // namespace
+
+Rgba cell_fill_under_ink(Rgba fill, bool dark) {
+    const Palette palette = make_palette(dark);
+    const Rgba ink = dark ? cell_ink_dark_card : cell_ink_light_card;
+    // Toward black under the light ink, toward white under the dark one, by the least step that
+    // reaches the contrast.
+    const Rgba away = dark ? rgb(0x000000) : rgb(0xffffff);
+    constexpr int steps = 64;
+    Rgba moved = fill;
+    for (int k = 0; k <= steps; ++k) {
+        moved = over(away, double(k) / steps, fill);
+        if (contrast_ratio(ink, over(moved, fullest_cell, palette.card)) >= cell_ink_contrast) break;
+    }
+    return moved;
+}
+
 std::string clean_figure_svg(std::string_view svg, bool dark) {
     std::string out;
     out.reserve(svg.size());
@@ -221,6 +254,11 @@ std::string clean_figure_svg(std::string_view svg, bool dark) {
         pos = close + 1;
     }
     out.append(svg.substr(std::min(pos, svg.size())));
+    // The heat cells under the ink of text on cells, in both themes.
+    for (const auto& [rule, colour] :
+         {std::pair{".talp-hp{fill:#", heat_positive}, std::pair{".talp-hn{fill:#", heat_negative}})
+        replace_all(out, fmt::format("{}{}}}", rule, hex_of(colour)),
+                    fmt::format("{}{}}}", rule, hex_of(cell_fill_under_ink(colour, dark))));
     if (!dark) {
         // On the light cards the style sheet's text greys and the green of values and headers reach
         // only 3 to 4 to 1; these darker ones reach 5 to 1 on the page and on the card. The green of
@@ -248,12 +286,7 @@ std::string clean_figure_svg(std::string_view svg, bool dark) {
         replace_all(out, "#8a8794", "#a19eac");
         // The ink of numbers and labels on coloured cells: near black on the light card, near white
         // on the dark one, so that it stands out from every cell as drawn.
-        replace_all(out, "#0c0b10", "#fbfaff");
-        // The cells under that ink: at their fullest the usual magenta and violet leave it at 4.6 to
-        // 4.8 to 1 in theory, which antialiased digits of 8 to 11 pixels do not reach; these deeper
-        // ones leave it above 6.
-        replace_all(out, ".talp-hp{fill:#e0306f}", ".talp-hp{fill:#c42a61}");
-        replace_all(out, ".talp-hn{fill:#7a5cf0}", ".talp-hn{fill:#6a4ad8}");
+        replace_all(out, "#" + hex_of(cell_ink_light_card), "#" + hex_of(cell_ink_dark_card));
         // The violet of curves reaches 2.9 to 1 on a legend's box and a band; this lighter one 3.9.
         replace_all(out, "stroke:#7a5cf0", "stroke:#8e75f5");
     }

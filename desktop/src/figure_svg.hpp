@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/colour.hpp"
+
 namespace talvio {
 
 // A value with two decimals, trailing zeros and then a trailing point removed; "-0.001" keeps its
@@ -28,6 +30,12 @@ std::string clean_path_data(std::string_view d);
 // height, points) preceded by a blank are rewritten, then the theme's colours: for the light theme
 // two darker text greys and a darker green for text, for the dark theme the three lighter greys.
 std::string clean_figure_svg(std::string_view svg, bool dark);
+
+// The colour a heat cell of the style sheet's `fill` takes in a theme: moved away from the ink of
+// text on cells (darker under the dark theme's light ink, lighter under the light theme's dark
+// one) by the least step that leaves the ink at 7 to 1 on the fullest cell over the card. The
+// cell's class stays; only its colour changes.
+Rgba cell_fill_under_ink(Rgba fill, bool dark);
 
 // The pixel size of a document of (width, height) units drawn at `scale`: each side rounded up
 // and kept within 1..4096.

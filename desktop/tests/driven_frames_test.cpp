@@ -1391,3 +1391,44 @@ TEST(DrivenFigures, TheEnlargedFigureStandsWholeInTheSmallestWindowThatDrawsIt) 
     EXPECT_NE(large.lines[2].find("the enlarged_figure region is not on screen"), std::string::npos)
         << head_of(large.lines[2]);
 }
+
+namespace {
+
+// The report of `scroll enlarged_figure down` on the first figure of the Hardy-Weinberg page in a
+// window of that size and scale.
+std::string enlarged_step_report(const TourSize& size) {
+    DrivenWindow w(size.width, size.height, size.zoom);
+    for (const char* line : {hardy_weinberg, "enlarge 1", "scroll enlarged_figure down"}) w.send(line);
+    w.frames_until_lines(3);
+    return w.lines.size() == 3 ? w.lines[2] : std::string("no report");
+}
+
+}  // namespace
+
+// A scroll of the enlarged figure is refused only where its dialog shows nothing of what it
+// scrolls, and then names a scale, found by laying the dialog out at it, at which the same step on
+// the same figure and window works. A refusal once named a scale at which the dialog gave the
+// room to a larger figure and refused the step again.
+TEST(DrivenScale, AnEnlargedFiguresScrollIsRefusedOnlyNamingAScaleThatWorks) {
+    const std::regex names_scale(R"re(the enlarged_figure region: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it)re");
+    size_t refused = 0;
+    for (const TourSize& size :
+         {TourSize{"w640_h480_scale4", 640, 480, 4.0f}, TourSize{"w800_h480_scale4", 800, 480, 4.0f},
+          TourSize{"w640_h480_scale3", 640, 480, 3.0f}, TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}}) {
+        const std::string report = enlarged_step_report(size);
+        std::smatch m;
+        if (!std::regex_search(report, m, names_scale)) {
+            EXPECT_TRUE(report.find("\"ok\":true") != std::string::npos ||
+                        report.find("region is not on screen") != std::string::npos)
+                << size.name << ": " << report.substr(0, 400);
+            continue;
+        }
+        ++refused;
+        const float named = std::stof(m[1].str());
+        ASSERT_LT(named, size.zoom) << size.name;
+        const std::string there = enlarged_step_report(TourSize{"named", size.width, size.height, named});
+        EXPECT_NE(there.find("\"ok\":true"), std::string::npos) << size.name << " at " << named << ": "
+                                                               << there.substr(0, 400);
+    }
+    EXPECT_GT(refused, 0u) << "no size here refuses the step: the named scale is not tried";
+}

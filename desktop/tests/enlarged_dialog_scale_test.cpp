@@ -7,17 +7,29 @@
 // before saying what the figure marks.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "base/colour.hpp"
 #include "base/picture.hpp"
 #include "course/lesson_pictures.hpp"
+#include "data/index.hpp"
+#include "ui/palette.hpp"
 #include "tal/json.hpp"
 #include "window_session.hpp"
 
@@ -207,13 +219,28 @@ protected:
         if (std::string tool = test::missing_tool({"Xvfb"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
         ASSERT_TRUE(open_display("enlarged-scale", fmt::format("{}x{}x24", screen_w, screen_h)));
     }
+
+    // One control run of the lines of `input` at the projector's size and scale in the theme: its
+    // reports in out.txt and its pictures in the folder out, both in the work folder.
+    void run_control(const std::string& input, const std::string& theme) {
+        const fs::path in = work / "steps.txt";
+        std::ofstream(in) << input;
+        program = test::spawn({TALVIO_PROGRAM, "--renderer", renderer, "--size",
+                               fmt::format("{}x{}", screen_w, screen_h), "--scale", "2.5", "--theme", theme,
+                               "--control", "--out", (work / "out").string()},
+                              env, work / "out.txt", work / "err.txt", {}, in);
+        ASSERT_GT(program.pid(), 0);
+        ASSERT_EQ(test::wait_status(program), 0) << test::read_file(work / "err.txt");
+        program = tal::Process();
+    }
 };
 
 // The dialog's text in a settled picture of it: inside the dialog's frame, outside the figure and
 // the buttons (whose labels are whole words of their own). The dialog and the figure stand whole in
 // the window; no line of the text ends in "…", and none reaches the dialog's edge, where the
 // dialog would cut it.
-TextInk expect_whole_text(const RgbaPicture& p, const Value& state, Rgb fill, const std::string& where) {
+TextInk expect_whole_text(const RgbaPicture& p, const Value& state, Rgb fill, const std::string& where,
+                          std::optional<Box> scroll_bar = std::nullopt) {
     EXPECT_EQ(p.width, uint32_t(screen_w)) << where;
     EXPECT_EQ(p.height, uint32_t(screen_h)) << where;
     const std::optional<Box> dialog = region(state, "enlarged"), figure = region(state, "enlarged_figure");
@@ -231,6 +258,8 @@ TextInk expect_whole_text(const RgbaPicture& p, const Value& state, Rgb fill, co
     std::vector<Box> left_out{figure->grown(2)};
     for (const char* button : {"close_button", "next_button", "previous_button"})
         if (auto b = region(state, button)) left_out.push_back(b->grown(2));
+    // The caption's scroll bar is no text.
+    if (scroll_bar) left_out.push_back(*scroll_bar);
     TextInk t = text_ink(p, inner, left_out, fill);
     const std::vector<std::vector<InkRun>> lines = text_lines(t);
     // The title and at least two lines of caption.
@@ -265,14 +294,8 @@ TEST_P(EnlargedDialogAtProjectorScale, TitleAndCaptionStandWholeBesideAWholeFigu
         input += "scroll enlarged_figure bottom\n";
         pictures_of(f, "end");
     }
-    const fs::path in = work / "steps.txt", out = work / "out";
-    std::ofstream(in) << input;
-    program = test::spawn({TALVIO_PROGRAM, "--renderer", renderer, "--size", fmt::format("{}x{}", screen_w, screen_h),
-                           "--scale", "2.5", "--theme", theme, "--control", "--out", out.string()},
-                          env, work / "out.txt", work / "err.txt", {}, in);
-    ASSERT_GT(program.pid(), 0);
-    ASSERT_EQ(test::wait_status(program), 0) << test::read_file(work / "err.txt");
-    program = tal::Process();
+    const fs::path out = work / "out";
+    ASSERT_NO_FATAL_FAILURE(run_control(input, theme));
 
     std::vector<Value> reports;
     for (const std::string& line : test::lines_of(test::read_file(work / "out.txt"))) {
@@ -320,5 +343,407 @@ TEST_P(EnlargedDialogAtProjectorScale, TitleAndCaptionStandWholeBesideAWholeFigu
 
 INSTANTIATE_TEST_SUITE_P(Themes, EnlargedDialogAtProjectorScale, ::testing::Values("dark", "light"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// ---- the digits on table cells ----
+
+talvio::Rgba rgba_of(Rgb c) { return talvio::Rgba{uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255}; }
+
+struct DigitInk {
+    size_t runs = 0;         // glyphs judged
+    double worst = 1e9;      // the lowest contrast of a glyph's strongest pixel to its cell
+};
+
+// The glyphs on table cells in the figure's part of a picture, judged as the eye sees them: a cell
+// is a tinted colour that fills a good many pixels; a glyph, a run of pixels that touch, of a
+// glyph's size, inside one cell and unlike it toward the theme's ink (lighter in the dark theme,
+// darker in the light one: the card between cells is neither). Its contrast is that of its
+// strongest pixel against the cell: a small digit's antialiased strokes may never reach the ink's
+// own colour.
+DigitInk digits_on_cells(const RgbaPicture& p, const Box& figure, bool dark) {
+    const talvio::Rgba card = talvio::make_palette(dark).card;
+    const Box box{std::max(0, figure.x0), std::max(0, figure.y0), std::min(int(p.width), figure.x1),
+                  std::min(int(p.height), figure.y1)};
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    if (w <= 0 || h <= 0) return {};
+    auto key = [](Rgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b); };
+    std::map<uint32_t, size_t> counts;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) ++counts[key(pixel(p, x, y))];
+    std::set<uint32_t> fills;
+    for (const auto& [k, count] : counts) {
+        const Rgb c{int(k >> 16), int((k >> 8) & 0xff), int(k & 0xff)};
+        if (count >= 150 && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) >= 20 &&
+            k != key(Rgb{card.r, card.g, card.b}))
+            fills.insert(k);
+    }
+    // The cell each pixel lies in: -1 for none, else the fill's key; fills are tinted colours of at
+    // least a small cell's worth of pixels.
+    std::vector<int64_t> cell(size_t(w) * size_t(h), -1);
+    auto is_fill = [&](Rgb c) { return fills.count(key(c)) > 0; };
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            // The fill most of the pixels round it have, a glyph's width each way.
+            std::vector<std::pair<uint32_t, int>> near;
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (!box.holds(nx, ny)) continue;
+                    const Rgb c = pixel(p, nx, ny);
+                    if (!is_fill(c)) continue;
+                    auto it = std::find_if(near.begin(), near.end(), [&](const auto& e) { return e.first == key(c); });
+                    if (it == near.end()) near.emplace_back(key(c), 1);
+                    else ++it->second;
+                }
+            const auto most = std::max_element(near.begin(), near.end(),
+                                               [](const auto& a, const auto& b) { return a.second < b.second; });
+            if (most != near.end() && most->second >= 16) cell[size_t(y - box.y0) * w + size_t(x - box.x0)] = most->first;
+        }
+    auto rgb_of_key = [](uint32_t k) { return talvio::Rgba{uint8_t(k >> 16), uint8_t(k >> 8), uint8_t(k), 255}; };
+    // Ink on a cell: unlike it at a glance.
+    std::vector<bool> ink_on_cell(size_t(w) * size_t(h), false);
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const size_t at = size_t(y - box.y0) * w + size_t(x - box.x0);
+            if (cell[at] < 0) continue;
+            const Rgb c = pixel(p, x, y);
+            const talvio::Rgba under = rgb_of_key(uint32_t(cell[at]));
+            const bool lighter = talvio::contrast_ratio(rgba_of(c), talvio::Rgba{0, 0, 0, 255}) >
+                                 talvio::contrast_ratio(under, talvio::Rgba{0, 0, 0, 255});
+            ink_on_cell[at] = lighter == dark && talvio::contrast_ratio(rgba_of(c), under) >= 1.25;
+        }
+    DigitInk judged;
+    std::vector<bool> seen(ink_on_cell.size(), false);
+    for (size_t start = 0; start < ink_on_cell.size(); ++start) {
+        if (!ink_on_cell[start] || seen[start]) continue;
+        std::vector<size_t> stack{start}, members;
+        seen[start] = true;
+        while (!stack.empty()) {
+            const size_t at = stack.back();
+            stack.pop_back();
+            members.push_back(at);
+            const int x = int(at % size_t(w)), y = int(at / size_t(w));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    const size_t next = size_t(ny) * w + size_t(nx);
+                    if (ink_on_cell[next] && !seen[next] && cell[next] == cell[start]) {
+                        seen[next] = true;
+                        stack.push_back(next);
+                    }
+                }
+        }
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        double strongest = 1;
+        for (size_t at : members) {
+            const int x = int(at % size_t(w)), y = int(at / size_t(w));
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            strongest = std::max(strongest, talvio::contrast_ratio(rgba_of(pixel(p, x + box.x0, y + box.y0)),
+                                                                   rgb_of_key(uint32_t(cell[start]))));
+        }
+        const int gw = x1 - x0 + 1, gh = y1 - y0 + 1;
+        // A glyph's size: a dot or a bar of a cell's outline is none.
+        if (gh < 5 || gh > 30 || gw > 30) continue;
+        // Inside its cell: what stands round it lies on the same cell.
+        bool inside = x0 >= 2 && y0 >= 2 && x1 + 2 < w && y1 + 2 < h;
+        for (int y = y0 - 2; inside && y <= y1 + 2; ++y)
+            for (int x = x0 - 2; inside && x <= x1 + 2; ++x) inside = cell[size_t(y) * w + size_t(x)] == cell[start];
+        if (!inside) continue;
+        ++judged.runs;
+        judged.worst = std::min(judged.worst, strongest);
+    }
+    return judged;
+}
+
+// The digits on the deepest cells of the prefix grids stand at 4.5:1 or more against their cells
+// in the picture of the enlarged figure at a projector's scale, in both themes: there 3 runs of
+// digits in the dark theme and 9 in the light one once measured 3.75 to 4.46 to 1.
+TEST_P(EnlargedDialogAtProjectorScale, DigitsOnTheDeepestPrefixGridCellsStandOut) {
+    const std::string theme = GetParam();
+    const Figure grids[] = {{"bio_kimura_distance", 1},
+                            {"bio_semiglobal_alignment_score", 3},
+                            {"bio_protein_local_blosum62", 3},
+                            {"bio_hamming_distance", 2}};
+    std::string input;
+    for (const Figure& f : grids)
+        input += fmt::format("open computational_biology/{0}\nenlarge {1}\nscreenshot {0}-{1}-a.png\n"
+                             "screenshot {0}-{1}-b.png\n",
+                             f.key, f.number);
+    const fs::path out = work / "out";
+    ASSERT_NO_FATAL_FAILURE(run_control(input, theme));
+    const std::vector<std::string> lines = test::lines_of(test::read_file(work / "out.txt"));
+    ASSERT_EQ(lines.size(), 4 * std::size(grids));
+    for (size_t i = 0; i < std::size(grids); ++i) {
+        const Figure& f = grids[i];
+        const std::string where = fmt::format("{} {} figure {}", theme, f.key, f.number);
+        auto report = tal::json::parse(lines[4 * i + 3]);
+        ASSERT_TRUE(report.ok() && reported_ok(*report.value)) << where << ": " << lines[4 * i + 3].substr(0, 300);
+        auto a = talvio::course::read_picture((out / fmt::format("{}-{}-a.png", f.key, f.number)).string());
+        auto b = talvio::course::read_picture((out / fmt::format("{}-{}-b.png", f.key, f.number)).string());
+        ASSERT_TRUE(a && b) << where;
+        EXPECT_EQ(a->pixels, b->pixels) << where << ": the window had not settled";
+        const std::optional<Box> figure = region(*report.value->find("state"), "enlarged_figure");
+        ASSERT_TRUE(figure) << where;
+        const DigitInk digits = digits_on_cells(*b, *figure, theme == "dark");
+        EXPECT_GT(digits.runs, 0u) << where << ": no digits on cells";
+        EXPECT_GE(digits.worst, 4.5) << where << ": " << digits.runs << " glyphs";
+        std::cout << fmt::format("{}: {} glyphs on cells, the weakest at {:.2f}:1\n", where, digits.runs, digits.worst);
+    }
+}
+
+// ---- every caption that scrolls, read to its end by the scroll step ----
+
+// A control run fed one line at a time through a fifo: each line's report is read back before the
+// next line is written, so that what the run does next may depend on it.
+class ControlFeed {
+public:
+    ~ControlFeed() { end(); }
+    bool make(const fs::path& fifo, const fs::path& out_file) {
+        out = out_file;
+        // Open for reading and writing, the fifo does not wait for a reader; the program opens it
+        // for reading when it starts.
+        if (::mkfifo(fifo.c_str(), 0600) != 0) return false;
+        fd = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        return fd >= 0;
+    }
+    // The report of the line; none when the program wrote none within a minute.
+    std::optional<Value> send(const std::string& line) {
+        const std::string text = line + "\n";
+        if (::write(fd, text.data(), text.size()) != ssize_t(text.size())) return std::nullopt;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(out, std::ios::binary);
+            in.seekg(std::streamoff(read_to));
+            std::string more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            pending += more;
+            read_to += more.size();
+            if (const size_t end = pending.find('\n'); end != std::string::npos) {
+                auto report = tal::json::parse(pending.substr(0, end));
+                pending.erase(0, end + 1);
+                if (!report.ok()) return std::nullopt;
+                return std::move(*report.value);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::nullopt;
+    }
+    // The end of the program's input: the run ends.
+    void end() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+
+private:
+    int fd = -1;
+    fs::path out;
+    size_t read_to = 0;
+    std::string pending;
+};
+
+std::string error_of(const Value& report) {
+    const Value* error = report.find("error");
+    return error && error->is_string() ? error->text() : std::string();
+}
+
+bool same_colour(Rgb c, talvio::Rgba want) {
+    return std::abs(c.r - want.r) <= 1 && std::abs(c.g - want.g) <= 1 && std::abs(c.b - want.b) <= 1;
+}
+
+// The caption's scroll bar as the picture shows it: a column of the dialog where a run of the
+// thumb's ink meets a run of the track's, each standing at 3:1 or more against what it is drawn on
+// (the thumb on the track, the track on the dialog). Some 20 and 4 pixels at least: the thumb is 12
+// points long at the least, and the track shows past it where lines are out of view.
+struct ScrollBarSeen {
+    Box box;      // the bar, a little grown
+    bool at_end;  // no track below the thumb: the caption's last line is in view
+};
+
+std::optional<ScrollBarSeen> scroll_bar_that_stands_out(const RgbaPicture& p, const Box& dialog, bool dark) {
+    const talvio::Palette palette = talvio::make_palette(dark);
+    const talvio::CaptionScrollBar bar = talvio::caption_scroll_bar(palette);
+    if (talvio::contrast_ratio(bar.track, palette.card) < 3 || talvio::contrast_ratio(bar.thumb, bar.track) < 3)
+        return std::nullopt;
+    const int x_end = std::min(int(p.width), dialog.x1), y_begin = std::max(0, dialog.y0),
+              y_end = std::min(int(p.height), dialog.y1);
+    for (int x = std::max(0, dialog.x0); x < x_end; ++x) {
+        int thumb_run = 0, track_run = 0, since_thumb = 1 << 20, since_track = 1 << 20;
+        for (int y = y_begin; y < y_end; ++y) {
+            const Rgb c = pixel(p, x, y);
+            thumb_run = same_colour(c, bar.thumb) ? thumb_run + 1 : 0;
+            track_run = same_colour(c, bar.track) ? track_run + 1 : 0;
+            since_thumb = thumb_run >= 20 ? 0 : since_thumb + 1;
+            since_track = track_run >= 4 ? 0 : since_track + 1;
+            // The thumb's rounded end blends into the track over a few pixels.
+            if (since_thumb > 24 || since_track > 24) continue;
+            // The bar's column a few pixels in, past the rounding of its sides.
+            const int mid = std::min(x_end - 1, x + int(2 * scale));
+            int thumb_low = -1, track_low = -1, top = y_end, bottom = y_begin;
+            for (int by = y_begin; by < y_end; ++by) {
+                const Rgb b = pixel(p, mid, by);
+                if (same_colour(b, bar.thumb)) thumb_low = by;
+                if (same_colour(b, bar.track)) track_low = by;
+                if (same_colour(b, bar.thumb) || same_colour(b, bar.track)) top = std::min(top, by), bottom = by + 1;
+            }
+            const Box found{x - 3, top, std::min(x_end, x + int(10 * scale)), bottom};
+            // The thumb stands a few pixels inside the track's ends; one line from the end the
+            // track shows a line's share of its length more.
+            return ScrollBarSeen{found.grown(2), track_low - thumb_low <= int(2 * scale) + 2};
+        }
+    }
+    return std::nullopt;
+}
+
+// A theme, and which of two shares of the capabilities (every other one): four runs of a few
+// minutes each rather than one of ten.
+struct StepShare {
+    const char* theme;
+    size_t share;
+};
+
+class EnlargedCaptionStepsAtProjectorScale : public ::testing::TestWithParam<StepShare>,
+                                             protected test::WindowSession {
+protected:
+    void SetUp() override {
+        if (std::string tool = test::missing_tool({"Xvfb"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(open_display("caption-steps", fmt::format("{}x{}x24", screen_w, screen_h)));
+    }
+};
+
+// Every figure of every capability is enlarged at 1366x768 with scale 2.5, in both themes. Where
+// its caption scrolls, `scroll enlarged_figure down` steps it to its end, a picture of the settled
+// window after each step: each step moves the caption, the dialog's text stands whole, and the
+// caption's scroll bar stands out, till its thumb stands at the track's foot. At this scale the step
+// was once refused for 130 of 148 such captions, naming a scale at which it was refused again for
+// 57. A refusal is left only where the dialog shows nothing of what it scrolls; the scale it names
+// is tried, and there the step works.
+TEST_P(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsEndByTheStep) {
+    const std::string theme = GetParam().theme;
+    const bool dark = theme == "dark";
+    const fs::path fifo = work / "control", out = work / "out", report_file = work / "out.txt";
+    ControlFeed feed;
+    ASSERT_TRUE(feed.make(fifo, report_file));
+    program = test::spawn({TALVIO_PROGRAM, "--renderer", renderer, "--size", fmt::format("{}x{}", screen_w, screen_h),
+                           "--scale", "2.5", "--theme", theme, "--control", "--out", out.string()},
+                          env, report_file, work / "err.txt", {}, fifo);
+    ASSERT_GT(program.pid(), 0);
+    const talvio::IndexModel* model = talvio::find_index_model(talvio::load_model_index(), "computational_biology");
+    ASSERT_TRUE(model);
+    const std::regex names_scale(R"(of at most ([0-9.]+) fits it)");
+    struct Refused {
+        std::string key;
+        size_t number;
+        std::string scale;
+    };
+    std::vector<Refused> refused;
+    size_t figures = 0, scrolling = 0, steps = 0, pictures = 0;
+    auto send_ok = [&](const std::string& line, const std::string& where) {
+        std::optional<Value> report = feed.send(line);
+        EXPECT_TRUE(report && reported_ok(*report)) << where << ": " << line << ": "
+                                                    << (report ? error_of(*report) : "no report");
+        return report && reported_ok(*report);
+    };
+    // A picture of the settled window after a step that moved the caption, judged; whether it shows
+    // the caption's end. `before` is the picture of the step before, none after the first.
+    auto judge_step = [&](std::optional<RgbaPicture>& before, const std::string& where) -> bool {
+        const std::string name = fmt::format("p{}.png", pictures++);
+        std::optional<Value> shot = feed.send("screenshot " + name);
+        if (!shot || !reported_ok(*shot) || !shot->find("state")) {
+            ADD_FAILURE() << where << ": no picture";
+            return true;
+        }
+        auto read = talvio::course::read_picture((out / name).string());
+        fs::remove(out / name);
+        if (!read) {
+            ADD_FAILURE() << where << ": no picture";
+            return true;
+        }
+        const Value& state = *shot->find("state");
+        if (before && read->pixels == before->pixels) {
+            ADD_FAILURE() << where << ": the step did not move the caption, nor did its thumb show the end before";
+            return true;
+        }
+        const talvio::Rgba card = talvio::make_palette(dark).card;
+        const std::optional<Box> dialog = region(state, "enlarged");
+        const std::optional<ScrollBarSeen> bar =
+            dialog ? scroll_bar_that_stands_out(*read, *dialog, dark) : std::nullopt;
+        EXPECT_TRUE(bar) << where << ": no scroll bar that stands out";
+        expect_whole_text(*read, state, Rgb{card.r, card.g, card.b}, where,
+                          bar ? std::optional<Box>(bar->box) : std::nullopt);
+        before = std::move(*read);
+        return !bar || bar->at_end;
+    };
+    // Steps from the caption's top to its end, a picture after each; the steps taken.
+    auto read_to_the_end = [&](const std::string& where) -> size_t {
+        std::optional<RgbaPicture> before;
+        for (size_t step = 1; step <= 40; ++step) {
+            const std::string at = fmt::format("{} {} step {}", theme, where, step);
+            if (step > 1 && !send_ok("scroll enlarged_figure down", at)) return step;
+            if (judge_step(before, at)) return step;
+        }
+        ADD_FAILURE() << where << ": the caption never came to its end";
+        return 40;
+    };
+    size_t nth = 0;
+    for (const talvio::IndexTopic& topic : model->topics)
+        for (const talvio::CapabilityTriple& cap : topic.caps) {
+            if (nth++ % 2 != GetParam().share) continue;
+            ASSERT_TRUE(send_ok("open computational_biology/" + cap.id, cap.id));
+            std::optional<Value> first = feed.send("enlarge 1");
+            ASSERT_TRUE(first) << cap.id;
+            if (!reported_ok(*first)) continue;  // no figure
+            const Value* enlarged = first->find("state") ? first->find("state")->find("enlarged") : nullptr;
+            ASSERT_TRUE(enlarged && enlarged->find("of")) << cap.id;
+            const size_t n = size_t(enlarged->find("of")->as_double());
+            for (size_t k = 1; k <= n; ++k) {
+                const std::string where = fmt::format("{} figure {}", cap.id, k);
+                if (k > 1) ASSERT_TRUE(send_ok(fmt::format("enlarge {}", k), where));
+                ++figures;
+                // The first step: refused only where nothing of the caption shows, and "not on
+                // screen" where nothing scrolls.
+                std::optional<Value> down = feed.send("scroll enlarged_figure down");
+                ASSERT_TRUE(down) << where;
+                if (!reported_ok(*down)) {
+                    const std::string error = error_of(*down);
+                    std::smatch m;
+                    if (std::regex_search(error, m, names_scale)) refused.push_back({cap.id, k, m[1].str()});
+                    else EXPECT_NE(error.find("is not on screen"), std::string::npos) << where << ": " << error;
+                    continue;
+                }
+                ++scrolling;
+                steps += read_to_the_end(where);
+            }
+        }
+    feed.end();
+    ASSERT_EQ(test::wait_status(program), 0) << test::read_file(work / "err.txt");
+    program = tal::Process();
+    std::cout << fmt::format("{}: {} figures, {} captions that scroll, {} steps with a picture, {} refused\n", theme,
+                             figures, scrolling, steps, refused.size());
+    EXPECT_GT(scrolling, 0u);
+    // The scale a refusal names works for the same step on the same figure and window.
+    for (const Refused& r : refused) {
+        const std::string where = fmt::format("{} {} figure {} at {}", theme, r.key, r.number, r.scale);
+        const fs::path in = work / "refused.txt", refused_out = work / "refused.out";
+        std::ofstream(in) << fmt::format("open computational_biology/{}\nenlarge {}\nscroll enlarged_figure down\n",
+                                         r.key, r.number);
+        program = test::spawn({TALVIO_PROGRAM, "--renderer", renderer, "--size",
+                               fmt::format("{}x{}", screen_w, screen_h), "--scale", r.scale, "--theme", theme,
+                               "--control", "--out", out.string()},
+                              env, refused_out, work / "err.txt", {}, in);
+        ASSERT_EQ(test::wait_status(program), 0) << where;
+        program = tal::Process();
+        const std::vector<std::string> lines = test::lines_of(test::read_file(refused_out));
+        ASSERT_EQ(lines.size(), 3u) << where;
+        auto report = tal::json::parse(lines[2]);
+        ASSERT_TRUE(report.ok()) << where;
+        EXPECT_TRUE(reported_ok(*report.value)) << where << ": " << error_of(*report.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThemesAndShares, EnlargedCaptionStepsAtProjectorScale,
+                         ::testing::Values(StepShare{"dark", 0}, StepShare{"dark", 1}, StepShare{"light", 0},
+                                           StepShare{"light", 1}),
+                         [](const ::testing::TestParamInfo<StepShare>& info) {
+                             return fmt::format("{}_{}", info.param.theme, info.param.share + 1);
+                         });
 
 }  // namespace

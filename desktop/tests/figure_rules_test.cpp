@@ -119,6 +119,36 @@ TEST(FigureRules, TheCaptionKeepsTheLinesThatCostTheFigureAtMostATenth) {
     EXPECT_EQ(caption_lines_kept(10, [](size_t) { return 1.2f; }), 10u);
 }
 
+// A caption that scrolls keeps two lines in view, however little room the figure leaves it: with
+// one line alone in view it would read as the whole caption.
+TEST(FigureRules, ACaptionThatScrollsKeepsTwoLinesInView) {
+    // Room for one line: a second costs the figure far more than a tenth of its scale.
+    const auto room_for_one = [](size_t lines) { return lines <= 1 ? 1.0f : 0.5f; };
+    const struct {
+        size_t whole_lines, in_view;
+    } cases[] = {{3, 2}, {10, 2}, {2, 2}, {1, 1}, {0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(caption_lines_in_view(c.whole_lines, room_for_one), c.in_view) << c.whole_lines << " lines";
+    // Where the room holds more, the caption keeps what the figure can spare.
+    EXPECT_EQ(caption_lines_in_view(10, [](size_t lines) { return (600 - 20 * float(lines)) / 340; }), 3u);
+}
+
+// A scroll step moves the caption by whole lines of 17.5 points, the lines in view less one: at
+// least a line, so that a box of two lines moves at all, and the reader keeps a line of context.
+TEST(FigureRules, ACaptionStepMovesTheLinesInViewLessOne) {
+    const float line = 17.5f;
+    const struct {
+        float points;
+        size_t in_view;
+        float moved;
+    } cases[] = {
+        {300, 2, 17.5f},   {300, 3, 35},       {300, 5, 70},    {-300, 3, -35}, {-300, 2, -17.5f},
+        {20, 5, 17.5f},    {40, 5, 35},        {1, 4, 17.5f},   {0, 4, 0},      {300, 1, 17.5f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(caption_scroll_step(c.points, line, c.in_view), c.moved) << c.points << " in " << c.in_view;
+}
+
 TEST(FigureRules, EnlargedStepping) {
     EXPECT_EQ(next_figure(3, 4), 0u);
     EXPECT_EQ(previous_figure(0, 4), 3u);

@@ -13,6 +13,9 @@
 
 namespace talvio {
 
+// The scales a window may be drawn at (--scale, a script's "scale").
+inline constexpr float least_window_scale = 0.5f, most_window_scale = 4.0f;
+
 struct AppOptions {
     std::optional<std::pair<float, float>> size;
     std::optional<std::string> theme;

@@ -17,7 +17,6 @@ constexpr auto no_scale_fits = "no scale fits it";
 }  // namespace msg
 
 namespace {
-constexpr float smallest_scale = 0.5f;
 // A hair of slack, so that a banner that fits to the point is not lost to rounding.
 constexpr float slack = 0.5f;
 }  // namespace
@@ -32,7 +31,7 @@ std::optional<std::string> reading_cut_message(const App& app, const WindowSide&
     const float width = window.inner_width * scale, height = window.inner_height * scale;
     const float other = window.inner_height - room;
     std::optional<float> largest;
-    for (int tenths = int(std::lround(scale * 10)) - 1; tenths >= int(std::lround(smallest_scale * 10)) && !largest;
+    for (int tenths = int(std::lround(scale * 10)) - 1; tenths >= int(std::lround(least_window_scale * 10)) && !largest;
          --tenths) {
         const float s = float(tenths) / 10;
         if (height / s - other + slack >= need) largest = s;

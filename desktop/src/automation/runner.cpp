@@ -58,7 +58,6 @@ constexpr uint32_t resize_frames = 600;
 constexpr auto control_poll = 50ms;
 constexpr float typing_seconds = 1.6f;  // of video for a whole typed text
 constexpr float scroll_seconds = 0.4f;  // of video while an input is brought into view
-constexpr float smallest_scale = 0.5f, largest_scale = 4.0f;
 
 // One frame's call: the run, the App and the window, with the picture this frame delivered.
 struct Call {
@@ -318,7 +317,7 @@ struct Call {
         const float other_height = window.inner_height - *notes.input_room + app.panels.heading_given_way;
         const float other_width = window.inner_width - cell.value_or(0);
         std::optional<float> largest;
-        for (int tenths = int(std::lround(largest_scale * 10)); tenths >= int(std::lround(smallest_scale * 10)) && !largest;
+        for (int tenths = int(std::lround(most_window_scale * 10)); tenths >= int(std::lround(least_window_scale * 10)) && !largest;
              --tenths) {
             // A hair of slack, so that a scale that fits to the point is not lost to rounding.
             const float s = float(tenths) / 10, slack = 1e-3f;
@@ -331,10 +330,25 @@ struct Call {
     // The message of a scroll to a region that the window's view cannot show at its scale, with the
     // largest scale that would: what stands outside the view keeps its points at any scale.
     std::optional<std::string> no_room_for_region(const std::string& region) const {
+        if (region == "enlarged_figure") return no_room_for_enlarged();
         const auto& rooms = app.last_frame_notes.scroll_rooms;
         const auto it = rooms.find(region);
         if (it == rooms.end()) return std::nullopt;
         return no_room_to_show(region, it->second);
+    }
+
+    // The enlarged figure's dialog lays itself out at the smaller scales to find the largest at which
+    // its view shows something of what it scrolls; a caption's box, which keeps two lines in view,
+    // always does.
+    std::optional<std::string> no_room_for_enlarged() const {
+        const std::optional<FrameNotes::EnlargedScroll>& note = app.last_frame_notes.enlarged_scroll;
+        if (!note || note->shows) return std::nullopt;
+        const float scale = app.options.scale.value_or(1.0f);
+        const float width = window.inner_width * scale, height = window.inner_height * scale;
+        const std::string scales = note->scale_that_shows ? fmt::format(msg::scales_fit, *note->scale_that_shows)
+                                                          : std::string(msg::no_scale_fits);
+        return fmt::format(msg::no_region_room, std::lround(width), std::lround(height), scale, "enlarged_figure",
+                           scales);
     }
 
     // The same for the figures, which a "tab figures" brings into the page's view.
@@ -351,7 +365,7 @@ struct Call {
         const float width = window.inner_width * scale, height = window.inner_height * scale;
         const float other_height = window.inner_height - room;
         std::optional<float> largest;
-        for (int tenths = int(std::lround(scale * 10)) - 1; tenths >= int(std::lround(smallest_scale * 10)) && !largest;
+        for (int tenths = int(std::lround(scale * 10)) - 1; tenths >= int(std::lround(least_window_scale * 10)) && !largest;
              --tenths) {
             const float s = float(tenths) / 10, slack = 1e-3f;
             if (height / s - other_height + slack >= least_scroll_room) largest = s;

@@ -11,4 +11,10 @@ struct Rgba {
 
 constexpr Rgba rgb(uint32_t hex) { return Rgba{uint8_t(hex >> 16), uint8_t(hex >> 8), uint8_t(hex), 255}; }
 
+// `top` laid over the opaque `under` at `opacity` (0 to 1), opaque.
+Rgba over(Rgba top, double opacity, Rgba under);
+
+// The contrast ratio of two opaque colours by their relative luminance (sRGB): 1 to 21.
+double contrast_ratio(Rgba a, Rgba b);
+
 }  // namespace talvio

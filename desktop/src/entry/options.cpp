@@ -7,6 +7,7 @@
 
 #include "action/arguments.hpp"
 #include "action/script.hpp"
+#include "app/app_options.hpp"
 #include "base/exit_codes.hpp"
 #include "base/safe_file.hpp"
 #include "tal/engine/coerce.hpp"
@@ -106,7 +107,7 @@ std::optional<std::pair<float, float>> read_size(std::string_view text) {
 
 std::optional<float> read_scale(std::string_view text) {
     auto s = read_f32(text);
-    if (s && *s >= 0.5f && *s <= 4.0f) return s;
+    if (s && *s >= least_window_scale && *s <= most_window_scale) return s;
     return std::nullopt;
 }
 

@@ -79,6 +79,19 @@ size_t caption_lines_kept(size_t whole_lines, const std::function<float(size_t)>
     return 1;
 }
 
+size_t caption_lines_in_view(size_t whole_lines, const std::function<float(size_t)>& scale_with) {
+    const size_t kept = caption_lines_kept(whole_lines, scale_with);
+    if (kept >= whole_lines) return kept;
+    return std::min(whole_lines, std::max(kept, least_scrolling_caption_lines));
+}
+
+float caption_scroll_step(float points, float line, size_t in_view) {
+    if (points == 0 || !(line > 0)) return 0;
+    const float most = float(std::max<size_t>(in_view, 2) - 1);
+    const float lines = std::min(most, std::max(1.0f, std::round(std::fabs(points) / line)));
+    return std::copysign(lines * line, points);
+}
+
 size_t next_figure(size_t i, size_t n) { return n == 0 ? 0 : (i + 1) % n; }
 size_t previous_figure(size_t i, size_t n) { return n == 0 ? 0 : (i % n + n - 1) % n; }
 

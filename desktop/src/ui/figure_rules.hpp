@@ -68,6 +68,19 @@ inline constexpr float caption_line_cost = 0.1f;
 // 1 − caption_line_cost of its scale above one line; at least one.
 size_t caption_lines_kept(size_t whole_lines, const std::function<float(size_t)>& scale_with);
 
+// A caption that scrolls keeps at least this many lines in view: its scroll bar shows beside them,
+// and a single line would read as the whole caption.
+inline constexpr size_t least_scrolling_caption_lines = 2;
+
+// The caption lines in view under the enlarged figure: those `caption_lines_kept` keeps, and where
+// that leaves some to scroll, at least `least_scrolling_caption_lines` of the caption's.
+size_t caption_lines_in_view(size_t whole_lines, const std::function<float(size_t)>& scale_with);
+
+// How far a scroll of `points` moves a caption whose box shows `in_view` lines of `line` points: by
+// whole lines, at least one and at most the lines in view less one, so that the reader keeps a line
+// of what was read; in the direction of `points`, and nothing for 0.
+float caption_scroll_step(float points, float line, size_t in_view);
+
 // The enlarged figure's position text and where Next and Previous lead among n figures.
 size_t next_figure(size_t i, size_t n);
 size_t previous_figure(size_t i, size_t n);

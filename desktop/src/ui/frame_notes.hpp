@@ -95,6 +95,15 @@ struct FrameNotes {
     float enlarged_column = 0;
     // Whether the caption stands under the figure and that column, across the dialog.
     bool enlarged_caption_under = false;
+    // Where the enlarged figure's dialog shows a view that scrolls (the figure's, the column's or
+    // the caption's box): whether a scroll of "enlarged_figure" shows something of it, and where it
+    // does not, the largest scale in tenths below the window's at which the dialog, laid out in the
+    // same window, shows it scrolling (none where no scale does). None where nothing scrolls.
+    struct EnlargedScroll {
+        bool shows = true;
+        std::optional<float> scale_that_shows;
+    };
+    std::optional<EnlargedScroll> enlarged_scroll;
     // The height in points of the figures panel that the page's view can show, its page scrolled as
     // far as it needs; none when the frame drew no capability page.
     std::optional<float> figures_room;

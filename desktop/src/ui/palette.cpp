@@ -29,4 +29,8 @@ Palette make_palette(bool dark) {
     return p;
 }
 
+// The faint text grey lies between the card and the body text in both themes, some 3.4 to 3.5 to 1
+// from the card and 4.4 to 5.3 from the text.
+CaptionScrollBar caption_scroll_bar(const Palette& p) { return {p.text_faint, p.text}; }
+
 }  // namespace talvio

@@ -17,6 +17,13 @@ struct Palette {
 
 Palette make_palette(bool dark);
 
+// The scroll bar of a caption longer than its box: the track stands out from the card it is drawn
+// on, and the thumb from the track, each at 3 to 1 or more in both themes, as a figure's marks do.
+struct CaptionScrollBar {
+    Rgba track, thumb;
+};
+CaptionScrollBar caption_scroll_bar(const Palette& p);
+
 // The fill of the enabled call-to-action button in both themes.
 inline constexpr Rgba accent_button_fill = rgb(0xe02a6f);
 

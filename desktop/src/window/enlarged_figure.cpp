@@ -213,25 +213,41 @@ void note_text_size(App& app, const FigureView& view, float shown) {
     app.frame_notes.enlarged_text_points = view.entry.smallest_text * shown / (view.natural_width * zoom_factor());
 }
 
+// The pixels from one caption line's top to the next.
+float caption_line_pitch() { return caption_style.height(2) - caption_style.height(1); }
+
 // The caption's lines, whole; where the dialog holds only `in_view` of them beside the figure, in a
-// view of that many whole lines that scrolls (the wheel, or a scroll of "enlarged_figure") to the
-// rest. The automation's record keeps the lines as drawn.
+// view of that many whole lines that scrolls (the wheel, or a scroll of "enlarged_figure", which
+// moves it by whole lines, the lines in view less one a step) to the rest. The automation's record
+// keeps the lines as drawn.
 void show_caption(App& app, const Palette& p, const std::vector<std::string>& lines, size_t in_view) {
     app.frame_notes.enlarged_caption = lines;
     if (in_view >= lines.size()) return caption_style.draw(lines, p.text_muted);
     const float z = zoom_factor();
     const float width = caption_style.widest_line(lines) + ImGui::GetStyle().ScrollbarSize + 2 * z;
-    // Its scroll bar always shows, so that the lines out of view are seen to be there.
+    // Its scroll bar always shows, so that the lines out of view are seen to be there: in inks that
+    // stand out from the dialog and from each other, as a mark does.
+    const CaptionScrollBar bar = caption_scroll_bar(p);
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, to_imgui_vec(bar.track));
+    for (ImGuiCol thumb : {ImGuiCol_ScrollbarGrab, ImGuiCol_ScrollbarGrabHovered, ImGuiCol_ScrollbarGrabActive})
+        ImGui::PushStyleColor(thumb, to_imgui_vec(bar.thumb));
     ImGui::BeginChild("enlarged-caption", ImVec2(width, caption_style.height(in_view)), false,
                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+    if (app.scroll_request && app.scroll_request->area == "enlarged_figure" &&
+        app.scroll_request->mode == ScrollMode::By) {
+        const float line = caption_line_pitch() / z;
+        app.scroll_request->amount = caption_scroll_step(app.scroll_request->amount, line, in_view);
+    }
     if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
-        ImGui::SetScrollY(*offset * z);
+        // A step lands on a line's top, so that the box shows whole lines.
+        const float line = caption_line_pitch();
+        ImGui::SetScrollY(*offset >= scroll_to_end_offset ? *offset * z : std::round(*offset * z / line) * line);
         app.frame_notes.scroll_moving = true;
     }
     caption_style.draw(lines, p.text_muted);
     record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
-    record_scroll_room(app.frame_notes, "enlarged_figure", ImGui::GetWindowHeight() / z);
     ImGui::EndChild();
+    ImGui::PopStyleColor(4);
 }
 
 // The caption wrapped whole at `width` pixels; where fewer than all its lines are in view, at the
@@ -244,15 +260,15 @@ std::vector<std::string> caption_wrapped(std::string_view caption, float width, 
 
 // The lines in view of a caption in `room` pixels: as many whole lines as it holds.
 size_t caption_lines_in(float room) {
-    const float line = caption_style.height(2) - caption_style.height(1);
-    return size_t(std::max(0.0f, std::floor((room + ImGui::GetStyle().ItemSpacing.y) / line)));
+    return size_t(std::max(0.0f, std::floor((room + ImGui::GetStyle().ItemSpacing.y) / caption_line_pitch())));
 }
 
-// The dialog's widest content in pixels: the window less the toolkit's safe area (a dialog never
-// grows into it), the dialog's margins (`margin` points) and its border.
-float widest_content(float margin) {
+// The dialog's widest content in pixels in a window `display_width` pixels wide: the window less
+// the toolkit's safe area (a dialog never grows into it), the dialog's margins (`margin` points) and
+// its border.
+float widest_content(float display_width, float margin) {
     const ImGuiStyle& style = ImGui::GetStyle();
-    return ImGui::GetIO().DisplaySize.x - 2 * style.DisplaySafeAreaPadding.x - 2 * margin * zoom_factor() -
+    return display_width - 2 * style.DisplaySafeAreaPadding.x - 2 * margin * zoom_factor() -
            2 * style.PopupBorderSize - 2;
 }
 
@@ -294,10 +310,7 @@ float caption_gap(std::string_view caption) {
 float plan_caption_under(DialogPlan& plan, std::string_view caption, float width,
                          const std::function<float(size_t)>& scale_with) {
     const size_t whole_lines = caption_style.lines(caption, width).size();
-    plan.caption_in_view = caption_lines_kept(whole_lines, scale_with);
-    // A caption that scrolls keeps two lines in view: its scroll bar shows beside them, and a
-    // single line would read as the whole caption.
-    if (plan.caption_in_view < whole_lines) plan.caption_in_view = std::max<size_t>(plan.caption_in_view, 2);
+    plan.caption_in_view = caption_lines_in_view(whole_lines, scale_with);
     plan.caption_lines = caption_wrapped(caption, width, plan.caption_in_view);
     plan.caption_in_view = std::min(plan.caption_in_view, plan.caption_lines.size());
     return scale_with(plan.caption_in_view);
@@ -547,7 +560,6 @@ void show_planned_figure(App& app, const Palette& p, size_t index, const FigureV
         show_caption(app, p, plan.caption_lines, SIZE_MAX);
     }
     record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
-    record_scroll_room(app.frame_notes, "enlarged_figure", ImGui::GetWindowHeight() / z);
     ImGui::EndChild();
     note_text_size(app, view, plan.figure.x);
 }
@@ -596,7 +608,6 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
     }
     if (plan.text_view > 0) {
         record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
-        record_scroll_room(app.frame_notes, "enlarged_figure", ImGui::GetWindowHeight() / z);
         ImGui::EndChild();
     }
     ImGui::EndGroup();
@@ -653,22 +664,21 @@ std::optional<DialogPlan> best_plan(std::vector<DialogPlan>& plans) {
 
 float enlarged_dialog_margin(float window_height) { return low(window_height) ? 12.0f : 20.0f; }
 
-void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optional<Action>& action) {
-    CapabilityPage* page = app.page();
-    if (!page || index >= page->figures.size()) return;
+namespace {
+
+// The plan of the dialog for figure `index` of `n` in a window `display` pixels: the whole figure
+// first, as large as the dialog holds it with its whole title: under the header with the caption
+// below it, as high as the dialog with its chrome beside it (the caption in that column or under
+// the figure and the column), or under the title across the dialog with its buttons beside it. The
+// caption is whole: the lines the dialog leaves no room for are reached by scrolling its view. A
+// caption squeezed into a column too narrow to read it is drawn only where nothing else shows the
+// figure whole; where nothing holds the figure at its least scale, the caption follows it in a view
+// that scrolls.
+DialogPlan plan_dialog(size_t index, size_t n, const FigureView& view, ImVec2 display) {
     const float z = zoom_factor();
-    FigureView& view = page->figures[index];
-    const float window_height = ImGui::GetIO().DisplaySize.y / z;
-    const size_t n = page->figures.size();
-    const float widest = std::floor(widest_content(enlarged_dialog_margin(window_height)));
+    const float window_height = display.y / z;
+    const float widest = std::floor(widest_content(display.x, enlarged_dialog_margin(window_height)));
     const float budget = content_budget(window_height) * z;
-    // The whole figure first, as large as the dialog holds it with its whole title: under the
-    // header with the caption below it, as high as the dialog with its chrome beside it (the
-    // caption in that column or under the figure and the column), or under the title across the
-    // dialog with its buttons beside it. The caption is whole: the lines the dialog leaves no room
-    // for are reached by scrolling its view. A caption squeezed into a
-    // column too narrow to read it is drawn only where nothing else shows the figure whole; where
-    // nothing holds the figure at its least scale, the caption follows it in a view that scrolls.
     std::vector<DialogPlan> plans;
     if (std::optional<DialogPlan> stacked = plan_stacked(index, n, view, widest, budget))
         plans.push_back(std::move(*stacked));
@@ -680,8 +690,59 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     std::optional<DialogPlan> best = best_plan(plans);
     if (!best) best = plan_beside(index, n, view, widest, budget, CaptionPlace::squeezed);
     if (!best) best = plan_scrolling(index, n, view, widest, budget);
-    if (best->beside) show_beside(app, p, index, view, *best, action);
-    else show_stacked(app, p, index, view, *best, action);
+    return std::move(*best);
+}
+
+// Whether a plan shows a view that scrolls, and whether a scroll of it shows something: the figure's
+// view at least the least room of a scroll area, the column's and the caption's box at least a line.
+std::optional<bool> scroll_shows(const DialogPlan& plan) {
+    if (plan.caption_scrolls || !whole(plan)) return plan.view.y / zoom_factor() >= least_scroll_room;
+    if (plan.text_view > 0) return plan.text_view >= caption_line_pitch();
+    if (!caption_whole(plan)) return plan.caption_in_view >= 1;
+    return std::nullopt;
+}
+
+// The note of the dialog's scroll for the automation: where a scroll would show nothing, the
+// largest scale in tenths below the window's at which the dialog, laid out in the same window,
+// shows it scrolling.
+std::optional<FrameNotes::EnlargedScroll> enlarged_scroll(size_t index, size_t n, const FigureView& view,
+                                                          const DialogPlan& plan, ImVec2 display) {
+    const std::optional<bool> shows = scroll_shows(plan);
+    if (!shows) return std::nullopt;
+    FrameNotes::EnlargedScroll note{*shows, std::nullopt};
+    if (*shows) return note;
+    // Everything but the window's size is laid out in points: at scale s the window holds its
+    // pixels over s points, which at this frame's scale are so many more pixels.
+    const float z = zoom_factor();
+    for (int tenths = int(std::lround(z * 10)) - 1; tenths >= int(std::lround(least_window_scale * 10)); --tenths) {
+        const float s = float(tenths) / 10;
+        const DialogPlan at = plan_dialog(index, n, view, ImVec2(display.x * z / s, display.y * z / s));
+        if (scroll_shows(at).value_or(false)) {
+            note.scale_that_shows = s;
+            break;
+        }
+    }
+    return note;
+}
+
+}  // namespace
+
+void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optional<Action>& action) {
+    CapabilityPage* page = app.page();
+    if (!page || index >= page->figures.size()) return;
+    FigureView& view = page->figures[index];
+    const size_t n = page->figures.size();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const DialogPlan plan = plan_dialog(index, n, view, display);
+    app.frame_notes.enlarged_scroll = enlarged_scroll(index, n, view, plan, display);
+    // Each figure of each answer has views of its own: another figure's caption starts at its top,
+    // not where the last one was left.
+    ImGui::PushID(int(app.figure_generation));
+    ImGui::PushID(int(index));
+    if (plan.beside) show_beside(app, p, index, view, plan, action);
+    else show_stacked(app, p, index, view, plan, action);
+    ImGui::PopID();
+    ImGui::PopID();
 }
 
 }  // namespace talvio
