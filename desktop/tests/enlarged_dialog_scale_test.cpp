@@ -696,7 +696,9 @@ TEST_P(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsE
             const size_t n = size_t(enlarged->find("of")->as_double());
             for (size_t k = 1; k <= n; ++k) {
                 const std::string where = fmt::format("{} figure {}", cap.id, k);
-                if (k > 1) ASSERT_TRUE(send_ok(fmt::format("enlarge {}", k), where));
+                if (k > 1) {
+                    ASSERT_TRUE(send_ok(fmt::format("enlarge {}", k), where));
+                }
                 ++figures;
                 // The first step: refused only where nothing of the caption shows, and "not on
                 // screen" where nothing scrolls.
