@@ -1,4 +1,5 @@
 #include "app/app_options.hpp"
+#include "tal/clamp.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,8 @@ WindowPixels clamp_window_size(int width, int height, std::optional<std::pair<in
         most_h = std::clamp(screen->second, min_window_height, most_h);
     }
     WindowPixels size;
-    size.width = std::clamp(width, min_window_width, most_w);
-    size.height = std::clamp(height, min_window_height, most_h);
+    size.width = tal::clamp_between(width, min_window_width, most_w);
+    size.height = tal::clamp_between(height, min_window_height, most_h);
     size.clamped = size.width != width || size.height != height;
     return size;
 }
