@@ -420,8 +420,7 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
             for (size_t i = from; i < to; ++i) written.push_back(words[i].text);
             size_t closing = std::min(tal::closing_word_count(written), to - from - 1);
             // "but not now": a time word after a negation is what is not to be done, not politeness.
-            while (closing > 0 && tal::lexicon::holds(tal::lexicon::fillers,
-                                                      tal::lexicon::Written::as_typed(written[written.size() - closing])))
+            while (closing > 0 && tal::lexicon::holds(tal::lexicon::fillers, words[to - closing].as_written()))
                 --closing;
             to -= closing;
         }
