@@ -61,7 +61,8 @@ PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimat
     PageGeometry g;
     if (W < wide_from) {
         g.layout = layout_narrow;
-        float A = std::min(tal::clamp_between(estimate, 130.0f, std::max(0.38f * H, 130.0f)), std::max(H - 252, 110.0f));
+        float A = std::min(tal::clamp_between(estimate, 130.0f, std::max(0.38f * H, 130.0f)),
+                           std::max(H - 252, 110.0f));
         g.answer = clamp_size({x0, cy, x1, cy + A});
         g.strip = TabStrip::Narrow;
         g.tab_strip = clamp_size({x0, cy + A + 10, x1, cy + A + 44});

@@ -430,7 +430,8 @@ size_t closing_words_at(std::string_view text) {
     const std::vector<Piece> pieces = pieces_of(text);
     std::vector<std::string> words;
     for (const Piece& piece : pieces)
-        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::cut(piece)) ? piece.text : sentence_word(piece.text));
+        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::cut(piece)) ? piece.text
+                                                                                        : sentence_word(piece.text));
     const size_t closing = closing_word_count(words);
     return closing == 0 ? text.size() : pieces[pieces.size() - closing].at;
 }
@@ -523,7 +524,8 @@ std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text) 
     std::vector<std::string> words;
     // As a sentence's words: "ty!" is "ty".
     for (const Piece& piece : pieces)
-        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::cut(piece)) ? piece.text : sentence_word(piece.text));
+        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::cut(piece)) ? piece.text
+                                                                                        : sentence_word(piece.text));
     if (const size_t closing = closing_word_count(words); closing > 0) {
         const size_t at = pieces[pieces.size() - closing].at;
         return ClosingAfterTree{at, std::string(text::trim(label.substr(at))), false};
