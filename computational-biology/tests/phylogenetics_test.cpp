@@ -177,6 +177,9 @@ const SolveCase
                 {"newick_unique", "bio_faith_pd", observed("(A,B,A)", "A"), refused(k_pd, "leaf names must be unique")},
                 {"newick_trailing", "bio_faith_pd", observed("(A,B))", "A"),
                  refused(k_pd, "unreadable text after the tree")},
+                {"newick_comment", "bio_robinson_foulds", trees("((A,B)[&&NHX:S=human],(C,D));", "((A,C),(B,D));"),
+                 "tree1: '((A,B)[&&NHX:S=human],(C,D));' holds a comment in brackets ('[&&NHX:S=human]'): write "
+                 "the tree without it."},
                 {"newick_unnamed", "bio_fitch_parsimony", states("(A,,B)", "A:A B:A"),
                  refused(k_fitch, "every leaf needs a name")},
                 // Faith's phylogenetic diversity

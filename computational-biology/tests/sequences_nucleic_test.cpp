@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         solved("leading_blank", "bio_gc_content", {{"seq", " ACGT"}}, {{"gc_fraction", "0.5"}, {"gc_count", "2"}}),
         solved("final_line_break", "bio_gc_content", {{"seq", "ACGT\r\n"}}, {{"gc_fraction", "0.5"}, {"gc_count", "2"}}),
         rejected("blank_inside", "bio_gc_content", {{"seq", "AC GT"}}, nuc_message),
+        // Brackets in a sequence are no tree's comment: the message says what a sequence may hold.
+        rejected("brackets", "bio_gc_content", {{"seq", "(ATGC)[3]"}}, nuc_message),
         refused("over_the_limit", "bio_gc_content", {{"seq", std::string(100001, 'A')}},
                 "seq: allows at most 100000 entries, got 100001.")),
     row_name<SolveCase>);

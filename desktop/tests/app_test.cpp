@@ -287,9 +287,7 @@ TEST_F(AppTest, AJobAbortLeavesACrashReportOfAnUnnamedThread) {
     tal::set_crash_hook(nullptr);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(std::get<Computed>(*result).answer.outcome, "INTERNAL_ERROR");
-    std::vector<fs::path> reports;
-    for (const auto& e : fs::directory_iterator(data_folder()))
-        if (e.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(e.path());
+    const std::vector<fs::path> reports = test::crash_reports_in(data_folder());
     ASSERT_EQ(reports.size(), 1u);
     std::string report = test::read_file(reports[0]);
     EXPECT_NE(report.find("\nthread: unnamed\n"), std::string::npos) << report;

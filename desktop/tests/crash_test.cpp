@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <regex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "entry/entry.hpp"
 #include "base/fault.hpp"
@@ -40,13 +42,7 @@ fs::path shared_dir(const char* variable) {
     return dir;
 }
 
-// The crash reports a folder holds.
-std::vector<fs::path> crash_reports_in(const fs::path& folder) {
-    std::vector<fs::path> reports;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with("crash-")) reports.push_back(entry.path());
-    return reports;
-}
+using test::crash_reports_in;
 
 void panic_with_hook(const fs::path& data_home, bool on_worker) {
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
@@ -376,10 +372,17 @@ INSTANTIATE_TEST_SUITE_P(
 // The handler's work may meet something that never returns (here the stop it passes on to a
 // program doing part of the run's work, into a pipe that is full and that nobody reads): its time
 // bound still ends the process by the signal, with the message and the report written before.
+// The faulting child is this test run again in a fresh process, as a death test's is: a child
+// forked from this one would inherit what earlier tests left here (the data folder, read once per
+// process, and the handlers they installed).
 TEST(FaultHandlerBound, EndsTheProcessWhenItsWorkCannotFinish) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
 #endif
+    if (const char* stops = std::getenv("TALVIO_TEST_BOUND_STOPS")) {
+        talvio::pass_stops_to(std::atoi(stops));
+        fault_with_handler(std::getenv("XDG_DATA_HOME"), &write_nowhere);
+    }
     const fs::path home = test::make_temp_dir("bound");
     int full[2];
     ASSERT_EQ(::pipe(full), 0);
@@ -389,12 +392,26 @@ TEST(FaultHandlerBound, EndsTheProcessWhenItsWorkCannotFinish) {
     ASSERT_EQ(::fcntl(full[1], F_SETFL, 0), 0);
     int err[2];
     ASSERT_EQ(::pipe(err), 0);
+    // Everything the child needs is made before the fork: between fork and exec it only moves files.
+    const ::testing::TestInfo& info = *::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    const std::string filter = std::string("--gtest_filter=") + info.test_suite_name() + "." + info.name();
+    std::vector<std::string> env_text = {"TALVIO_TEST_BOUND_STOPS=" + std::to_string(full[1]),
+                                         "XDG_DATA_HOME=" + home.string()};
+    for (char** e = environ; *e; ++e)
+        if (!std::string_view(*e).starts_with("XDG_DATA_HOME=")) env_text.emplace_back(*e);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::dup2(err[1], STDERR_FILENO);
-        talvio::pass_stops_to(full[1]);
-        fault_with_handler(home, &write_nowhere);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        if (quiet >= 0) ::dup2(quiet, STDOUT_FILENO);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
     }
     ::close(err[1]);
     int status = 0;

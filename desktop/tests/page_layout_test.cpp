@@ -44,6 +44,7 @@ struct GeometryCase {
     bool wide_explanation;
     std::string_view layout;
     float answer_height;
+    float figures_height = -1;  // the figures panel's height, where the row pins it
 };
 
 class PageGeometryLayouts : public ::testing::TestWithParam<GeometryCase> {};
@@ -53,6 +54,10 @@ TEST_P(PageGeometryLayouts, ChoosesTheLayoutAndAnswerHeight) {
     PageGeometry g = page_geometry(c.x0, c.cy, c.x1, c.y1, c.estimate, c.figures, c.narrow_tab, c.wide_explanation);
     EXPECT_EQ(g.layout, c.layout);
     EXPECT_FLOAT_EQ(g.answer.height(), c.answer_height);
+    if (c.figures_height >= 0) {
+        ASSERT_TRUE(g.figures);
+        EXPECT_NEAR(g.figures->height(), c.figures_height, 0.01);
+    }
     for (const auto& r :
          {std::optional<Rect>(g.answer), g.inputs, g.figures, g.explanation, std::optional(g.tab_strip)})
         if (r) {
@@ -72,7 +77,22 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"wide_very_low_panel", 0, 100, 1000, 150, 150, {}, 0, false, layout_wide, 140},
         GeometryCase{
             "wide_tabs_very_low_panel", 0, 100, 1300, 150, 150, {4, 520, 340}, 0, false, layout_wide_tabs, 140},
-        GeometryCase{"wide_four_small_figures", 0, 0, 1300, 590, 150, {4, 520, 340}, 0, false, layout_wide_tabs, 150}));
+        GeometryCase{"wide_four_small_figures", 0, 0, 1300, 590, 150, {4, 520, 340}, 0, false, layout_wide_tabs, 150},
+        // A first figure of any shape: flatter than the least picture a figure is drawn at (520 x 82,
+        // aromaticity's worked example), or a line 1 high. In the narrow figures tab the card is its
+        // margins, heading and title (78) above a picture 250 wide, which keeps its own height in any
+        // view; in the wide layout the panel is lowered to the picture at the column's width (646).
+        GeometryCase{"narrow_flat_figure", 0, 0, 400, 700, 200, {1, 520, 82}, 1, false, layout_narrow, 200, 448},
+        GeometryCase{"narrow_flat_figure_low_view", 0, 0, 400, 60, 200, {1, 520, 82}, 1, false, layout_narrow, 110,
+                     78 + 250.0f * 82 / 520},
+        GeometryCase{"narrow_figure_of_height_1", 0, 0, 400, 60, 200, {1, 520, 1}, 1, false, layout_narrow, 110,
+                     78 + 250.0f / 520},
+        GeometryCase{"narrow_figure_of_height_1_tall_view", 0, 0, 400, 700, 200, {1, 520, 1}, 1, false, layout_narrow,
+                     200, 448},
+        GeometryCase{"wide_flat_figure", 0, 0, 1200, 800, 150, {1, 520, 82}, 0, false, layout_wide, 150,
+                     646.0f * 82 / 520 + 94},
+        GeometryCase{"wide_figure_of_height_1", 0, 0, 1200, 800, 150, {1, 520, 1}, 0, false, layout_wide, 150,
+                     646.0f / 520 + 94}));
 
 TEST(PageGeometry, NarrowShowsThePanelOfTheTab) {
     for (int tab : {0, 1, 2}) {

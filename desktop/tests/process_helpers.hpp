@@ -3,6 +3,7 @@
 // collects its status and output, for the end-to-end tests.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,17 @@ struct Run {
 inline std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The crash reports a folder holds, in name order: none when the folder does not exist (a run that
+// wrote no report may not have made its data folder).
+inline std::vector<fs::path> crash_reports_in(const fs::path& folder) {
+    std::vector<fs::path> reports;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().starts_with("crash-")) reports.push_back(entry.path());
+    std::sort(reports.begin(), reports.end());
+    return reports;
 }
 
 // A fresh folder under the system's temporary folder.

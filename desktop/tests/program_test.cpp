@@ -256,9 +256,7 @@ TEST_F(XvfbTest, CrashTestLeavesAReport) {
     EXPECT_NE(status, 0);
     EXPECT_NE(test::read_file(err).find("crash test (TALVIO_CRASH_TEST=panic)"), std::string::npos)
         << test::read_file(err);
-    std::vector<fs::path> reports;
-    for (const auto& e : fs::directory_iterator(work / "data" / "talvio"))
-        if (e.path().filename().string().rfind("crash-", 0) == 0) reports.push_back(e.path());
+    const std::vector<fs::path> reports = test::crash_reports_in(work / "data" / "talvio");
     ASSERT_EQ(reports.size(), 1u);
     auto lines = test::lines_of(test::read_file(reports[0]));
     ASSERT_GE(lines.size(), 7u);

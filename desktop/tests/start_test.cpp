@@ -28,13 +28,7 @@ protected:
         ASSERT_TRUE(open_display("start", "1600x1000x24"));
     }
     fs::path data() const { return work / "data" / "talvio"; }
-    std::vector<fs::path> reports() const {
-        std::vector<fs::path> found;
-        if (fs::exists(data()))
-            for (const auto& e : fs::directory_iterator(data()))
-                if (e.path().filename().string().rfind("crash-", 0) == 0) found.push_back(e.path());
-        return found;
-    }
+    std::vector<fs::path> reports() const { return test::crash_reports_in(data()); }
     // With `control`, the standard input is a pipe the test writes control lines into.
     tal::Process spawn(const Args& args, bool control = false) {
         Args argv{TALVIO_PROGRAM, "--renderer", "glow"};
@@ -181,9 +175,7 @@ TEST_F(WindowStart, ReportFallsBackToTheTemporaryFolderWhenTheDataFolderCannotHo
     const std::string err = test::read_file(work / "err.txt");
     EXPECT_EQ(err.find("the run crashed"), err.rfind("the run crashed")) << err;
     EXPECT_NE(err.find("the run crashed: the program was ended by SIGSEGV\n"), std::string::npos) << err;
-    std::vector<fs::path> found;
-    for (const auto& e : fs::directory_iterator(work / "tmp" / "talvio"))
-        if (e.path().filename().string().starts_with("crash-")) found.push_back(e.path());
+    const std::vector<fs::path> found = test::crash_reports_in(work / "tmp" / "talvio");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(test::read_file(found[0]).find("\nmessage: SIGSEGV\n"), std::string::npos);
     EXPECT_NE(test::read_file(work / "tmp" / "talvio" / "talvio.log").find("report " + found[0].string()),

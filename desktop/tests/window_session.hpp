@@ -77,8 +77,8 @@ public:
         std::vector<std::string> messages = log_messages(log);
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.back(), "closed normally (renderer " + renderer + ")");
-        for (const auto& entry : std::filesystem::directory_iterator(work / "data" / "talvio"))
-            EXPECT_NE(entry.path().filename().string().rfind("crash-", 0), 0u) << entry.path();
+        for (const std::filesystem::path& report : crash_reports_in(work / "data" / "talvio"))
+            ADD_FAILURE() << "a crash report: " << report;
     }
 
     // A picture of the whole screen. With TALVIO_SCREENSHOT_DIR set it is also kept there, named

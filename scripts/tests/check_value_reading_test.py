@@ -124,5 +124,16 @@ class Calls(unittest.TestCase):
             self.assertEqual(tree.findings(narrower), {("tal-engine/src/figures/style.cpp", "size", "strtod")})
 
 
+class Names(unittest.TestCase):
+    """An allowance names a function as the source does; a template's symbol, kept out of line, still matches it."""
+
+    def test_a_template_out_of_line_is_the_function_the_source_names(self):
+        symbol = "std::optional<unsigned long> talvio::read_unsigned_of_width<unsigned long>"
+        self.assertTrue(check.same_function(symbol, "talvio::read_unsigned_of_width"))
+        self.assertTrue(check.same_function("read_unsigned_of_width", "talvio::read_unsigned_of_width"))
+        self.assertFalse(check.same_function(symbol, "talvio::read_unsigned"))
+        self.assertTrue(check.same_function("talvio::operator<<", "talvio::operator<<"))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -175,7 +175,8 @@ size_t phrase_ending(const WordList& list, std::span<const std::string> words, C
         if (parts < 2 || parts > words.size()) continue;
         std::string written;
         for (size_t i = words.size() - parts; i < words.size(); ++i) written += (written.empty() ? "" : " ") + words[i];
-        if (holds(list, Written::as_typed(written), compared)) return parts;
+        // The words as typed, parted by the one blank a listed phrase has.
+        if (holds(list, Written::as_typed(std::string_view(written)), compared)) return parts;
     }
     return 0;
 }

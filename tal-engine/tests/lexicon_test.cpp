@@ -6,6 +6,8 @@
 
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tal/engine/value_marks.hpp"
@@ -18,6 +20,23 @@ using tal::lexicon::Written;
 bool listed_as_typed(const tal::lexicon::WordList& list, std::string_view typed) {
     return tal::lexicon::holds(list, Written::as_typed(typed));
 }
+
+// A written word is made only from the characters a splitter cut: a view of them, or the splitter's
+// piece. A string is a word made for the call or held apart (lowered, joined), and the compiler
+// refuses it; this file does not build when the refusal is lost.
+template <class Text>
+constexpr bool makes_written = requires(Text&& text) { Written::as_typed(std::forward<Text>(text)); };
+struct Piece {
+    std::string text;
+    std::string lower;
+};
+template <class Cut>
+constexpr bool cuts_written = requires(Cut&& piece) { Written::cut(std::forward<Cut>(piece)); };
+static_assert(makes_written<std::string_view> && makes_written<const char (&)[6]>, "a view of typed text is taken");
+static_assert(!makes_written<std::string>, "a temporary string is refused");
+static_assert(!makes_written<std::string&> && !makes_written<const std::string&>, "a held string is refused");
+static_assert(cuts_written<const Piece&>, "a splitter's piece gives its text");
+static_assert(!cuts_written<Piece> && !cuts_written<std::string&>, "a temporary piece and a string are refused");
 
 TEST(Lexicon, EachListHasItsCaseRule) {
     // Words without meaning: lower case, or a capital first letter alone; a word in capitals is a

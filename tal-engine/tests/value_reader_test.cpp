@@ -322,6 +322,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A text is read whole, less the blanks around it; an empty pair of a pedigree is refused.
         read("sequence_with_a_final_line_break", "seq", "text", "DNA or RNA sequence", "  ACGT\r\n", "ACGT"),
         read("blanks_alone_stay", "seq", "text", "DNA or RNA sequence", "   ", "   "),
+        // Brackets in a sequence, or a genotype after a number, are no tree's comment and no sequence's
+        // numbering: the capability says what its kind of text may hold.
+        read("sequence_with_brackets", "seq", "text", "DNA or RNA sequence", "(ATGC)[3]", "(ATGC)[3]"),
+        read("names_with_brackets", "taxa", "text", "observed taxa (leaf names separated by spaces)", "(A B)[x]",
+             "(A B)[x]"),
+        read("genotype_after_a_number", "parent1", "text", "genotype of the first parent (e.g. AaBb)", "1 AaBb",
+             "1 AaBb"),
         refused("empty_pedigree_pair", "pedigree", "edges", "parent-child pairs", "[P-S,, Q-S]",
                 "'[P-S,, Q-S]' has an empty pair: a missing pair cannot be left out; write the pair that stands there, "
                 "or remove the extra separator"),
@@ -517,6 +524,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "'1. 40 2. 35 3. 25' numbers its lines ('1.'): write only the values, without their numbers"},
         KindCase{"numbered_lines_with_brackets", "counts", "vector", counts, "1) 40\r\n2) 35\r\n", K::NumberedLines,
                  nullptr},
+        // A tree's comment and a sequence's numbered lines are faults of those kinds, named as theirs.
+        KindCase{"comment_in_a_tree", "tree1", "text", "first tree in Newick format", "((A,B)[&&NHX:S=human],C);",
+                 K::Comment,
+                 "'((A,B)[&&NHX:S=human],C);' holds a comment in brackets ('[&&NHX:S=human]'): write the tree "
+                 "without it"},
+        KindCase{"sequence_in_numbered_lines", "seq", "text", "DNA or RNA sequence", "1 acgtacgtac gtacgt\n17 ttagc",
+                 K::NumberedLines,
+                 "'1 acgtacgtac gtacgt 17 ttagc' is written in numbered lines, each after its position ('1'): write "
+                 "the letters alone, without the numbers"},
         KindCase{"mixed_separators", "counts", "vector", counts, "[10, 10; 10, 10]", K::MixedSeparators, nullptr},
         KindCase{"blanks_in_a_comma_list", "counts", "vector", counts, "[5, 7 10, 20]", K::MixedSeparators, nullptr},
         KindCase{"unpaired_bracket", "counts", "vector", counts, "[5, 10, 20)", K::UnpairedBracket, nullptr},

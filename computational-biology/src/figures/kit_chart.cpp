@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tal/clamp.hpp"
 #include "tal/figures/document.hpp"
 #include "tal/figures/drawing.hpp"
 #include "tal/figures/placer.hpp"
@@ -361,7 +362,7 @@ void draw_label(Plot& plot, std::string_view anchor, std::string_view css_class,
     double left = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
     if (left < 4) x += 4 - left;
     else if (left + w > 516) x -= left + w - 516;
-    y = std::clamp(y, 14.0, plot.height - 4);
+    y = tal::clamp_between(y, 14.0, plot.height - 4);
     plot.body += fmt::format("<text class=\"{}\" x=\"{}\" y=\"{}\" text-anchor=\"{}\">{}</text>", css_class, fixed1(x),
                              fixed1(y), anchor, svg_escape(text));
 }

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "figures/kit_chart.hpp"
+#include "tal/clamp.hpp"
 #include "tal/figures/cell_label.hpp"
 #include "tal/figures/document.hpp"
 #include "tal/figures/drawing.hpp"
@@ -70,8 +71,8 @@ Drawn matrix_table_svg(const std::vector<std::vector<TableCell>>& rows, const st
     const std::string title = tal::shorten_to_width(row_title, title_high - title_low, title_font.font_px,
                                                     title_font.face);
     const double half = tal::figure_text_width(title, title_font.font_px, title_font.face) / 2;
-    const double title_mid = std::clamp(top + n_rows * q / 2, title_low + half,
-                                        std::max(title_low + half, title_high - half));
+    const double title_mid = tal::clamp_between(top + n_rows * q / 2, title_low + half,
+                                                std::max(title_low + half, title_high - half));
     s += fmt::format(
         "<text class=\"talp-lt\" transform=\"translate(18,{}) rotate(-90)\" text-anchor=\"middle\">{}</text>",
         fixed1(title_mid), svg_escape(title));

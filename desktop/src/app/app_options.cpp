@@ -1,4 +1,5 @@
 #include "app/app_options.hpp"
+#include "tal/clamp.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +19,12 @@ int window_extent(float points, int fallback) {
 WindowPixels clamp_window_size(int width, int height, std::optional<std::pair<int, int>> screen) {
     int most_w = max_window_width, most_h = max_window_height;
     if (screen) {
-        most_w = std::clamp(screen->first, min_window_width, most_w);
-        most_h = std::clamp(screen->second, min_window_height, most_h);
+        most_w = tal::clamp_between(screen->first, min_window_width, most_w);
+        most_h = tal::clamp_between(screen->second, min_window_height, most_h);
     }
     WindowPixels size;
-    size.width = std::clamp(width, min_window_width, most_w);
-    size.height = std::clamp(height, min_window_height, most_h);
+    size.width = tal::clamp_between(width, min_window_width, most_w);
+    size.height = tal::clamp_between(height, min_window_height, most_h);
     size.clamped = size.width != width || size.height != height;
     return size;
 }

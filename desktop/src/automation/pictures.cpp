@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/safe_file.hpp"
+#include "tal/clamp.hpp"
 #include "tal/text.hpp"
 
 namespace talvio {
@@ -62,10 +63,10 @@ tal::Result<RgbaPicture> drawn_window_picture(const WindowPicture& picture) {
 
 RgbaPicture cut_picture(const RgbaPicture& picture, const PixelRect& rect) {
     int64_t w = picture.width, h = picture.height;
-    int64_t left = std::clamp<int64_t>(rect.x, 0, w);
-    int64_t top = std::clamp<int64_t>(rect.y, 0, h);
-    int64_t width = std::clamp<int64_t>(rect.width, 0, w - left);
-    int64_t height = std::clamp<int64_t>(rect.height, 0, h - top);
+    int64_t left = tal::clamp_between<int64_t>(rect.x, 0, w);
+    int64_t top = tal::clamp_between<int64_t>(rect.y, 0, h);
+    int64_t width = tal::clamp_between<int64_t>(rect.width, 0, w - left);
+    int64_t height = tal::clamp_between<int64_t>(rect.height, 0, h - top);
     RgbaPicture cut;
     cut.width = uint32_t(width);
     cut.height = uint32_t(height);

@@ -15,6 +15,7 @@
 #include "intent/planned_answer.hpp"
 #include "tal/ask/placement_words.hpp"
 #include "tal/ask/words.hpp"
+#include "tal/clamp.hpp"
 #include "tal/engine/coerce.hpp"
 #include "tal/engine/value_marks.hpp"
 #include "tal/engine/value_text.hpp"
@@ -95,7 +96,7 @@ std::vector<Word> name_words(const std::vector<Word>& words, size_t from, size_t
 
 std::vector<Word> slice(const std::vector<Word>& words, size_t from, size_t to) {
     from = std::min(from, words.size());
-    to = std::clamp(to, from, words.size());
+    to = tal::clamp_between(to, from, words.size());
     return {words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 

@@ -19,7 +19,7 @@ struct Word {
     // Empty for a word no sentence gave.
     std::string typed = {};
     // The word as the lexicon's lists are asked about it: as written, case and all.
-    tal::lexicon::Written as_written() const { return tal::lexicon::Written::as_typed(text); }
+    tal::lexicon::Written as_written() const { return tal::lexicon::Written::cut(*this); }
 };
 // Whether the word is in one of the lexicon's lists as a sentence's words are compared with every
 // list: by its lower-case text ("PLEASE" is "please"). Only the reader of a value's text, inside the

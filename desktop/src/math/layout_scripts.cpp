@@ -4,6 +4,7 @@
 
 #include "math/layout.hpp"
 #include "math/node_access.hpp"
+#include "tal/clamp.hpp"
 
 namespace talvio::math {
 
@@ -141,7 +142,7 @@ MathBox layout_accent(const MathContext& ctx, std::string_view name, const Node&
     const float W = box.width;
     const float F = box.ascent + 0.1f * s;
     const float cx = W / 2 + (box.single_italic ? 0.08f * s : 0.0f);
-    const float hw = std::clamp(0.45f * W, 0.18f * s, 2 * s);
+    const float hw = tal::clamp_between(0.45f * W, 0.18f * s, 2 * s);
     const float sw = std::max(0.05f * s, 1.0f);
     auto& items = box.items;
     if (name == "hat") {

@@ -1,4 +1,5 @@
 #include "record/compose.hpp"
+#include "tal/clamp.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -301,7 +302,7 @@ std::vector<uint8_t> crop_picture(const std::vector<uint8_t>& picture, uint32_t 
         const double scale = double(size) * in / out, offset = double(left) * in - 0.5;
         for (uint32_t j = 0; j < out; ++j) {
             double sx = (j + 0.5) * scale + offset;
-            sx = std::clamp(std::isnan(sx) ? 0.0 : sx, 0.0, double(in - 1));
+            sx = tal::clamp_between(std::isnan(sx) ? 0.0 : sx, 0.0, double(in - 1));
             const uint32_t x0 = uint32_t(std::floor(sx));
             t[j] = Tap{x0, std::min(x0 + 1, in - 1), sx - x0};
         }
@@ -331,7 +332,7 @@ PixelRect picture_box(uint32_t picture_width, uint32_t picture_height, uint32_t 
     if (picture_width == 0 || picture_height == 0 || width == 0 || height == 0) return whole;
     const double scale = std::min(double(width) / picture_width, double(height) / picture_height);
     const auto side = [scale](uint32_t picture_side, uint32_t frame_side) {
-        return uint32_t(std::clamp<double>(std::round(picture_side * scale), 1.0, frame_side));
+        return uint32_t(tal::clamp_between<double>(std::round(picture_side * scale), 1.0, frame_side));
     };
     const uint32_t w = side(picture_width, width), h = side(picture_height, height);
     return PixelRect{(width - w) / 2, (height - h) / 2, w, h};
@@ -354,8 +355,8 @@ std::vector<uint8_t> window_frame(const Recording& rec) {
 View zoom_target(const std::optional<FractionRect>& rect) {
     if (!rect) return View{0, 0, 1, 1};
     const float a = std::min(1.0f, std::max({rect->width * 1.16f, rect->height * 1.16f, 0.32f}));
-    const float cx = std::clamp(rect->x + rect->width / 2 - a / 2, 0.0f, 1.0f - a);
-    const float cy = std::clamp(rect->y + rect->height / 2 - a / 2, 0.0f, 1.0f - a);
+    const float cx = tal::clamp_between(rect->x + rect->width / 2 - a / 2, 0.0f, 1.0f - a);
+    const float cy = tal::clamp_between(rect->y + rect->height / 2 - a / 2, 0.0f, 1.0f - a);
     return View{cx, cy, a, a};
 }
 

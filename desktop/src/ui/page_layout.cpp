@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tal/clamp.hpp"
 #include "ui/figure_rules.hpp"
 
 namespace talvio {
@@ -60,17 +61,19 @@ PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimat
     PageGeometry g;
     if (W < wide_from) {
         g.layout = layout_narrow;
-        float A = std::min(std::clamp(estimate, 130.0f, std::max(0.38f * H, 130.0f)), std::max(H - 252, 110.0f));
+        float A = std::min(tal::clamp_between(estimate, 130.0f, std::max(0.38f * H, 130.0f)),
+                           std::max(H - 252, 110.0f));
         g.answer = clamp_size({x0, cy, x1, cy + A});
         g.strip = TabStrip::Narrow;
         g.tab_strip = clamp_size({x0, cy + A + 10, x1, cy + A + 44});
         const float panel_top = cy + A + 52;
         // A figure's picture is never taller than the page's view: the figures tab brings it into
-        // view whole, its card's heading and chips scrolled above it, rather than a strip of it.
+        // view whole, its card's heading and chips scrolled above it, rather than a strip of it. A
+        // flat figure's picture, lower than the least a figure is drawn at, keeps its own height.
         float least = narrow_panel_min_height(figures, narrow_tab, inputs_least);
         if (narrow_tab == 1 && figures.count > 0) {
             const float picture = least - narrow_figures_chrome(figures);
-            least -= picture - std::clamp(H - picture_view_margin, least_picture, picture);
+            least -= picture - tal::clamp_between(H - picture_view_margin, std::min(least_picture, picture), picture);
         }
         g.bottom = std::max(y1, panel_top + least);
         Rect panel = clamp_size({x0, panel_top, x1, g.bottom});
@@ -82,7 +85,7 @@ PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimat
 
     g.bottom = y1;
     const float L = std::clamp(0.42f * W, 360.0f, 600.0f);
-    const float A = std::clamp(estimate, 140.0f, std::max(0.5f * H, 140.0f));
+    const float A = tal::clamp_between(estimate, 140.0f, std::max(0.5f * H, 140.0f));
     g.answer = clamp_size({x0, cy, x0 + L, cy + A});
     g.inputs = clamp_size({x0, cy + A + gap, x0 + L, y1});
     const float xr = x0 + L + gap;
@@ -97,7 +100,7 @@ PageGeometry page_geometry(float x0, float cy, float x1, float y1, float estimat
     }
 
     const size_t n = figures.count;
-    float F = std::min(std::max(0.64f * H, 220.0f), std::max(H - 184, 0.0f));
+    float F = tal::clamp_between(0.64f * H, 220.0f, std::max(H - 184, 0.0f));
     const float aspect = figures.first_height / figures.first_width;
     float best = 0;
     size_t best_columns = 1;

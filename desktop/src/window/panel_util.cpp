@@ -10,6 +10,7 @@
 #include "window/fonts.hpp"
 #include "window/theme.hpp"
 #include "window/widgets.hpp"
+#include "tal/clamp.hpp"
 
 namespace talvio {
 
@@ -31,7 +32,7 @@ Rect clip_rect_points() {
     return to_points(min, max);
 }
 
-float landed_scroll(float wanted, float largest) { return std::min(std::floor(std::max(wanted, 0.0f)), largest); }
+float landed_scroll(float wanted, float largest) { return tal::clamp_between(std::floor(wanted), 0.0f, largest); }
 
 Rect item_rect_points() { return to_points(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()); }
 

@@ -11,6 +11,7 @@
 #include "window/panel_util.hpp"
 #include "window/theme.hpp"
 #include "window/widgets.hpp"
+#include "tal/clamp.hpp"
 
 namespace talvio {
 
@@ -192,7 +193,7 @@ void show_question_reading(const Palette& p, const std::string& question, const 
         plain_text("Your question", p.text_faint, "proportional", 12.5f);
         ImGui::PopClipRect();
         float box_x = ImGui::GetItemRectMax().x + gap;
-        float box_w = std::min(std::max(right - box_x - 34 * z, 40 * z), close_left - gap - box_x);
+        float box_w = tal::clamp_between(right - box_x - 34 * z, 40 * z, close_left - gap - box_x);
         float box_top = top;
         if (box_w < 40 * z) {
             box_x = left;

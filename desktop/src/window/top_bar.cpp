@@ -11,6 +11,7 @@
 #include "window/panel_util.hpp"
 #include "window/theme.hpp"
 #include "window/widgets.hpp"
+#include "tal/clamp.hpp"
 
 namespace talvio {
 
@@ -156,13 +157,13 @@ bool show_about(const Palette& p, Renderer renderer) {
     // lower than its text where the window is, the text scrolling above the Close row that stays.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float margins = 2 * (24 + 12) * z;
-    const float width = std::clamp(display.x - margins, 120 * z, 460 * z);
+    const float width = tal::clamp_between(display.x - margins, 120 * z, 460 * z);
     const float close_row = (8 + 28) * z + ImGui::GetStyle().ItemSpacing.y * 2;
     const ImGuiID text_height_id = ImGui::GetID("about-text-height");
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const float wanted = storage->GetFloat(text_height_id, display.y);
     const float room = display.y - margins - close_row;
-    const float text_h = std::max(std::min(wanted, room), 40 * z);
+    const float text_h = tal::clamp_between(wanted, 40 * z, std::max(room, 40 * z));
     ImGui::BeginChild("about-text", ImVec2(width, text_h), false, ImGuiWindowFlags_NoBackground);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - (wanted > room ? ImGui::GetStyle().ScrollbarSize : 0));
     label(app_title(), p.accent, "bold", 24);

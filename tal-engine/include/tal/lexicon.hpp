@@ -6,12 +6,14 @@
 // word is the same word at every door: the question reader, the reader of a value's text, the
 // planner. A list kept apart would let a word pass one door and stop at another.
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace tal {
 
@@ -28,12 +30,26 @@ enum class CaseRule : uint8_t {
 
 // A word or a phrase as the person typed it, case and all: the only thing a list is asked about,
 // since the list's case rule judges the case as written. The splitters of typed text make it (a
-// question's tokens, the planner's words, the reader's pieces give theirs with `written()`), from
+// question's tokens and the planner's words give theirs with `as_written()`, through `cut`), from
 // the characters they cut; a word already lowered has lost what the rule looks at, and no lookup
-// takes a plain text.
+// takes a plain text. A lowered word is always a string of its own, so no string is taken: only a
+// view of the characters cut, or the splitter's piece itself.
 class Written {
 public:
     static constexpr Written as_typed(std::string_view typed) { return Written(typed); }
+    template <class = void>
+    static Written as_typed(std::string&&) = delete;  // a word made for the call: lowered, or joined
+    template <class Held>
+        requires std::same_as<std::remove_const_t<Held>, std::string>
+    static Written as_typed(Held&) = delete;  // a copy held apart, a token's `lower` among them
+    // A splitter's piece (a question's token, a planner's word): its `text`, as the splitter cut it.
+    template <class Piece>
+        requires requires(const Piece& piece) { std::string_view(piece.text); }
+    static constexpr Written cut(const Piece& piece) {
+        return Written(std::string_view(piece.text));
+    }
+    template <class Piece>
+    static Written cut(const Piece&&) = delete;  // the view would outlive the piece
     constexpr std::string_view text() const { return m_text; }
 
 private:

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/value_reading.hpp"
+#include "engine/value_units.hpp"
 #include "tal/lines.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -146,14 +148,32 @@ std::optional<ValueRefusal> invisible_character(std::string_view text) {
     return std::nullopt;
 }
 
+// Whether the input's meaning names one of `nouns` as a word, in any case: what kind of text the
+// input holds ("rooted tree in Newick format", "DNA or RNA sequence").
+bool meaning_names(const ProcedureInput& input, std::initializer_list<std::string_view> nouns) {
+    for (std::string_view word : words_of(input.meaning))
+        if (std::find(nouns.begin(), nouns.end(), text::to_ascii_lower(word)) != nouns.end()) return true;
+    return false;
+}
+
+// A tree's comment is a fault of a tree alone, and numbered lines of letters are how a sequence is
+// printed: the text of any other kind ("(ATGC)[3]" for a sequence, "1 AaBb" for a genotype) is the
+// capability's to judge, and its message says what that kind may hold.
+bool holds_a_tree(const ProcedureInput& input) { return meaning_names(input, {"tree", "trees", "newick"}); }
+bool holds_a_sequence(const ProcedureInput& input) {
+    return meaning_names(input, {"sequence", "sequences", "strand"});
+}
+
 }  // namespace
 
 std::optional<ValueRefusal> pasted_text_refusal(const ProcedureInput& input, std::string_view text,
                                                 const std::vector<std::string_view>& names) {
     if (std::optional<ValueRefusal> invisible = invisible_character(text)) return invisible;
     if (input.type == "text") {
-        if (std::optional<ValueRefusal> numbered = numbered_letter_lines(text, names)) return numbered;
-        return comment_in_tree(text);
+        if (holds_a_sequence(input))
+            if (std::optional<ValueRefusal> numbered = numbered_letter_lines(text, names)) return numbered;
+        if (holds_a_tree(input)) return comment_in_tree(text);
+        return std::nullopt;
     }
     const bool lists = input.type == "vector" || input.type == "matrix" || is_number_input(input);
     if (!lists) return std::nullopt;

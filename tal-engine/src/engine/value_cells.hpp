@@ -12,7 +12,7 @@
 namespace tal {
 
 // The refusals of pasted text, before any reading: an invisible character in any value, lines
-// numbered or with empty cells in a list, a sequence's numbered lines or a tree's comment in a text.
+// numbered or with empty cells in a list, numbered lines in a sequence, a comment in a tree.
 // `names` are the names written for the capability's other inputs (a leaf "1" is no line's number).
 std::optional<ValueRefusal> pasted_text_refusal(const ProcedureInput& input, std::string_view text,
                                                 const std::vector<std::string_view>& names);

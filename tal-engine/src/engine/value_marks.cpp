@@ -394,6 +394,8 @@ bool is_misspelt_politeness(std::string_view word) {
 }
 
 size_t closing_word_count(std::span<const std::string> words, lexicon::Compared compared) {
+    // The words are the sentence's as typed, each asked about as written.
+    auto typed = [](const std::string& word) { return lexicon::Written::as_typed(std::string_view(word)); };
     size_t end = words.size();
     while (end > 0) {
         // A phrase of thanks is taken whole before its last word alone: "many thanks" leaves no "many".
@@ -404,7 +406,7 @@ size_t closing_word_count(std::span<const std::string> words, lexicon::Compared 
             end -= phrase;
             continue;
         }
-        const lexicon::Written last = lexicon::Written::as_typed(words[end - 1]);
+        const lexicon::Written last = typed(words[end - 1]);
         if (lexicon::holds(lexicon::politeness, last, compared) || lexicon::holds(lexicon::thanks, last, compared) ||
             lexicon::holds(lexicon::fillers, last, compared) || lexicon::holds(lexicon::sign_offs, last, compared) ||
             lexicon::holds(lexicon::smiles, last, compared)) {
@@ -412,9 +414,12 @@ size_t closing_word_count(std::span<const std::string> words, lexicon::Compared 
             continue;
         }
         // A smile written as two marks (":" and ")").
-        if (end > 1 && lexicon::holds(lexicon::smiles, lexicon::Written::as_typed(words[end - 2] + words[end - 1]))) {
-            end -= 2;
-            continue;
+        if (end > 1) {
+            const std::string two_marks = words[end - 2] + words[end - 1];
+            if (lexicon::holds(lexicon::smiles, typed(two_marks))) {
+                end -= 2;
+                continue;
+            }
         }
         break;
     }
@@ -425,7 +430,8 @@ size_t closing_words_at(std::string_view text, lexicon::Compared compared) {
     const std::vector<Piece> pieces = pieces_of(text);
     std::vector<std::string> words;
     for (const Piece& piece : pieces)
-        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::as_typed(piece.text)) ? piece.text : sentence_word(piece.text));
+        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::cut(piece)) ? piece.text
+                                                                                        : sentence_word(piece.text));
     const size_t closing = closing_word_count(words, compared);
     return closing == 0 ? text.size() : pieces[pieces.size() - closing].at;
 }
@@ -518,7 +524,8 @@ std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text, 
     std::vector<std::string> words;
     // As a sentence's words: "ty!" is "ty".
     for (const Piece& piece : pieces)
-        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::as_typed(piece.text)) ? piece.text : sentence_word(piece.text));
+        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::cut(piece)) ? piece.text
+                                                                                        : sentence_word(piece.text));
     if (const size_t closing = closing_word_count(words, compared); closing > 0) {
         const size_t at = pieces[pieces.size() - closing].at;
         return ClosingAfterTree{at, std::string(text::trim(label.substr(at))), false};

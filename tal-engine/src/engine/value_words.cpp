@@ -112,7 +112,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
         // the value; a bound, an estimate or a symbol never does.
         bool names_alone = true;
         for (const TextPiece& word : words_between_blanks(mark->mark)) {
-            if (!lexicon::is_word_without_meaning(lexicon::Written::as_typed(word.text))) {
+            if (!lexicon::is_word_without_meaning(lexicon::Written::cut(word))) {
                 names_alone = false;
                 break;
             }
@@ -130,7 +130,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
     // An article before a value of letters written in its case ("A GATTACA", "a gattaca") may be
     // the value's own letter; before words of mixed case ("A and B"), or among parts written as it is
     // ("A A A"), it is a part of the value like the others.
-    if (words.size() > 1 && lexicon::holds(lexicon::articles, lexicon::Written::as_typed(words.front().text)) &&
+    if (words.size() > 1 && lexicon::holds(lexicon::articles, lexicon::Written::cut(words.front())) &&
         words[1].at < closing_words_at(t, closing_compared)) {
         const std::string_view article = words.front().text;
         const std::string_view rest = t.substr(words[1].at, closing_words_at(t, closing_compared) - words[1].at);

@@ -1,3 +1,4 @@
+#include "tal/clamp.hpp"
 #include "tal/figures/builder.hpp"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ constexpr uint64_t min_later_curve_points = 5;
 // min(max(trunc(share × left), min(left, 9)), cap)
 uint64_t curve_points(uint64_t left, double share, uint64_t cap) {
     uint64_t part = static_cast<uint64_t>(share * static_cast<double>(left));
-    return std::min(std::max(part, std::min(left, min_sweep_points)), cap);
+    return clamp_between(part, std::min(left, min_sweep_points), cap);
 }
 
 const char* curve_kind(const SweepCandidate& candidate) {

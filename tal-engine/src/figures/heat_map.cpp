@@ -1,3 +1,4 @@
+#include "tal/clamp.hpp"
 #include "tal/figures/heat_map.hpp"
 
 #include <fmt/format.h>
@@ -34,7 +35,7 @@ constexpr double row_label_margin = 6;
 constexpr double column_label_gap = 4;
 
 // Labels drawn smaller than the axis's own size by at most a fifth before they are cut.
-double least_label_font(double font_px) { return std::min(font_px, std::max(8.0, std::floor(0.8 * font_px))); }
+double least_label_font(double font_px) { return clamp_between(std::floor(0.8 * font_px), 8.0, font_px); }
 
 // Every `step`-th label and mark: the ones drawn.
 GridLabels drawn_labels(const GridLabels& labels, size_t step) {

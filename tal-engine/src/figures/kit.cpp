@@ -1,3 +1,4 @@
+#include "tal/clamp.hpp"
 #include "tal/figures/kit.hpp"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ double power_of_ten(int64_t e) {
 // A decade exponent: saturated to 32 bits, and held within the guard when the rules say so.
 int64_t decade(double exponent, const TickRules& rules) {
     int64_t e = std::clamp<int64_t>(saturating_i64(exponent), INT32_MIN, INT32_MAX);
-    return rules.clamp_decades ? std::clamp(e, -rules.decade_guard, rules.decade_guard) : e;
+    return rules.clamp_decades ? clamp_between(e, -rules.decade_guard, rules.decade_guard) : e;
 }
 
 std::vector<double> log_ticks(double low, double high, const TickRules& rules) {

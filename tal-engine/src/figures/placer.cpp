@@ -1,3 +1,4 @@
+#include "tal/clamp.hpp"
 #include "tal/figures/placer.hpp"
 
 #include <fmt/format.h>
@@ -49,7 +50,7 @@ double box_distance(const DrawnBox& b, DrawnPoint p) {
 }
 
 DrawnPoint nearest_on_box(const DrawnBox& b, DrawnPoint p) {
-    return {std::clamp(p.x, b.x0, b.x1), std::clamp(p.y, b.y0, b.y1)};
+    return {clamp_between(p.x, b.x0, b.x1), clamp_between(p.y, b.y0, b.y1)};
 }
 
 // Whether two segments cross each other, each passing strictly between the other's ends.
@@ -104,7 +105,7 @@ private:
 // The start of a span of that size moved back inside [low, high], `margin` from its edges, when it
 // fits there at all.
 double slide_into(double at, double size, double low, double high, double margin) {
-    return size + 2 * margin > high - low ? at : std::clamp(at, low + margin, high - margin - size);
+    return size + 2 * margin > high - low ? at : clamp_between(at, low + margin, high - margin - size);
 }
 
 // The ink box of a label of width w and size f with its corner, edge or middle at the position

@@ -1,5 +1,6 @@
 // Subscripts and slices. Positions of a str count characters; a slice walk never wraps around,
 // whatever the size of its step.
+#include "tal/clamp.hpp"
 #include "tal/py/builtins.hpp"
 
 #include "tal/py/builtin_messages.hpp"
@@ -66,16 +67,16 @@ PyResult<SliceRange> slice_range(size_t count, std::optional<int64_t> start_arg,
     SliceRange r;
     r.step = step;
     if (step < 0) {
-        int64_t from = start ? std::clamp<int64_t>(*start, -1, n - 1) : n - 1;
-        int64_t to = stop ? std::clamp<int64_t>(*stop, -1, n - 1) : -1;
+        int64_t from = start ? clamp_between<int64_t>(*start, -1, n - 1) : n - 1;
+        int64_t to = stop ? clamp_between<int64_t>(*stop, -1, n - 1) : -1;
         r.start = from;
         // Both ends lie in [-1, n - 1], so the span and the step's size fit in unsigned arithmetic.
         if (from > to)
             r.length = static_cast<size_t>((static_cast<uint64_t>(from - to) - 1) / (0 - static_cast<uint64_t>(step)) +
                                            1);
     } else {
-        int64_t from = start ? std::clamp<int64_t>(*start, 0, n) : 0;
-        int64_t to = stop ? std::clamp<int64_t>(*stop, 0, n) : n;
+        int64_t from = start ? clamp_between<int64_t>(*start, 0, n) : 0;
+        int64_t to = stop ? clamp_between<int64_t>(*stop, 0, n) : n;
         r.start = from;
         if (from < to)
             r.length = static_cast<size_t>((static_cast<uint64_t>(to - from) - 1) / static_cast<uint64_t>(step) + 1);

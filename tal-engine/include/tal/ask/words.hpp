@@ -33,7 +33,7 @@ struct QuestionToken {
     std::string written;
     std::string written_space;
     // The token as the lexicon's lists are asked about it: its text, case and all.
-    lexicon::Written as_written() const { return lexicon::Written::as_typed(text); }
+    lexicon::Written as_written() const { return lexicon::Written::cut(*this); }
 };
 
 // The longest input read (in characters) and the most tokens made: the tokenizer's work is bounded
