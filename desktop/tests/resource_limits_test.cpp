@@ -92,6 +92,12 @@ protected:
         const LimitCase& c = GetParam();
         if (!program_on_path(c.headless ? "xvfb-run" : "Xvfb")) GTEST_SKIP() << "no virtual X server";
         if (!program_on_path("prlimit")) GTEST_SKIP() << "prlimit is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's runtime reserves terabytes of shadow and opens files of its own before the
+        // program's first line runs, so these limits end it before the program can say anything.
+        if (c.limit == Limit::Memory || c.limit == Limit::Descriptors)
+            GTEST_SKIP() << "the sanitizer's runtime needs more than this limit leaves";
+#endif
         if (c.limit == Limit::Processes || c.limit == Limit::ThreadsTaken) {
             if (::geteuid() != 0 || !program_on_path("setpriv"))
                 GTEST_SKIP() << "the process limit needs an ordinary user: run as root, with setpriv, to take one";
