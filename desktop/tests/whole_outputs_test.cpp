@@ -87,7 +87,7 @@ std::vector<std::string> files_left(const fs::path& keep) {
     return files;
 }
 
-enum class Kind { Control, Script, NarratedScript, Course };
+enum class Kind { Control, ControlPicture, Script, NarratedScript, Course };
 
 struct FullDiskCase {
     const char* name;
@@ -140,12 +140,15 @@ TEST_P(FullDisk, FailsNamingTheCauseAndLeavesNothingBroken) {
         R"({"course": "C", "defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}}, "lessons": [{"id": "one", "steps": )" +
             steps + "}]}");
     course_test::write_text(work / "in.txt", "record start v.mp4\nwait 3000\ntheme dark\nwait 3000\nrecord stop\n");
+    // A picture the disk cannot take fails its line; the lines after it are still answered.
+    course_test::write_text(work / "pictures.txt", "screenshot x.png\ntheme light\n");
 
     const fs::path disk = work / "o", keep = work / "left";
     std::vector<std::string> argv{(work / "small-disk").string(), c.size, disk.string(), keep.string(), "run",
                                   TALVIO_PROGRAM, "--headless", "--out", disk.string()};
     switch (c.kind) {
-    case Kind::Control: argv.insert(argv.end(), {"--renderer", "glow", "--control"}); break;
+    case Kind::Control:
+    case Kind::ControlPicture: argv.insert(argv.end(), {"--renderer", "glow", "--control"}); break;
     case Kind::Script: argv.insert(argv.end(), {"--script", "s.json"}); break;
     case Kind::NarratedScript: argv.insert(argv.end(), {"--script", "n.json"}); break;
     case Kind::Course: argv.insert(argv.end(), {"--course", "c.json"}); break;
@@ -156,7 +159,9 @@ TEST_P(FullDisk, FailsNamingTheCauseAndLeavesNothingBroken) {
     fs::create_directories(work / "tmp");
     env["TMPDIR"] = (work / "tmp").string();
     const test::Run r = test::run_command(argv, env, work, work / "out.txt", work / "err.txt",
-                                          c.kind == Kind::Control ? work / "in.txt" : fs::path());
+                                          c.kind == Kind::Control          ? work / "in.txt"
+                                          : c.kind == Kind::ControlPicture ? work / "pictures.txt"
+                                                                           : fs::path());
 
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     const Value failed = line_of(r.out, c.action);
@@ -165,6 +170,11 @@ TEST_P(FullDisk, FailsNamingTheCauseAndLeavesNothingBroken) {
     EXPECT_NE(tal::text::to_ascii_lower(course_test::get(failed, "error").text()).find(c.words), std::string::npos) << r.out;
     if (c.kind == Kind::Script || c.kind == Kind::NarratedScript) {
         EXPECT_NE(r.out.find(R"("done":true)"), std::string::npos) << r.out;
+    }
+    if (c.kind == Kind::ControlPicture) {
+        const Value after = line_of(r.out, "theme light");
+        ASSERT_TRUE(after.is_object()) << r.out;
+        EXPECT_TRUE(course_test::get(after, "ok").as_bool()) << r.out;
     }
 
     const std::vector<std::string> left = files_left(keep);
@@ -190,6 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FullDisk,
     ::testing::Values(
         FullDiskCase{"control_run", Kind::Control, "16k", "record stop", "no space left on device", "v.mp4"},
+        FullDiskCase{"control_run_picture", Kind::ControlPicture, "16k", "screenshot x.png", "no space left on device",
+                     "x.png"},
         FullDiskCase{"script", Kind::Script, "16k", "record stop", "no space left on device", "v.mp4"},
         FullDiskCase{"narrated_script", Kind::NarratedScript, "16k",
                      "narrate GC content counts G and C in a sequence of letters.", "no space left on device", ""},

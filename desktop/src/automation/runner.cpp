@@ -92,7 +92,10 @@ struct Call {
             image = cut_picture(image, rect.value());
         }
         auto saved = save_picture(image, item.path);
-        if (!saved) return fail(saved.error().message);
+        if (!saved) {
+            note_file_not_written(run);
+            return fail(saved.error().message);
+        }
         Value result = file_result(item.path);
         result.add("width", Value::number(int64_t(image.width)));
         result.add("height", Value::number(int64_t(image.height)));
@@ -108,7 +111,10 @@ struct Call {
             return this->report(StepResult::ok(std::move(result)));
         }
         auto written = write_json_file(report, *item.path);
-        if (!written) return fail(written.error().message);
+        if (!written) {
+            note_file_not_written(run);
+            return fail(written.error().message);
+        }
         this->report(StepResult::ok(file_result(*item.path)));
     }
 
@@ -420,7 +426,7 @@ struct Call {
         run.recording.reset();
         auto summary = record::finish_recording(std::move(recording));
         if (!summary) {
-            note_recording_lost(run);
+            note_file_not_written(run);
             return fail(summary.error().message);
         }
         report(StepResult::ok(recording_result(std::move(summary).value())));

@@ -66,7 +66,7 @@ void report_step(AutomationRun& run, const StepResult& result, const std::functi
     }
 }
 
-void note_recording_lost(AutomationRun& run) {
+void note_file_not_written(AutomationRun& run) {
     run.failed = true;
     // A script run sets its status when it ends, from `failed`.
     if (!run.script_mode) (void)exit_status.exchange(exit_failure);
@@ -87,7 +87,7 @@ void finish_run(AutomationRun& run, WindowSide& window) {
             line.add("ok", Value::boolean(true));
             line.add("recording", std::move(summary).value());
         } else {
-            note_recording_lost(run);
+            note_file_not_written(run);
             line.add("ok", Value::boolean(false));
             line.add("error", Value::string(summary.error().message));
         }

@@ -24,9 +24,9 @@ double video_seconds(const record::Recording& recording);
 void report_step(AutomationRun& run, const StepResult& result, const std::function<tal::json::Value()>& state,
                  WindowSide& window);
 
-// A recording that could not be finished whole is a file the user asked for and did not get: the
-// run ends with a status other than 0, a control run too.
-void note_recording_lost(AutomationRun& run);
+// A file the user asked for and did not get whole (a recording, a picture, a state report): the run
+// ends with a status other than 0, a control run too, though its later lines are still answered.
+void note_file_not_written(AutomationRun& run);
 
 // Ends the run: a running recording is finished and reported, a script run's final line and exit
 // status, then the window's close.
