@@ -28,6 +28,7 @@
 #include "base/run_folder.hpp"
 #include "base/shortage.hpp"
 #include "entry/display_pick.hpp"
+#include "entry/end_order.hpp"
 #include "entry/options.hpp"
 #include "entry/x_server.hpp"
 #include "tal/diag.hpp"
@@ -166,11 +167,18 @@ void remove_leftovers(const ServerLeftovers& left) {
 // system gives none.
 int watch_end_of(pid_t pid) { return int(::syscall(SYS_pidfd_open, pid, 0)); }
 
-bool ended_now(int fd) {
-    struct pollfd ready {
-        fd, POLLIN, 0
-    };
-    return fd >= 0 && ::poll(&ready, 1, 0) == 1;
+// A descriptor that becomes readable once the server's socket file is unlinked: a server ending in
+// order does that before its process ends, and before a program that lost it can end. -1 when the
+// system gives none.
+int watch_socket_of(const std::string& display) {
+    const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0) return -1;
+    const std::string socket = "/tmp/.X11-unix/X" + display;
+    if (::inotify_add_watch(fd, socket.c_str(), IN_ATTRIB | IN_DELETE_SELF | IN_ONESHOT) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // The session of a process, from /proc (a process that has ended but is not reaped yet still has
@@ -245,7 +253,7 @@ public:
     Restart(const Restart&) = delete;
     Restart& operator=(const Restart&) = delete;
     ~Restart() {
-        for (int fd : {m_taken, m_program_end, m_server_end, m_locks})
+        for (int fd : {m_taken, m_program_end, m_server_end, m_server_socket, m_locks})
             if (fd >= 0) ::close(fd);
     }
 
@@ -288,8 +296,7 @@ public:
             // A program ended where it could not report it (SIGKILL, a fault its handler never saw)
             // leaves the report and the removal of what it was making to this process.
             const int reporter = report_written_by();
-            if (signal && (reporter == 0 || reporter == ::getpid()))
-                report_end_seen_from_outside(*signal, false, true);
+            if (signal && (reporter == 0 || reporter == ::getpid())) report_end_seen_from_outside(*signal, false, true);
             remove_what_ended_processes_kept();
             return exit_failure;
         }
@@ -377,14 +384,47 @@ private:
         }
     }
 
-    // Watches for the ends of the program (the member that runs this executable) and of its server.
+    // Watches for the ends of the program (the member that runs this executable) and of its server,
+    // the server first: should both have ended already, the server's end is the one that came first.
     void watch_program_and_server(const std::vector<Member>& members) {
         for (const Member& m : members) {
-            if (m.command == server_command && m_server_end < 0) {
-                m_server_end = watch_end_of(m.pid);
-                m_display = leftovers_of(m).display;
-            } else if (m_program_end < 0 && executable_of(m.pid) == m_program_path) {
-                m_program_end = watch_end_of(m.pid);
+            if (m.command != server_command || m_server_end >= 0) continue;
+            m_display = leftovers_of(m).display;
+            m_server_end = watched(watch_end_of(m.pid), server_tag);
+            if (m_display) m_server_socket = watched(watch_socket_of(*m_display), server_tag);
+        }
+        for (const Member& m : members)
+            if (m_program_end < 0 && m.command != server_command && executable_of(m.pid) == m_program_path)
+                m_program_end = watched(watch_end_of(m.pid), program_tag);
+    }
+
+    // `fd` when the end order watches it; otherwise it is closed, and -1.
+    int watched(int fd, uint32_t tag) {
+        if (fd < 0 || m_ends.watch(fd, tag)) return fd;
+        ::close(fd);
+        return -1;
+    }
+
+    void forget(int& fd) {
+        if (fd < 0) return;
+        m_ends.forget(fd);
+        ::close(fd);
+        fd = -1;
+    }
+
+    // The ends of the program and its server in the order they came: whether the server had gone
+    // when the program ended tells a lost server from a crash. Without a watch on the server, only
+    // whether its display still answers can tell.
+    void take_ends() {
+        for (uint32_t tag : m_ends.take()) {
+            if (tag == server_tag) {
+                m_server_ended = true;
+                forget(m_server_end);
+                forget(m_server_socket);
+            } else if (tag == program_tag && m_program_end >= 0) {
+                m_server_gone_at_end = m_server_ended ||
+                                       (m_server_end < 0 && m_display && !display_answers(":" + *m_display));
+                forget(m_program_end);
             }
         }
     }
@@ -425,10 +465,13 @@ private:
             if (left <= 0) return false;
             timeout = int(std::min<long long>(left, 1000000));
         }
-        enum { signals = 0, taken = 1, parent = 2, program = 3, server = 4, locks = 5 };
-        struct pollfd fds[6] = {{m_signals, POLLIN, 0},     {m_taken, POLLIN, 0},      {m_parent_pipe, POLLIN, 0},
-                                {m_program_end, POLLIN, 0}, {m_server_end, POLLIN, 0}, {m_locks, POLLIN, 0}};
-        const int ready = ::poll(fds, 6, timeout);
+        enum { signals = 0, taken = 1, parent = 2, ends = 3, locks = 4 };
+        struct pollfd fds[5] = {{m_signals, POLLIN, 0},
+                                {m_taken, POLLIN, 0},
+                                {m_parent_pipe, POLLIN, 0},
+                                {m_ends.fd(), POLLIN, 0},
+                                {m_locks, POLLIN, 0}};
+        const int ready = ::poll(fds, 5, timeout);
         if (ready < 0 && errno != EINTR) return true;
         if (ready == 0) return false;
         if (ready < 0) return true;
@@ -451,19 +494,7 @@ private:
             watch_program_and_server(members);
         }
         if (fds[locks].revents) note_locked_servers();
-        if (fds[program].revents) {
-            // Whether its server still answered as the program ended tells a lost server from a
-            // crash: a server that ended first has made its end known already, or answers no more.
-            m_server_gone_at_end = m_server_ended || ended_now(m_server_end) ||
-                                   (m_display && !display_answers(":" + *m_display));
-            ::close(m_program_end);
-            m_program_end = -1;
-        }
-        if (fds[server].revents) {
-            m_server_ended = true;
-            ::close(m_server_end);
-            m_server_end = -1;
-        }
+        if (fds[ends].revents) take_ends();
         if (fds[parent].revents) {
             unsigned char byte = 0;
             const ssize_t n = ::read(m_parent_pipe, &byte, 1);
@@ -504,8 +535,11 @@ private:
     int m_locks;
     std::optional<fs::path> m_end_note;
     DisplayPickTurn m_turn;
+    enum : uint32_t { program_tag = 1, server_tag = 2 };
+    EndOrder m_ends;
     int m_program_end = -1;
     int m_server_end = -1;
+    int m_server_socket = -1;
     std::optional<std::string> m_display;
     bool m_server_ended = false;
     bool m_server_gone_at_end = false;
@@ -610,8 +644,8 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
         if (std::optional<Shortage> shortage = shortage_in(child.error().message))
             tal::write_error_lines(shortage_message(*shortage));
         else
-            tal::write_error_lines(fmt::format(
-                msg::no_xvfb, tal::error_reason(child.error().message, "cannot start " + command.front())));
+            tal::write_error_lines(
+                fmt::format(msg::no_xvfb, tal::error_reason(child.error().message, "cannot start " + command.front())));
         return exit_unusable;
     }
     if (signals < 0) {
@@ -624,10 +658,9 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     // Should this process be killed, the one that outlives it ends xvfb-run's session (the server and
     // the program under it) before it removes the folder xvfb-run keeps its own in.
     const int session_slot = keep_group_for_ending(child->pid());
-    const int status =
-        Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe, *self, locks, note,
-                std::move(turn))
-            .run();
+    const int status = Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe, *self, locks,
+                               note, std::move(turn))
+                           .run();
     forget_for_removal(session_slot);
     pass_stops_to(-1);
     ::close(signals);
