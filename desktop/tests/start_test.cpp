@@ -97,7 +97,7 @@ TEST_P(StartsAndCloses, ComputesAtStartAndClosesNormally) {
     program.close_stdin();
     auto log = test::log_messages(data() / "talvio.log");
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "closed normally (renderer glow)");
+    EXPECT_EQ(log.back(), "closed normally (renderer glow)") << test::read_file(work / "err.txt");
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(test::read_file(work / "err.txt").find("panicked"), std::string::npos)
         << test::read_file(work / "err.txt");
