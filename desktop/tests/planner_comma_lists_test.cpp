@@ -3,7 +3,9 @@
 // reader with its commas, which refuses one that may be read two ways, as solving does.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "case_names.hpp"
 #include "planner_reports.hpp"
@@ -26,7 +28,7 @@ constexpr const char* blanks_and_comma =
 struct CommaCase {
     const char* name;
     const char* page;
-    const char* sentence;  // in lower case; its capitals and first capital are tried too
+    const char* sentence;  // as a user writes it; in capitals and with a first capital too
     std::string plan;      // the plan, or "error: " and the refusal
 };
 
@@ -77,8 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
                       blanks_and_comma},
         CommaCase{"small_numbers", shannon, "set counts to [1,2,3]", "set counts [1,2,3]"},
         CommaCase{"four_digits_after", shannon, "set counts to [10,20,3000]", "set counts [10,20,3000]"},
-        CommaCase{"decimals", fluctuating, "set sizes to [0.5,0.25]", "set sizes [0.5,0.25]"},
-        CommaCase{"one_number", moran, "set n to 1,000", "set N 1000"}),
+        CommaCase{"decimals", "bio_species_area", "set A to [0.5,0.25,1.5,2]", "set A [0.5,0.25,1.5,2]"},
+        CommaCase{"one_number", moran, "set n to 1,000", "set N 1000"},
+        CommaCase{"after_opening_the_page", "search:", "open shannon diversity and set counts to [100,200,300]",
+                  std::string("error: counts: '[100,200,300]") + two_ways +
+                      "[100, 200, 300], or 100200300 without commas"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Carried out, a sentence whose list may be read two ways computes nothing, and one whose list is
+// read one way computes its answer from that list.
+TEST_P(PlannerCommaLists, CarriedOutComputeOnlyFromOneReading) {
+    const CommaCase& c = GetParam();
+    const bool refused = c.plan.starts_with("error: ");
+    for (const std::string& sentence : {std::string(c.sentence), capitals(c.sentence), first_capital(c.sentence)}) {
+        const talvio::PlanResult result = talvio::plan_sentence(sentence, talvio::planner_test::page_state(c.page));
+        const auto* plan = std::get_if<talvio::Plan>(&result);
+        ASSERT_EQ(plan == nullptr, refused) << sentence;
+        if (plan == nullptr) continue;
+        const std::optional<tal::json::Value> answer = talvio::planner_test::answer_when_computed(*plan, c.page);
+        const tal::json::Value* outcome = answer ? answer->find("outcome") : nullptr;
+        ASSERT_NE(outcome, nullptr) << sentence;
+        EXPECT_EQ(outcome->text(), "SOLVED") << sentence << ": " << tal::json::write(*answer);
+    }
+}
 
 }  // namespace
