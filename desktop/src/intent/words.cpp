@@ -398,7 +398,9 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
     // characters that follow it when a visible one comes after them, and at the sentence's end for
     // the last word, whose value ("2\u00AD") the reader judges whole.
     const MarkedSentence marked = separate_marks(visible);
-    // The thousands separators are gone from what was typed too: a reader is handed "1000".
+    // The thousands separators are gone from what was typed too, so that an input that takes one
+    // number is handed "1000"; `typed_with_commas` keeps them for any other input, whose reader judges
+    // "[1,200,850]" as typed.
     std::vector<size_t> dropped;
     for (size_t at : marked.dropped_commas) dropped.push_back(origin[at]);
     auto typed_span = [&](size_t from, size_t to, bool keep_commas = false) {
