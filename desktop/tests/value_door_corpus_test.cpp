@@ -208,6 +208,8 @@ std::vector<std::string> list_texts(const std::string& example) {
         "[\u2212" + a + ", " + joined(rest, ", ") + "]", "[\u2013" + a + ", " + joined(rest, ", ") + "]",
         "[" + a + ", x, " + joined(rest, ", ") + "]", "[" + a + ", inf, " + joined(rest, ", ") + "]",
         "[" + a + ", 1e400, " + joined(rest, ", ") + "]", "[" + a + ", 1,5, " + joined(rest, ", ") + "]",
+        // commas without blanks, where one before three digits may group thousands, and where none can
+        "[100,200,300]", "[1,000,2,500]", "1,200,300", "[1,10,100,1000]", "[10,20,3000]", "[0.5,0.25]",
         // around the list
         canonical + " thousand", canonical + " mM", "\uff0d" + canonical + "M NaNe5", "[" + commas, commas + "]",
         "[" + canonical + "]", canonical + " [1]", "{" + commas + "}", "<" + commas + ">",
@@ -278,8 +280,8 @@ std::vector<std::string> refused_texts(const tal::ProcedureInput& input, const s
         if (type == "vector") {
             const std::vector<std::string> items = list_items(example);
             if (items.size() >= 2)
-                t.push_back("[" + items[0] + ", ~" + joined(std::vector<std::string>(items.begin() + 1, items.end()), ", ") +
-                            "]");
+                t.push_back("[" + items[0] + ", ~" +
+                            joined(std::vector<std::string>(items.begin() + 1, items.end()), ", ") + "]");
         }
         return t;
     }
@@ -291,7 +293,8 @@ std::vector<std::string> refused_texts(const tal::ProcedureInput& input, const s
         for (std::string_view mark : glued_marks()) {
             t.push_back("[" + std::string(mark) + pairs[0] + ", " + rest + "]");
             if (dash != std::string::npos)
-                t.push_back("[" + pairs[0].substr(0, dash) + std::string(mark) + pairs[0].substr(dash) + ", " + rest + "]");
+                t.push_back("[" + pairs[0].substr(0, dash) + std::string(mark) + pairs[0].substr(dash) + ", " + rest +
+                            "]");
         }
         return t;
     }
@@ -339,24 +342,26 @@ std::vector<std::string> matrix_texts(const std::string& example) {
     const std::string canonical = "[" + joined(bracketed, ", ") + "]";
     std::vector<std::string> by_line_break;
     for (const std::string& line_break : line_breaks) by_line_break.push_back(joined(blanks, line_break));
-    std::vector<std::string> t = {canonical, example, " " + canonical + "\n", joined(blanks, "\n"), joined(blanks, "; "),
-            joined(commas, "\n"), joined(commas, ";\n"), joined(bracketed, "\n"), "[" + joined(bracketed, ",\n") + "]",
-            joined(blanks, "\n\n"), joined(blanks, "\r\n"), "\n" + joined(blanks, "\n") + "\n",
-            joined(blanks, "\n\u00a0\n"), joined(blanks, "\n\u3000\u3000\n"), joined(blanks, "\n\u2003\n"),
-            "[" + joined(bracketed, " ") + "]", joined(blanks, "\n") + " thousand",
-            "[[" + joined(rows.front(), ",,") + "]]", "[" + joined(bracketed, ", "),
-            // numbered lines, and a character that cannot be seen inside a number
-            [&] {
-                std::string numbered;
-                for (size_t i = 0; i < blanks.size(); ++i)
-                    numbered += fmt::format("{}{}. {}", i ? "\n" : "", i + 1, blanks[i]);
-                return numbered;
-            }(),
-            "[[" + rows.front().front().substr(0, 1) + "\u200b" + rows.front().front().substr(1) + ", " +
-                joined(std::vector<std::string>(rows.front().begin() + 1, rows.front().end()), ", ") + "]" +
-                (rows.size() > 1 ? ", " + joined(std::vector<std::string>(bracketed.begin() + 1, bracketed.end()), ", ")
-                                 : "") +
-                "]"};
+    std::vector<std::string> t = {
+        canonical, example, " " + canonical + "\n", joined(blanks, "\n"), joined(blanks, "; "), joined(commas, "\n"),
+        joined(commas, ";\n"), joined(bracketed, "\n"), "[" + joined(bracketed, ",\n") + "]", joined(blanks, "\n\n"),
+        joined(blanks, "\r\n"), "\n" + joined(blanks, "\n") + "\n", joined(blanks, "\n\u00a0\n"),
+        joined(blanks, "\n\u3000\u3000\n"), joined(blanks, "\n\u2003\n"), "[" + joined(bracketed, " ") + "]",
+        joined(blanks, "\n") + " thousand", "[[" + joined(rows.front(), ",,") + "]]", "[" + joined(bracketed, ", "),
+        // commas without blanks, one of which may group thousands
+        "[[0,1,000],[1,000,0]]",
+        // numbered lines, and a character that cannot be seen inside a number
+        [&] {
+            std::string numbered;
+            for (size_t i = 0; i < blanks.size(); ++i)
+                numbered += fmt::format("{}{}. {}", i ? "\n" : "", i + 1, blanks[i]);
+            return numbered;
+        }(),
+        "[[" + rows.front().front().substr(0, 1) + "\u200b" + rows.front().front().substr(1) + ", " +
+            joined(std::vector<std::string>(rows.front().begin() + 1, rows.front().end()), ", ") + "]" +
+            (rows.size() > 1 ? ", " + joined(std::vector<std::string>(bracketed.begin() + 1, bracketed.end()), ", ")
+                             : "") +
+            "]"};
     t.insert(t.end(), by_line_break.begin(), by_line_break.end());
     return t;
 }
@@ -442,21 +447,11 @@ std::vector<std::string> pedigree_texts(const std::string& v) {
         minus.push_back(sign);
         numbered.push_back(fmt::format("{}. {}", i + 1, pairs[i]));
     }
-    return {"[" + joined(dashes, ", ") + "]",
-            "[" + joined(minus, ", ") + "]",
-            joined(numbered, "\n"),
-            v,
-            "[" + commas + "]",
-            commas,
-            joined(pairs, "; "),
-            joined(pairs, "\n"),
-            " [" + commas + "] ",
-            "[" + commas + "]\n",
-            "[" + joined(arrows, ", ") + "]",
+    return {"[" + joined(dashes, ", ") + "]", "[" + joined(minus, ", ") + "]", joined(numbered, "\n"), v,
+            "[" + commas + "]", commas, joined(pairs, "; "), joined(pairs, "\n"), " [" + commas + "] ",
+            "[" + commas + "]\n", "[" + joined(arrows, ", ") + "]",
             "[" + pairs.front() + ",, " + joined(std::vector<std::string>(pairs.begin() + 1, pairs.end()), ", ") + "]",
-            "[" + commas + ",]",
-            "[" + commas,
-            "[" + joined(pairs, " , ") + "]",
+            "[" + commas + ",]", "[" + commas, "[" + joined(pairs, " , ") + "]",
             // individuals named by words without meaning, articles and "one"
             renamed("[" + commas + "]", {"Ty", "the", "one", "Now", "please", "a"})};
 }
@@ -952,8 +947,8 @@ TEST_P(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
     const std::vector<ValueText> whole = corpus();
     ASSERT_GT(whole.size(), 3000u);
     std::set<std::string> known = known_differences();
-    const std::vector<ValueText> texts =
-        texts_of_part(whole, writing ? std::nullopt : std::optional<size_t>(GetParam()), known);
+    const std::vector<ValueText> texts = texts_of_part(
+        whole, writing ? std::nullopt : std::optional<size_t>(GetParam()), known);
     ASSERT_GT(texts.size(), whole.size() / corpus_parts / 2);
     std::vector<Wording> all = wordings();
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> differing;
@@ -1004,7 +999,8 @@ TEST_P(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         if (t.must_refuse)
             for (size_t w = 0; w < all.size(); ++w)
                 if (results[w] && results[w]->valued)
-                    read_not_refused.push_back(fmt::format("{} {} = {:?}: read by {}", t.key, t.symbol, t.text, all[w].name));
+                    read_not_refused.push_back(
+                        fmt::format("{} {} = {:?}: read by {}", t.key, t.symbol, t.text, all[w].name));
         for (size_t a = 0; a < first_wordings; ++a)
             for (size_t b = a + 1; b < first_wordings; ++b)
                 if (results[a] && results[b]) compare(a, b, *results[a], *results[b], *results[solve]);

@@ -70,7 +70,9 @@ Value solve_request(const DoorCase& c, const Value& written) {
     return request;
 }
 
-Value solved(const Value& request) { return *tal::json::parse(tal::solve_json(model(), tal::json::write(request))).value; }
+Value solved(const Value& request) {
+    return *tal::json::parse(tal::solve_json(model(), tal::json::write(request))).value;
+}
 
 std::string text_of(const Value& outcome, std::string_view member) {
     const Value* found = outcome.find(member);
@@ -135,8 +137,8 @@ TEST_P(ValueDoors, SetStepAndForm) {
     talvio::ActionContext ctx{1200, 800, 1.0f, [](float, float) {}};
     ASSERT_TRUE(talvio::perform_action(app, ctx, talvio::act::Set{c.symbol, c.text, std::nullopt}).has_value());
     const talvio::CapabilityData& data = app.page()->data;
-    const talvio::Answer answer =
-        talvio::compute_capability(talvio::model_registrations().front(), {data.key, data.inputs, data.target});
+    const talvio::Answer answer = talvio::compute_capability(talvio::model_registrations().front(),
+                                                             {data.key, data.inputs, data.target});
     if (c.refusal) {
         EXPECT_EQ(answer.outcome, "INVALID_INPUT");
         EXPECT_EQ(answer.message, fmt::format("{}: {}.", c.symbol, c.refusal));
@@ -158,7 +160,8 @@ TEST_P(ValueDoors, PlannerCheck) {
     const std::string planned = talvio::planner_test::outcome(sentence, c.key);
     if (c.refusal) {
         std::string refusal = c.refusal;
-        for (size_t at = refusal.find("\\n"); at != std::string::npos; at = refusal.find("\\n", at)) refusal.replace(at, 2, " ");
+        for (size_t at = refusal.find("\\n"); at != std::string::npos; at = refusal.find("\\n", at))
+            refusal.replace(at, 2, " ");
         EXPECT_EQ(planned, fmt::format("error: {}: {}", c.symbol, refusal)) << sentence;
         return;
     }
@@ -204,12 +207,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ValueDoors,
     ::testing::Values(
         value("plain_number", mm, "Km", "5", "5.0"),
-        refused("blank_inside_number", mm, "Km", "5 6", "'5 6' has a blank inside one number: write 56, or give one value"),
-        refused("three_groups", mm, "Km", "1 2 3", "'1 2 3' has a blank inside one number: write 123, or give one value"),
+        refused("blank_inside_number", mm, "Km", "5 6",
+                "'5 6' has a blank inside one number: write 56, or give one value"),
+        refused("three_groups", mm, "Km", "1 2 3",
+                "'1 2 3' has a blank inside one number: write 123, or give one value"),
         refused("grouped_thousands", mm, "Km", "10 000",
                 "'10 000' has a blank inside one number: write 10000, or give one value"),
-        refused("blank_after_point", mm, "Km", "0. 5", "'0. 5' has a blank inside one number: write 0.5, or give one value"),
-        refused("tab_inside_number", mm, "Km", "5\t6", "'5 6' has a blank inside one number: write 56, or give one value"),
+        refused("blank_after_point", mm, "Km", "0. 5",
+                "'0. 5' has a blank inside one number: write 0.5, or give one value"),
+        refused("tab_inside_number", mm, "Km", "5\t6",
+                "'5 6' has a blank inside one number: write 56, or give one value"),
         refused("line_break_inside_number", mm, "Km", "5\n6",
                 "'5 6' has a blank inside one number: write 56, or give one value"),
         refused("no_break_space_inside_number", mm, "Km", "5\u00a06",
@@ -244,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "'45 30 25' has an empty line inside its column: a missing value cannot be left out; write the value "
                 "that stands there, or remove the empty line"),
         // A mark glued inside a value of several parts is refused naming it, at every door.
-        refused("mark_before_a_name_of_a_pair", "bio_pedigree_inbreeding", "pedigree", "[P-S, Q-S, ~P-D, Q-D, S-X, D-X]",
+        refused("mark_before_a_name_of_a_pair", "bio_pedigree_inbreeding", "pedigree",
+                "[P-S, Q-S, ~P-D, Q-D, S-X, D-X]",
                 "'~' inside '~P' is not read: write the value of pedigree itself, without a mark inside it"),
         refused("mark_after_a_name_of_a_pair", "bio_pedigree_inbreeding", "pedigree", "[P-S, Q-S, P~-D, Q-D, S-X, D-X]",
                 "'~' inside 'P~' is not read: write the value of pedigree itself, without a mark inside it"),
@@ -268,15 +276,18 @@ INSTANTIATE_TEST_SUITE_P(
         refused("thanks_after_a_tree", "bio_robinson_foulds", "tree1", "((A,B),(C,D),(E,F)) ta",
                 "'ta' after ((A,B),(C,D),(E,F)) may be read two ways, as the label of the tree's root or as a word "
                 "without meaning: write the value of tree1 so that it says which"),
-        refused("slip_of_please_after_a_tree", "bio_robinson_foulds", "tree1", "((A,B),(C,D),(E,F)) plss",
-                "'plss' after ((A,B),(C,D),(E,F)) may be read two ways, as the label of the tree's root or as a slip of "
-                "a word without meaning: write the value of tree1 so that it says which"),
-        refused("thank_you_without_its_blank_after_a_tree", "bio_robinson_foulds", "tree2", "((A,C),(B,D),(E,F)) thankyou",
-                "'thankyou' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a slip "
-                "of a word without meaning: write the value of tree2 so that it says which"),
-        refused("cheers_after_a_tree_with_lengths", "bio_faith_pd", "tree", "((A:1,B:2):3,(C:4,D:5):6) cheers",
-                "'cheers' after ((A:1,B:2):3,(C:4,D:5):6) may be read two ways, as the label of the tree's root or as a "
-                "word without meaning: write the value of tree so that it says which"),
+        refused(
+            "slip_of_please_after_a_tree", "bio_robinson_foulds", "tree1", "((A,B),(C,D),(E,F)) plss",
+            "'plss' after ((A,B),(C,D),(E,F)) may be read two ways, as the label of the tree's root or as a slip of "
+            "a word without meaning: write the value of tree1 so that it says which"),
+        refused(
+            "thank_you_without_its_blank_after_a_tree", "bio_robinson_foulds", "tree2", "((A,C),(B,D),(E,F)) thankyou",
+            "'thankyou' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a slip "
+            "of a word without meaning: write the value of tree2 so that it says which"),
+        refused(
+            "cheers_after_a_tree_with_lengths", "bio_faith_pd", "tree", "((A:1,B:2):3,(C:4,D:5):6) cheers",
+            "'cheers' after ((A:1,B:2):3,(C:4,D:5):6) may be read two ways, as the label of the tree's root or as a "
+            "word without meaning: write the value of tree so that it says which"),
         value("root_label_of_another_word", "bio_robinson_foulds", "tree1", "((A,B),(C,D),(E,F)) root",
               "\"((A,B),(C,D),(E,F)) root\""),
         // An article before letters of the value reads two ways.
@@ -290,14 +301,32 @@ INSTANTIATE_TEST_SUITE_P(
         refused("matrix_number_nearer_zero_than_the_smallest", "bio_upgma", "D", "0 1e-400; 1e-400 0",
                 "'1e-400' is not zero, but nearer zero than the smallest number this program holds (about 1e-308): "
                 "write it in another unit, or write 0"),
-        value("percent_of_a_fraction", mm, "X", "90 %", "0.9"),
-        value("own_unit", tm, "Na", "50 mM", "50.0"),
-        refused("percent_of_an_input_in_mm", tm, "Na", "50 %",
-                "'%' is not mM: write the value in mM, the unit of Na"),
+        value("percent_of_a_fraction", mm, "X", "90 %", "0.9"), value("own_unit", tm, "Na", "50 mM", "50.0"),
+        refused("percent_of_an_input_in_mm", tm, "Na", "50 %", "'%' is not mM: write the value in mM, the unit of Na"),
         refused("unit_of_another_input", tm, "Na", "50 nM",
                 "'nM' after 50 is not read; write the value in mM, the unit of Na"),
         value("own_unit_of_symbol", recombination, "d_cM", "50 cM", "50.0"),
         value("list_by_commas", shannon, "counts", "[799, 10]", "[799, 10]"),
+        // A comma without a blank after it, before exactly three digits, may part two numbers or group
+        // thousands: the list is refused naming both readings, in the numbers the user wrote.
+        refused("comma_list_of_hundreds", shannon, "counts", "[100,200,300]",
+                "'[100,200,300]' may be read two ways: a comma before three digits may part two numbers or group "
+                "thousands; write [100, 200, 300], or 100200300 without commas"),
+        refused("comma_list_with_thousands", shannon, "counts", "[1,000,2,500]",
+                "'[1,000,2,500]' may be read two ways: a comma before three digits may part two numbers or group "
+                "thousands; write [1, 000, 2, 500], or [1000, 2500] without the thousands commas"),
+        refused("comma_list_of_sizes", "bio_ne_fluctuating_size", "sizes", "[1,200,850,400]",
+                "'[1,200,850,400]' may be read two ways: a comma before three digits may part two numbers or group "
+                "thousands; write [1, 200, 850, 400], or 1200850400 without commas"),
+        refused("comma_list_without_brackets", "bio_ne_fluctuating_size", "sizes", "1,200,300",
+                "'1,200,300' may be read two ways: a comma before three digits may part two numbers or group "
+                "thousands; write [1, 200, 300], or 1200300 without commas"),
+        refused("comma_matrix", "bio_upgma", "D", "[[0,1,000],[1,000,0]]",
+                "'[[0,1,000],[1,000,0]]' may be read two ways: a comma before three digits may part two numbers or "
+                "group thousands; write [[0, 1, 000], [1, 000, 0]], or [[0, 1000], [1000, 0]] without the thousands "
+                "commas"),
+        value("comma_list_of_small_numbers", shannon, "counts", "[1,2,3]", "[1, 2, 3]"),
+        value("comma_list_with_four_digits", shannon, "counts", "[10,20,3000]", "[10, 20, 3000]"),
         value("list_in_round_brackets", shannon, "counts", "(799, 10)", "[799, 10]"),
         refused("empty_item", shannon, "counts", "[5,,10]",
                 "'[5,,10]' has an empty item: a missing value cannot be left out, as every later value would "

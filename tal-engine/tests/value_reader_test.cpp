@@ -120,22 +120,31 @@ INSTANTIATE_TEST_SUITE_P(
                 "'threshold' after 10 is not read; write only the value of rare_threshold (largest count of a rare "
                 "species)"),
         // One number, whole: an exponent apart, a fraction, a digit group.
-        refused("empty_line_made_by_cr", "counts", "vector", counts, "14\r\r9\r5\r2",
-                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
-        refused("empty_line_made_by_crlf", "counts", "vector", counts, "14\r\n\r\n9\r\n5\r\n2",
-                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
-        refused("empty_line_made_by_vt", "counts", "vector", counts, "14\v\v9\v5\v2",
-                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
-        refused("empty_line_made_by_ff", "counts", "vector", counts, "14\f\f9\f5\f2",
-                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
-        refused("empty_line_made_by_nel", "counts", "vector", counts, "14\u0085\u00859\u00855\u00852",
-                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
-        refused("empty_line_made_by_line_separator", "counts", "vector", counts, "14\u2028\u20289\u20285\u20282",
-                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
-        refused("empty_line_made_by_paragraph_separator", "counts", "vector", counts, "14\u2029\u20299\u20295\u20292",
-                "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
-        refused("line_of_no_break_spaces_between_line_separators", "counts", "vector", counts,
-                "14\u2028\u00a0\u20289\u20285\u20282", "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused(
+            "empty_line_made_by_cr", "counts", "vector", counts, "14\r\r9\r5\r2",
+            "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused(
+            "empty_line_made_by_crlf", "counts", "vector", counts, "14\r\n\r\n9\r\n5\r\n2",
+            "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused(
+            "empty_line_made_by_vt", "counts", "vector", counts, "14\v\v9\v5\v2",
+            "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused(
+            "empty_line_made_by_ff", "counts", "vector", counts, "14\f\f9\f5\f2",
+            "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused(
+            "empty_line_made_by_nel", "counts", "vector", counts, "14\u0085\u00859\u00855\u00852",
+            "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused(
+            "empty_line_made_by_line_separator", "counts", "vector", counts, "14\u2028\u20289\u20285\u20282",
+            "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused(
+            "empty_line_made_by_paragraph_separator", "counts", "vector", counts, "14\u2029\u20299\u20295\u20292",
+            "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
+        refused(
+            "line_of_no_break_spaces_between_line_separators", "counts", "vector", counts,
+            "14\u2028\u00a0\u20289\u20285\u20282",
+            "'14 9 5 2' has an empty line inside its column: a missing value cannot be left out; write the value that stands there, or remove the empty line"),
         read("column_parted_by_cr_alone", "counts", "vector", counts, "14\r9\r5\r2", "14\r9\r5\r2"),
         // A power of ten written apart from its number: the advice writes the number whole.
         refused("power_of_ten_apart", "Km", "number", km, "2 10^3",
@@ -150,8 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         refused("estimate_before_a_name_of_a_pair", "pedigree", "edges", "parent-child pairs", "P-S, \u2248R-D",
                 mark_inside("\u2248", "\u2248R", "pedigree")),
         refused("mark_before_a_taxon", "taxa", "text", "observed taxa", "A ~C", mark_inside("~", "~C", "taxa")),
-        refused("mark_after_a_taxon", "taxa", "text", "observed taxa", "A C\u2248", mark_inside("\u2248", "C\u2248", "taxa")),
-        refused("mark_before_a_leaf", "tree", "text", "rooted tree", "((A:1,<B:2):3,C:4)", mark_inside("<", "<B:2", "tree")),
+        refused("mark_after_a_taxon", "taxa", "text", "observed taxa", "A C\u2248",
+                mark_inside("\u2248", "C\u2248", "taxa")),
+        refused("mark_before_a_leaf", "tree", "text", "rooted tree", "((A:1,<B:2):3,C:4)",
+                mark_inside("<", "<B:2", "tree")),
         refused("mark_before_a_list_item", "counts", "vector", counts, "[1, ~2, 3]", mark_inside("~", "~2", "counts")),
         read("stop_codon_is_no_mark", "seq", "text", "protein sequence", "MKT*", "MKT*"),
         read("sign_inside_a_list", "x", "vector", "values", "[1, -2, 3]", "[1, -2, 3]"),
@@ -202,8 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "'roughly' after 10 is not read; write only the value of Km (Michaelis constant (concentration))"),
         refused("carrier_as_the_value", "Km", "number", km, "to 5",
                 "'to 5' is not a number; write only the value of Km (Michaelis constant (concentration))"),
-        refused("word_before", "Km", "number", km, "about 10",
-                "'about' between Km and 10 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"),
+        refused(
+            "word_before", "Km", "number", km, "about 10",
+            "'about' between Km and 10 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"),
         refused("no_number", "Km", "number", km, "inf",
                 "'inf' is not a number; write only the value of Km (Michaelis constant (concentration))"),
         refused("unread_after_its_own_unit", "Na", "number", "sodium concentration in mM", "50 apples",
@@ -300,9 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
         read("per_cent", "X", "number", x_meaning, "90 per cent", "0.9"),
         read("percent_in_capitals", "r", "number", "recombination fraction (0 to 0.5)", "20 PerCent", "0.2"),
         read("per_cent_with_blanks_between", "p0", "number", "initial frequency of A", "5 per  cent", "0.05"),
-        refused("percent_in_words_of_a_constant", "Km", "number", km, "250 percent",
-                "'250 percent' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value "
-                "without '%'"),
+        refused(
+            "percent_in_words_of_a_constant", "Km", "number", km, "250 percent",
+            "'250 percent' is a percentage, but Km (Michaelis constant (concentration)) is no fraction: write its value "
+            "without '%'"),
         refused("percent_in_words_of_a_count", "n", "integer", "number of sampled gene copies", "12 per cent",
                 "'12 per cent' is a percentage, but n (number of sampled gene copies) is no fraction: write its value "
                 "without '%'"),
@@ -388,8 +401,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"choice_in_brackets", "form", "[classic]", nullptr,
                    "one of bias_corrected, classic; got '[classic]'"},
         ChoiceCase{"part_of_a_choice", "rooted", "root", nullptr, "one of rooted, unrooted; got 'root'"},
-        ChoiceCase{"mark_before_a_choice", "form", "~ classic", nullptr,
-                   "'~' between form and classic is not read: write the value of form itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
+        ChoiceCase{
+            "mark_before_a_choice", "form", "~ classic", nullptr,
+            "'~' between form and classic is not read: write the value of form itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
         ChoiceCase{"mark_against_a_choice", "form", "~classic", nullptr,
                    "'~' between form and classic is not read: write the value of form itself, with only \"=\", "
                    "\":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
@@ -445,13 +459,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RefusalKinds,
     ::testing::Values(
         KindCase{"mark", "Km", "number", km, "~2", K::Mark, nullptr},
-        KindCase{"mark_of_any_class", "Km", "number", km, "\u2272 3", K::Mark,
-                 "'\u2272' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
-        KindCase{"two_character_mark", "Km", "number", km, ":= 3", K::Mark,
-                 "':=' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
+        KindCase{
+            "mark_of_any_class", "Km", "number", km, "\u2272 3", K::Mark,
+            "'\u2272' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
+        KindCase{
+            "two_character_mark", "Km", "number", km, ":= 3", K::Mark,
+            "':=' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
         KindCase{"arrow", "Km", "number", km, "-> 3", K::Mark, nullptr},
-        KindCase{"words_before", "Km", "number", km, "at around 3", K::Mark,
-                 "'at around' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
+        KindCase{
+            "words_before", "Km", "number", km, "at around 3", K::Mark,
+            "'at around' between Km and 3 is not read: write the value of Km itself, with only \"=\", \":\", \"is\", \"of\", \"to\" or \"equals\" before it"},
         KindCase{"unit_not_of_the_input", "Na", "number", "sodium concentration in mM", "50 nM", K::TextAfterValue,
                  nullptr},
         KindCase{"unit_for_a_pure_number", "Km", "number", km, "5 kg", K::UnitNotOfInput, nullptr},
@@ -491,8 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"empty_line_between_matrix_rows", "D", "matrix", "distance matrix", "0 1\n\n1 0", K::EmptyItem,
                  nullptr},
         // Every number of a matrix written as text is judged as it is alone.
-        KindCase{"matrix_number_rounds_to_zero", "D", "matrix", "distance matrix", "0 1e-400\n1e-400 0",
-                 K::OutOfRange,
+        KindCase{"matrix_number_rounds_to_zero", "D", "matrix", "distance matrix", "0 1e-400\n1e-400 0", K::OutOfRange,
                  "'1e-400' is not zero, but nearer zero than the smallest number this program holds (about "
                  "1e-308): write it in another unit, or write 0"},
         KindCase{"matrix_in_brackets_beyond_the_largest", "D", "matrix", "distance matrix", "[[0, 1e400], [1e400, 0]]",
@@ -585,8 +601,8 @@ TEST(PastedText, ReadsCellsAndLinesThatHoldValues) {
     input.meaning = counts;
     input.kind = "number";
     // Empty lines before or after the column are none of its cells.
-    for (const char* text : {"40\t35\t25", "40\n35\n25", "1.5 40\n2.5 35", "[1, 2, 3]", "\n\n40\n35\n\n",
-                             "\r\n40\r\n35\r\n\r\n"}) {
+    for (const char* text :
+         {"40\t35\t25", "40\n35\n25", "1.5 40\n2.5 35", "[1, 2, 3]", "\n\n40\n35\n\n", "\r\n40\r\n35\r\n\r\n"}) {
         const tal::ValueRead got = tal::read_value_text(tal::Model{}, input, text);
         EXPECT_TRUE(std::holds_alternative<tal::InputValue>(got))
             << text << ": " << std::get<tal::ValueRefusal>(got).reason;
@@ -898,8 +914,8 @@ TEST_P(WordsTheValueHolds, AreReadOrRefusedNeverDropped) {
     input.type = c.type;
     input.meaning = "observed taxa";
     input.kind = "number";
-    const tal::ValueReading got =
-        tal::read_value(tal::Model{}, input, c.text, tal::ValueSetting{tal::Door::Question, c.in_sentence, c.beside});
+    const tal::ValueReading got = tal::read_value(tal::Model{}, input, c.text,
+                                                  tal::ValueSetting{tal::Door::Question, c.in_sentence, c.beside});
     if (c.refusal) {
         ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got.read)) << shown(std::get<tal::InputValue>(got.read));
         EXPECT_NE(std::get<tal::ValueRefusal>(got.read).reason.find(c.refusal), std::string::npos)
@@ -920,60 +936,196 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WordsTheValueHolds,
     ::testing::Values(
         HeldCase{"leaf_named_as_politeness", "text", "Hs Mm Ty", true, {tree_with_ty}, "Hs Mm Ty", {}, nullptr},
-        HeldCase{"leaf_named_as_politeness_in_a_field", "text", "Hs Mm Ty", false, {tree_with_ty}, "Hs Mm Ty", {},
-                 nullptr},
-        HeldCase{"leaf_then_politeness", "text", "Hs Mm Ty please", true, {tree_with_ty}, "Hs Mm Ty", {"please"},
-                 nullptr},
+        HeldCase{
+            "leaf_named_as_politeness_in_a_field", "text", "Hs Mm Ty", false, {tree_with_ty}, "Hs Mm Ty", {}, nullptr},
+        HeldCase{
+            "leaf_then_politeness", "text", "Hs Mm Ty please", true, {tree_with_ty}, "Hs Mm Ty", {"please"}, nullptr},
         HeldCase{"no_such_leaf_in_a_sentence", "text", "Hs Mm Ty", true, {}, "Hs Mm", {"Ty"}, nullptr},
         HeldCase{"no_such_leaf_in_a_field", "text", "Hs Mm Ty", false, {}, nullptr, {}, "'Ty' after Hs Mm is not read"},
-        HeldCase{"leaf_in_another_case", "text", "Hs Mm ty", true, {tree_with_ty}, nullptr, {},
+        HeldCase{"leaf_in_another_case",
+                 "text",
+                 "Hs Mm ty",
+                 true,
+                 {tree_with_ty},
+                 nullptr,
+                 {},
                  "'ty' after Hs Mm may be read two ways, as the name 'Ty' written for another input"},
-        HeldCase{"filler_as_a_leaf", "text", "Hs Now", true, {"((An:1,Hs:2):3,(Mm:4,Now:5):6)"}, "Hs Now", {},
-                 nullptr},
+        HeldCase{"filler_as_a_leaf", "text", "Hs Now", true, {"((An:1,Hs:2):3,(Mm:4,Now:5):6)"}, "Hs Now", {}, nullptr},
         HeldCase{"article_as_the_first_leaf", "text", "the C", false, {tree_with_articles}, "the C", {}, nullptr},
-        HeldCase{"article_before_a_value_without_such_leaf", "text", "the C", true, {}, nullptr, {},
+        HeldCase{"article_before_a_value_without_such_leaf",
+                 "text",
+                 "the C",
+                 true,
+                 {},
+                 nullptr,
+                 {},
                  "'the' between taxa and C is not read"},
-        HeldCase{"article_after_the_value_is_its_own", "text", "C the", true, {tree_with_articles}, "C the", {},
-                 nullptr},
-        HeldCase{"letters_of_the_sequence", "text", "MKTAYIAKQR ty", true, {}, nullptr, {},
+        HeldCase{
+            "article_after_the_value_is_its_own", "text", "C the", true, {tree_with_articles}, "C the", {}, nullptr},
+        HeldCase{"letters_of_the_sequence",
+                 "text",
+                 "MKTAYIAKQR ty",
+                 true,
+                 {},
+                 nullptr,
+                 {},
                  "may be read two ways, as letters of MKTAYIAKQR"},
-        HeldCase{"politeness_after_a_sequence", "text", "ATGCGC thank you very much", true, {}, "ATGCGC",
-                 {"thank you very much"}, nullptr},
+        HeldCase{"politeness_after_a_sequence",
+                 "text",
+                 "ATGCGC thank you very much",
+                 true,
+                 {},
+                 "ATGCGC",
+                 {"thank you very much"},
+                 nullptr},
         // The one case rule: a word in capitals is a value's own word, at the end as at the start.
         HeldCase{"capitals_at_the_end_are_the_value_own", "text", "ATGC TY", true, {}, "ATGC TY", {}, nullptr},
-        HeldCase{"capitals_at_the_start_are_the_value_own", "text", "THE SITTINGS", false, {}, "THE SITTINGS", {},
-                 nullptr},
-        HeldCase{"capitalised_politeness_is_the_sentence_own", "text", "A B Please", true, {}, "A B", {"Please"},
-                 nullptr},
+        HeldCase{
+            "capitals_at_the_start_are_the_value_own", "text", "THE SITTINGS", false, {}, "THE SITTINGS", {}, nullptr},
+        HeldCase{
+            "capitalised_politeness_is_the_sentence_own", "text", "A B Please", true, {}, "A B", {"Please"}, nullptr},
         HeldCase{"slip_of_politeness", "text", "A B plese", true, {}, nullptr, {}, "'plese' after A B is not read"},
-        HeldCase{"short_politeness_drawn_out", "text", "A B plss", true, {}, nullptr, {}, "'plss' after A B is not read"},
+        HeldCase{
+            "short_politeness_drawn_out", "text", "A B plss", true, {}, nullptr, {}, "'plss' after A B is not read"},
         // After a tree, words that close a sentence, or a slip of one, are its root's label to the
         // tree's reader: both readings are named, in a sentence as in a field.
-        HeldCase{"thanks_after_a_tree", "text", "((A,B),(C,D)) ta", true, {}, nullptr, {},
+        HeldCase{"thanks_after_a_tree",
+                 "text",
+                 "((A,B),(C,D)) ta",
+                 true,
+                 {},
+                 nullptr,
+                 {},
                  "'ta' after ((A,B),(C,D)) may be read two ways, as the label of the tree's root or as a word without "
                  "meaning"},
-        HeldCase{"politeness_glued_to_a_tree", "text", "((A,B),(C,D))please", false, {}, nullptr, {},
+        HeldCase{"politeness_glued_to_a_tree",
+                 "text",
+                 "((A,B),(C,D))please",
+                 false,
+                 {},
+                 nullptr,
+                 {},
                  "'please' after ((A,B),(C,D)) may be read two ways, as the label of the tree's root"},
-        HeldCase{"slip_after_a_tree", "text", "((A,B),(C,D)) thankyou", true, {}, nullptr, {},
+        HeldCase{"slip_after_a_tree",
+                 "text",
+                 "((A,B),(C,D)) thankyou",
+                 true,
+                 {},
+                 nullptr,
+                 {},
                  "as the label of the tree's root or as a slip of a word without meaning"},
-        HeldCase{"root_label_of_another_word", "text", "((A,B),(C,D)) root", true, {}, "((A,B),(C,D)) root", {},
+        HeldCase{
+            "root_label_of_another_word", "text", "((A,B),(C,D)) root", true, {}, "((A,B),(C,D)) root", {}, nullptr},
+        HeldCase{"politeness_after_the_tree_ends",
+                 "text",
+                 "((A,B),(C,D)); please",
+                 true,
+                 {},
+                 "((A,B),(C,D));",
+                 {"please"},
                  nullptr},
-        HeldCase{"politeness_after_the_tree_ends", "text", "((A,B),(C,D)); please", true, {}, "((A,B),(C,D));",
-                 {"please"}, nullptr},
         // An article before letters of the value in its case reads two ways; among parts written as it
         // is, or before words of mixed case, it is a part of the value.
-        HeldCase{"article_before_a_sequence", "text", "A GATTACA", true, {}, nullptr, {},
+        HeldCase{"article_before_a_sequence",
+                 "text",
+                 "A GATTACA",
+                 true,
+                 {},
+                 nullptr,
+                 {},
                  "'A' before GATTACA may be read two ways, as letters of GATTACA or as an article"},
-        HeldCase{"article_before_a_sequence_in_lower_case", "text", "a gattaca please", true, {}, nullptr, {},
+        HeldCase{"article_before_a_sequence_in_lower_case",
+                 "text",
+                 "a gattaca please",
+                 true,
+                 {},
+                 nullptr,
+                 {},
                  "'a' before gattaca may be read two ways"},
         HeldCase{"article_among_one_letter_parts", "text", "A A A", false, {}, "A A A", {}, nullptr},
         HeldCase{"article_before_words_of_mixed_case", "text", "A and B", false, {}, "A and B", {}, nullptr},
         HeldCase{"article_that_is_a_leaf", "text", "A AB", false, {"((A:1,AB:2):1,C:3)"}, "A AB", {}, nullptr},
         // A word that says the value is not sure is a mark before it.
-        HeldCase{"maybe_before_a_tree", "text", "maybe ((A,B),(C,D))", true, {}, nullptr, {},
+        HeldCase{"maybe_before_a_tree",
+                 "text",
+                 "maybe ((A,B),(C,D))",
+                 true,
+                 {},
+                 nullptr,
+                 {},
                  "'maybe' between taxa and ((A,B),(C,D)) is not read"},
-        HeldCase{"like_before_a_tree", "text", "like ((A,B),(C,D))", false, {}, nullptr, {},
+        HeldCase{"like_before_a_tree",
+                 "text",
+                 "like ((A,B),(C,D))",
+                 false,
+                 {},
+                 nullptr,
+                 {},
                  "'like' between taxa and ((A,B),(C,D)) is not read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A list whose commas have no blank after them, one of which stands before exactly three digits: it
+// may part two numbers or group thousands, so the list is refused naming both readings, with the
+// numbers the user wrote. A list where no comma can group thousands keeps its reading.
+struct CommaListCase {
+    const char* name;
+    const char* type;
+    const char* text;
+    const char* value;  // the text read, or nothing and the refusal after "write "
+    const char* advice;
+};
+
+class CommaLists : public ::testing::TestWithParam<CommaListCase> {};
+
+TEST_P(CommaLists, AreReadOneWayOrRefusedNamingBoth) {
+    const CommaListCase& c = GetParam();
+    tal::ProcedureInput input;
+    input.symbol = "counts";
+    input.type = c.type;
+    input.meaning = counts;
+    input.kind = "number";
+    const tal::ValueRead got = tal::read_value_text(tal::Model{}, input, c.text);
+    if (!c.value) {
+        ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got)) << shown(std::get<tal::InputValue>(got));
+        const tal::ValueRefusal& refusal = std::get<tal::ValueRefusal>(got);
+        EXPECT_EQ(refusal.kind, tal::RefusalKind::CommaListReadings);
+        EXPECT_EQ(refusal.reason, std::string("'") + c.text +
+                                      "' may be read two ways: a comma before three digits may part two numbers or "
+                                      "group thousands; write " +
+                                      c.advice);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<tal::InputValue>(got)) << std::get<tal::ValueRefusal>(got).reason;
+    EXPECT_EQ(shown(std::get<tal::InputValue>(got)), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommaLists,
+    ::testing::Values(
+        CommaListCase{"hundreds", "vector", "[100,200,300]", nullptr, "[100, 200, 300], or 100200300 without commas"},
+        CommaListCase{"thousands_and_items", "vector", "[1,000,2,500]", nullptr,
+                      "[1, 000, 2, 500], or [1000, 2500] without the thousands commas"},
+        CommaListCase{"sizes", "vector", "[1,200,850,400]", nullptr,
+                      "[1, 200, 850, 400], or 1200850400 without commas"},
+        CommaListCase{"without_brackets", "vector", "1,200,300", nullptr, "[1, 200, 300], or 1200300 without commas"},
+        CommaListCase{"one_comma_of_several", "vector", "[1,10,100,1000]", nullptr,
+                      "[1, 10, 100, 1000], or [1, 10100, 1000] without the thousands commas"},
+        CommaListCase{"before_a_decimal_point", "vector", "[1,000.5,2]", nullptr,
+                      "[1, 000.5, 2], or [1000.5, 2] without the thousands commas"},
+        CommaListCase{"matrix_in_brackets", "matrix", "[[0,1,000],[1,000,0]]", nullptr,
+                      "[[0, 1, 000], [1, 000, 0]], or [[0, 1000], [1000, 0]] without the thousands commas"},
+        CommaListCase{"matrix_in_rows", "matrix", "0,1,000; 1,000,0", nullptr,
+                      "'0, 1, 000; 1, 000, 0', or '0, 1000; 1000, 0' without the thousands commas"},
+        CommaListCase{"small_numbers", "vector", "[1,2,3]", "[1,2,3]", nullptr},
+        CommaListCase{"four_digits_after", "vector", "[10,20,3000]", "[10,20,3000]", nullptr},
+        CommaListCase{"decimals", "vector", "[0.5,0.25]", "[0.5,0.25]", nullptr},
+        CommaListCase{"after_a_decimal_point", "vector", "[1.5,250]", "[1.5,250]", nullptr},
+        CommaListCase{"blanks_settle_it", "vector", "[100, 200, 300]", "[100, 200, 300]", nullptr},
+        CommaListCase{"matrix_of_small_numbers", "matrix", "[[0,1],[1,0]]", "[[0,1],[1,0]]", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

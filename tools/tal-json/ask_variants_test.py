@@ -964,6 +964,10 @@ def stray_checks(tool, failures):
 LIST_TYPES = ("vector", "matrix")
 TWO_COMMA_REASON = "commas of two kinds"
 BRACKET_REASON = "bracket"
+# A comma without a blank after it, before exactly three digits, may part two numbers or group
+# thousands ("[10,8,100,3]"): such a list is refused naming both readings.
+TWO_READINGS_REASON = "may be read two ways"
+MAY_GROUP_THOUSANDS = re.compile(r"(?<![.\d])\d+,\d{3}(?!\d)")
 LIST_NUMBER = re.compile(r"-?\d+(?:\.\d+)?")
 
 
@@ -1021,7 +1025,11 @@ def list_bracket_choice_variants(rng, procedure, head, pairs):
             if decimals:
                 add("decimal commas", changed(k, decimals), TWO_COMMA_REASON)
             if ", " in value:
-                add("commas of one kind, no blanks", changed(k, value.replace(", ", ",")), None)
+                squeezed = value.replace(", ", ",")
+                groups = MAY_GROUP_THOUSANDS.search(squeezed) is not None
+                add("commas of one kind, no blanks, one before three digits" if groups
+                    else "commas of one kind, no blanks", changed(k, squeezed),
+                    TWO_READINGS_REASON if groups else None)
         if value[:1] in "[(" and value[-1:] in "])":
             add("bracket left open", changed(k, value[:-1]), BRACKET_REASON)
             add("bracket never opened", changed(k, value[1:]), BRACKET_REASON)

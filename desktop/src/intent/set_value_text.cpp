@@ -382,12 +382,14 @@ ClauseOutcome set_typed_value(const SetInput& target, std::vector<Word> value, b
         return set_piece(field, std::move(earlier.text), std::move(earlier.unit), std::move(read));
     }
     std::variant<SetValue, std::string> result;
+    // Only a number input is handed "1000" for "1,000": for any other, a comma before three digits
+    // may part two numbers as well, and the reader judges the text as typed.
     if (takes_choice(field)) {
-        result = read_choice_text(target, typed_text(value));
+        result = read_choice_text(target, typed_text_with_commas(value));
     } else if (is_number_field(field)) {
         result = read_number_text(target, value);
     } else {
-        result = read_text_words(target, typed_text(value));
+        result = read_text_words(target, typed_text_with_commas(value));
     }
     if (auto* message = std::get_if<std::string>(&result)) return std::move(*message);
     SetValue& set = std::get<SetValue>(result);

@@ -28,9 +28,9 @@ constexpr std::string_view refused_tail =
 // Politeness and filler phrases that open a request, tried in this order.
 // Politeness and the fillers ("please", "now", "just") open a request too, as the lexicon lists them.
 constexpr std::array<std::string_view, 24> leading_phrases = {
-    "can you", "could you", "would you", "will you", "can i",        "i want to",  "i'd like to", "i would like to",
-    "id like to", "let's", "lets",     "let me",   "then",  "ok", "okay", "hey",   "so",         "and",
-    "also",    "go ahead and", "try to", "i need to", "you should", "next"};
+    "can you",    "could you", "would you", "will you",     "can i",  "i want to", "i'd like to", "i would like to",
+    "id like to", "let's",     "lets",      "let me",       "then",   "ok",        "okay",        "hey",
+    "so",         "and",       "also",      "go ahead and", "try to", "i need to", "you should",  "next"};
 
 // A word of politeness that asks ("please") or a filler, as the lexicon lists them: they open a
 // request. Thanks close one.
@@ -58,9 +58,9 @@ constexpr std::array<std::string_view, 26> refused_words = {
 // The words content_words leaves out: the one list of them.
 // Besides the words without meaning of the lexicon (articles, politeness, "now", "just").
 constexpr std::array<std::string_view, 31> stop_words = {
-    "of",      "for",   "to",        "my",      "this", "that", "its",  "it's",  "value", "me",    "on",
-    "in",      "at",    "is",        "be",      "and",  "input", "field", "box",  "number", "parameter", "setting",
-    "so",      "with",  "by",        "some",    "again", "there", "here", "your", "one"};
+    "of", "for",  "to", "my",   "this",  "that",  "its",   "it's", "value",  "me",        "on",
+    "in", "at",   "is", "be",   "and",   "input", "field", "box",  "number", "parameter", "setting",
+    "so", "with", "by", "some", "again", "there", "here",  "your", "one"};
 
 bool is_in_list(std::string_view word, std::initializer_list<std::string_view> list) {
     for (std::string_view item : list)
@@ -398,15 +398,18 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
     // characters that follow it when a visible one comes after them, and at the sentence's end for
     // the last word, whose value ("2\u00AD") the reader judges whole.
     const MarkedSentence marked = separate_marks(visible);
-    // The thousands separators are gone from what was typed too: a reader is handed "1000".
+    // The thousands separators are gone from what was typed too, so that an input that takes one
+    // number is handed "1000"; `typed_with_commas` keeps them for any other input, whose reader judges
+    // "[1,200,850]" as typed.
     std::vector<size_t> dropped;
     for (size_t at : marked.dropped_commas) dropped.push_back(origin[at]);
-    auto typed_span = [&](size_t from, size_t to) {
+    auto typed_span = [&](size_t from, size_t to, bool keep_commas = false) {
         const size_t begin = from == 0 ? 0 : origin[from - 1] + 1;
         const size_t end = to == 0 ? 0 : to == visible.size() ? trimmed_sentence.size() : origin[to - 1] + 1;
         std::string span;
         for (size_t at = begin; at < end; ++at)
-            if (!std::binary_search(dropped.begin(), dropped.end(), at)) span.push_back(trimmed_sentence[at]);
+            if (keep_commas || !std::binary_search(dropped.begin(), dropped.end(), at))
+                span.push_back(trimmed_sentence[at]);
         return span;
     };
     // Where the last word's typed characters end in the sentence as typed.
@@ -422,7 +425,11 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
                 end = found == std::string_view::npos ? std::min(cursor + 1, to) : found + words[w].text.size();
             }
             const size_t typed_end = end > from ? marked.source_end[end - 1] : typed_until;
-            if (typed_end > typed_until) words[w].typed = typed_span(typed_until, typed_end);
+            if (typed_end > typed_until) {
+                words[w].typed = typed_span(typed_until, typed_end);
+                if (std::string as_typed = typed_span(typed_until, typed_end, true); as_typed != words[w].typed)
+                    words[w].typed_with_commas = std::move(as_typed);
+            }
             typed_until = std::max(typed_until, typed_end);
             cursor = end;
         }
@@ -509,8 +516,8 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
             // In any case, as every list is compared with a sentence's words: "THANKS" closes a request.
             std::vector<std::string> written;
             for (size_t i = from; i < to; ++i) written.push_back(words[i].text);
-            size_t closing =
-                std::min(tal::closing_word_count(written, tal::lexicon::Compared::ByLowerCase), to - from - 1);
+            size_t closing = std::min(tal::closing_word_count(written, tal::lexicon::Compared::ByLowerCase),
+                                      to - from - 1);
             // "but not now": a time word after a negation is what is not to be done, not politeness.
             while (closing > 0 && listed(tal::lexicon::fillers, words[to - closing])) --closing;
             to -= closing;
@@ -609,6 +616,15 @@ std::string typed_text(const std::vector<Word>& words) {
     for (const Word& word : words) {
         if (word.typed.empty()) return written_text(words);
         out += word.typed;
+    }
+    return std::string(tal::text::trim(out));
+}
+
+std::string typed_text_with_commas(const std::vector<Word>& words) {
+    std::string out;
+    for (const Word& word : words) {
+        if (word.typed.empty()) return written_text(words);
+        out += word.typed_with_commas.empty() ? word.typed : word.typed_with_commas;
     }
     return std::string(tal::text::trim(out));
 }

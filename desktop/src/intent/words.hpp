@@ -18,6 +18,9 @@ struct Word {
     // marks (quotes, a closing point) since the word before: a value is handed on exactly as written.
     // Empty for a word no sentence gave.
     std::string typed = {};
+    // `typed` with the thousands separators the sentence dropped from it put back ("[1,200,850]");
+    // empty where none was dropped. Only an input that takes one number is handed "1000" for "1,000".
+    std::string typed_with_commas = {};
     // The word as the lexicon's lists are asked about it: as written, case and all.
     tal::lexicon::Written as_written() const { return tal::lexicon::Written::cut(*this); }
 };
@@ -55,6 +58,10 @@ std::string written_text(const std::vector<Word>& words);
 // The words as they were typed, white space and quotes included, without the blanks around them;
 // as written_text gives them when a word was not typed in a sentence.
 std::string typed_text(const std::vector<Word>& words);
+// typed_text with every thousands separator the sentence dropped put back: the text of a value for
+// an input that takes more than one number, or words, where a comma before three digits may part
+// two numbers as well as group thousands ("[100,200,300]"), for the reader to judge.
+std::string typed_text_with_commas(const std::vector<Word>& words);
 // How deep inside round, square or curly brackets each word stands: the count of brackets opened
 // before it and not yet closed, plus those its own text opens ("[5" is inside, and so is "20]").
 std::vector<size_t> bracket_depths(const std::vector<Word>& words);

@@ -240,8 +240,8 @@ bool read_binding(const Model& model, const FormBinding& binding, const Document
         const size_t from = alignment.at[other_slot->token], to = alignment.until[other_slot->token];
         if (to > from) beside.push_back(written_text(span.subspan(from, to - from)));
     }
-    std::optional<SlotRead> read =
-        read_slot(model, binding.input, slot, form, span, at, alignment.until[slot.token], std::move(beside));
+    std::optional<SlotRead> read = read_slot(model, binding.input, slot, form, span, at, alignment.until[slot.token],
+                                             std::move(beside));
     if (!read) return false;
     add_read(out, binding.input, std::move(*read), named_slot(form, binding.input, slot));
     return true;
@@ -288,8 +288,11 @@ bool positions_agree(const QuestionToken& f, const QuestionToken& q, bool unit_t
     } else if (f.kind == q.kind && f.lower == q.lower) {
         return true;
     }
+    // Blanks aside, a list writes the form's list only where its numbers are known: "[1,10,100,1000]"
+    // may hold 10100 as well, and is the reader's to refuse.
     return f.kind == TokenKind::List && q.kind == TokenKind::List &&
-           without_white_space(f.lower) == without_white_space(q.lower);
+           without_white_space(f.lower) == without_white_space(q.lower) &&
+           (!number_list_shape(f.text) || number_list_shape(q.text));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/value_number.hpp"
 #include "engine/value_reading.hpp"
 #include "engine/value_words.hpp"
+#include "tal/lines.hpp"
 #include "tal/engine/coerce.hpp"
 #include "tal/json.hpp"
 #include "tal/num.hpp"
@@ -25,6 +26,11 @@ constexpr std::string_view unread_around_list = "'{}' {} the list is not read; {
 constexpr std::string_view curly_list = "'{}' is in curly brackets: write a list in square brackets, [{}]";
 constexpr std::string_view list_in_list = "'{}' is a list inside the list: write {} as one list of numbers";
 constexpr std::string_view unread_before_and_after = "'{}' before the list and '{}' after it are not read; {}";
+constexpr std::string_view comma_parts_or_groups =
+    "'{}' may be read two ways: a comma before three digits may part two numbers or group thousands; write {}, or "
+    "{} without {}";
+constexpr std::string_view all_commas = "commas";
+constexpr std::string_view thousands_commas = "the thousands commas";
 }  // namespace msg
 
 // Where the bracketed run that text[open] opens ends, within `limit`: one past its closing bracket.
@@ -77,8 +83,7 @@ std::optional<ValueRefusal> unread_around_list(const ProcedureInput& input, std:
 // "[[10, 10]]": a list of numbers holds no list. The list inside is quoted whole, not its first
 // piece ("'[10' is not a number").
 std::optional<ValueRefusal> list_inside_list(const ProcedureInput& input, std::string_view list) {
-    if (list.empty() || list.front() != '[' || bracketed_end(list, 0, list.size()) != list.size())
-        return std::nullopt;
+    if (list.empty() || list.front() != '[' || bracketed_end(list, 0, list.size()) != list.size()) return std::nullopt;
     const size_t end = list.size() - 1;
     for (size_t at = 1; at < end; ++at) {
         if (!text::is_opening_bracket(static_cast<unsigned char>(list[at]))) continue;
@@ -122,7 +127,77 @@ std::optional<ValueRefusal> matrix_number_out_of_range(std::string_view text) {
     return std::nullopt;
 }
 
+bool is_ascii_digit_at(std::string_view text, size_t at) {
+    return at < text.size() && text::is_digit(static_cast<unsigned char>(text[at]));
+}
+
+// A comma that parts two numbers, where a number ends before it: "1,2" and "1 ,2", not the "],"
+// between two rows.
+bool parts_numbers(std::string_view text, size_t comma) {
+    size_t before = comma;
+    while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+    return before > 0 && (is_ascii_digit_at(text, before - 1) || text[before - 1] == '.');
+}
+
+// "1,000": a digit before the comma, exactly three after it and then no digit, and no decimal
+// point or exponent in the digits before it, after which no comma groups thousands ("1.5,250").
+bool may_group_thousands(std::string_view text, size_t comma) {
+    if (comma == 0 || !is_ascii_digit_at(text, comma - 1)) return false;
+    for (size_t k = 1; k <= 3; ++k)
+        if (!is_ascii_digit_at(text, comma + k)) return false;
+    if (is_ascii_digit_at(text, comma + 4)) return false;
+    size_t first = comma;
+    while (first > 0 && is_ascii_digit_at(text, first - 1)) --first;
+    return first == 0 || (text[first - 1] != '.' && !text::is_ascii_letter(text[first - 1]));
+}
+
 }  // namespace
+
+std::optional<ValueRefusal> comma_list_readings(std::string_view list) {
+    const std::string_view t = text::trim(list);
+    bool groups = false;
+    for (size_t at = t.find(','); at != std::string_view::npos; at = t.find(',', at + 1)) {
+        if (!parts_numbers(t, at)) continue;
+        // A blank after a comma settles what the commas do; commas of two kinds are refused as such.
+        if (at + 1 < t.size() && text::is_white_space(text::decode_at(t, at + 1).code_point)) return std::nullopt;
+        groups = groups || may_group_thousands(t, at);
+    }
+    if (!groups) return std::nullopt;
+    // Each reading written so that no comma is left to doubt: every comma parting numbers, or
+    // every comma before three digits grouping thousands.
+    std::string parted;
+    std::string grouped;
+    bool comma_left = false;
+    for (size_t at = 0; at < t.size(); ++at) {
+        if (t[at] != ',' || (at + 1 < t.size() && text::is_white_space(text::decode_at(t, at + 1).code_point))) {
+            parted += t[at];
+            grouped += t[at];
+            continue;
+        }
+        parted += ", ";
+        if (parts_numbers(t, at) && may_group_thousands(t, at)) continue;
+        grouped += ", ";
+        comma_left = true;
+    }
+    // A list written without brackets is offered in them, so that its numbers stand apart from the
+    // sentence's commas; rows are offered as they were written.
+    if (t.find_first_of("[]();") == std::string_view::npos && text::lines_of(t).size() == 1)
+        parted = "[" + parted + "]";
+    // One number left: written alone, as it is meant ("100200300").
+    if (!comma_left) {
+        const std::string_view inner = text::trim(std::string_view(grouped));
+        if (inner.size() >= 2 && inner.front() == '[' && inner.back() == ']' &&
+            inner.find_first_of("[]", 1) == inner.size() - 1)
+            grouped = std::string(text::trim(inner.substr(1, inner.size() - 2)));
+    }
+    // Rows parted by ";" are quoted, so that the commas of the advice stand apart from its own.
+    auto shown = [&](const std::string& reading) {
+        return t.find(';') == std::string_view::npos ? clip_for_message(reading) : quote_for_message(reading);
+    };
+    return refusal(RefusalKind::CommaListReadings,
+                   fmt::format(msg::comma_parts_or_groups, clip_for_message(t), shown(parted), shown(grouped),
+                               comma_left ? msg::thousands_commas : msg::all_commas));
+}
 
 // A list nested deeper than a JSON document may be is refused at the cost of one pass over the
 // text, before any item is made.
@@ -167,12 +242,12 @@ ValueRead list_text_value(const Model& model, const ProcedureInput& input, std::
     // "[1, 2; 3, 4]": a ";" among commas may end a row, and a list has none.
     if (list.find(',') != std::string::npos && list.find(';') != std::string::npos)
         return refusal(RefusalKind::MixedSeparators, fmt::format(msg::two_separators, clip_for_message(list)));
+    if (std::optional<ValueRefusal> readings = comma_list_readings(list)) return std::move(*readings);
     if (std::optional<ValueRefusal> inside = mark_inside(input, list)) return std::move(*inside);
     // Each number of the list is read whole, as a number alone is: "3/20", "1_000" and "5 %" are
     // refused; an item that is no number at all is the type's to name.
     for (const std::string& item : split_list_text(list)) {
-        if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(item)))
-            return std::move(*range);
+        if (std::optional<ValueRefusal> range = number_out_of_range(with_ascii_sign(item))) return std::move(*range);
         const std::string signed_item = with_ascii_sign(item);
         const size_t length = leading_number_length(signed_item);
         const bool bracketed = signed_item.find_first_of("[]()") != std::string::npos;
@@ -191,7 +266,7 @@ ValueRead matrix_text_value(const ProcedureInput& input, std::string_view t) {
     // A matrix in brackets is the whole text, as a list is ("[[0, 2], [2, 0]] thousand"); rows in
     // brackets of their own may follow one another.
     if (t.front() == '[') {
-            const std::optional<size_t> close = bracketed_end(t, 0, t.size());
+        const std::optional<size_t> close = bracketed_end(t, 0, t.size());
         const std::string_view after = close ? text::trim(t.substr(*close)) : std::string_view();
         if (!after.empty() && !text::is_opening_bracket(static_cast<unsigned char>(after.front())))
             if (std::optional<ValueRefusal> around = unread_around_list(input, t)) return std::move(*around);
@@ -200,6 +275,7 @@ ValueRead matrix_text_value(const ProcedureInput& input, std::string_view t) {
     if (std::optional<std::string> empty = empty_list_item_text(t, ItemSeparators::Commas))
         return refusal(RefusalKind::EmptyItem, std::move(*empty));
     if (std::optional<ValueRefusal> range = matrix_number_out_of_range(t)) return std::move(*range);
+    if (std::optional<ValueRefusal> readings = comma_list_readings(t)) return std::move(*readings);
     return as_written;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/value_lists.hpp"
 #include "engine/value_reading.hpp"
 #include "tal/engine/coerce.hpp"
 #include "tal/engine/value_text.hpp"
@@ -260,12 +261,11 @@ std::optional<json::Value> number_list_of(std::string_view text) {
     if (!value || !value->is_array() || value->items().size() > max_number_list_items) return std::nullopt;
     for (const json::Value& item : value->items())
         if (!is_number_list_item(item, 0)) return std::nullopt;
-    // "[1,200, 850]" reads as JSON, but its numbers are not known; "[5, 10,]" has an empty item: the
-    // reader refuses both so too.
-    if (list_comma_text(trimmed) || empty_list_item_text(trimmed)) return std::nullopt;
+    // "[1,200, 850]" and "[100,200,300]" read as JSON, but their numbers are not known; "[5, 10,]"
+    // has an empty item: the reader refuses them all so too.
+    if (list_comma_text(trimmed) || comma_list_readings(trimmed) || empty_list_item_text(trimmed)) return std::nullopt;
     return value;
 }
-
 
 std::optional<json::Value> number_rows_of(std::string_view text) {
     std::vector<json::Value> rows;
@@ -302,7 +302,8 @@ bool all_numbers_finite(const json::Value& list) {
 
 std::optional<Quantity> read_quantity(const InputValue& value, std::string_view own_unit) {
     switch (value.kind()) {
-    case InputValue::Kind::Int: return Quantity{static_cast<double>(std::get<int64_t>(value.value)), std::string(own_unit)};
+    case InputValue::Kind::Int:
+        return Quantity{static_cast<double>(std::get<int64_t>(value.value)), std::string(own_unit)};
     case InputValue::Kind::Float: return Quantity{std::get<double>(value.value), std::string(own_unit)};
     case InputValue::Kind::Json: return std::nullopt;
     case InputValue::Kind::Text: break;

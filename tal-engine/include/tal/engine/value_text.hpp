@@ -45,6 +45,7 @@ enum class RefusalKind {
     InvisibleCharacter,   // a soft hyphen or zero-width space inside a value
     TwoReadings,          // a word that may be the value's own or the sentence's ("Ty" after taxa)
     MarkInside,           // a mark glued inside a value of several parts ("~P-D" in a pedigree)
+    CommaListReadings,    // "[100,200,300]": commas that may part numbers or group thousands
 };
 
 // Why a text is not read, as the end of a message that names the input: "'5 6' has a blank inside
