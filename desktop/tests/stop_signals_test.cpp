@@ -982,6 +982,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultInRun,
                                            FaultCase{"display_mux", false, Work::Mux, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct FinishStopCase {
+    const char* name;
+    bool headless;
+    bool record_stop_step;  // the script stops its recording itself; else the run's end does
+    int signal;
+};
+
+class StopWhileFinishing : public ProgramRuns<FinishStopCase> {
+protected:
+    void SetUp() override { open(GetParam().headless, true); }
+};
+
+// A stop while a narrated video is being finished (its mux under way) ends the run as stopped: the
+// programs it ended are no fault of ffmpeg's and get no line, the stop's message is the last thing
+// the run says, and nothing of the video is left.
+TEST_P(StopWhileFinishing, IsAStopAndItsMessageComesLast) {
+    const FinishStopCase& c = GetParam();
+    const fs::path& work = folder.work;
+    std::string script = narrated_script(work);
+    if (c.record_stop_step) script.replace(script.rfind("\"wait 200\""), 10, "\"wait 200\", \"record stop\"");
+    std::ofstream(work / "s.json") << script;
+    std::ofstream(work / "in.txt");
+    folder.env["TALVIO_FFMPEG"] = ffmpeg_held_in_the_mux(work);
+    std::vector<std::string> argv{
+        TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--script", (work / "s.json").string()};
+    if (c.headless) argv.push_back("--headless");
+    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::wait_for_text(work / "muxing", "muxing")) << test::read_file(work / "err.txt");
+    ASSERT_EQ(::kill(program.pid(), c.signal), 0);
+    const std::string message = "stopped by " + signal_name(c.signal) + " before the run ended\n";
+    expect_stopped(program, folder, message);
+    const std::string out = test::read_file(work / "out.txt");
+    const std::string err = test::read_file(work / "err.txt");
+    EXPECT_EQ(out.find("\"record stop\""), std::string::npos) << out;
+    EXPECT_EQ(err.find("ffmpeg"), std::string::npos) << err;
+    EXPECT_TRUE(err.ends_with(message)) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopWhileFinishing,
+                         ::testing::Values(FinishStopCase{"headless_record_stop_step", true, true, SIGTERM},
+                                           FinishStopCase{"headless_run_end", true, false, SIGINT},
+                                           FinishStopCase{"display_record_stop_step", false, true, SIGTERM}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct EarlyStopCase {
     const char* name;
     bool headless;
