@@ -40,6 +40,8 @@ if [ "$mode" = fill ] || [ "$mode" = fill-later ]; then
   if [ "$mode" = fill ]; then
     mkdir -m 0700 "$disk/talvio"
     dd if=/dev/zero of="$disk/filler" bs=4096 2>/dev/null
+    # ROOM bytes are given back: a disk not quite full, which takes a report's beginning.
+    if [ -n "$ROOM" ]; then truncate -s -"$ROOM" "$disk/filler"; fi
   else
     # The data folder on a disk of its own, full from the start.
     mkdir "$disk/tmp" "$disk/data"
@@ -264,6 +266,7 @@ struct FullDataCase {
     const char* message;     // on standard error, once
     const char* kind;        // the report's "kind:" line
     const char* said;        // the report's "message:" line
+    const char* room = "";   // bytes left free on the full disk
 };
 
 class FullDataFolder : public ::testing::TestWithParam<FullDataCase> {
@@ -292,6 +295,7 @@ TEST_P(FullDataFolder, TheCrashReportGoesToTheTemporaryFolder) {
     fs::create_directories(work / "tmp");
     env["TMPDIR"] = (work / "tmp").string();
     if (c.crash_test) env["TALVIO_CRASH_TEST"] = c.crash_test;
+    if (*c.room) env["ROOM"] = c.room;
     const test::Run r = test::run_command(
         {"unshare", "-m", (work / "small-disk").string(), "64k", data.string(), keep.string(), "fill",
          (work / "out.txt").string(), TALVIO_PROGRAM, "--headless", "--renderer", "glow", "--control", "--out",
@@ -385,7 +389,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    "the run crashed: the program was ended by SIGSEGV\n", "kind: signal",
                                    "message: SIGSEGV"},
                       FullDataCase{"defect", "panic", 101, "crash test (TALVIO_CRASH_TEST=panic)\n", "kind: panic",
-                                   "message: crash test (TALVIO_CRASH_TEST=panic)"}),
+                                   "message: crash test (TALVIO_CRASH_TEST=panic)"},
+                      // Room for the log's first lines and a report's first page, not for all of it.
+                      FullDataCase{"fault_signal_report_cut_short", nullptr, 128 + SIGSEGV,
+                                   "the run crashed: the program was ended by SIGSEGV\n", "kind: signal",
+                                   "message: SIGSEGV", "8192"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
