@@ -167,6 +167,29 @@ TEST_F(NarratedRecording, AMuxThatFailsLeavesNoSilentVideoSideFilesOrTrack) {
     EXPECT_FALSE(fs::is_empty(dir_ / "cache"));
 }
 
+// A measure of the finished video that fails once the mux has replaced it leaves that video, which
+// holds its sound, and its side files; the track goes all the same.
+TEST_F(NarratedRecording, AMeasureAfterTheMuxThatFailsKeepsTheNarratedVideo) {
+    const std::string video = (dir_ / "v.mp4").string();
+    const fs::path held = dir_ / "ffmpeg-fails-at-last-measure";
+    std::ofstream(held) << "#!/bin/sh\n"
+                        << "case \" $* \" in *\" -vn \"*)\n"
+                        << "  echo 'measure failed' >&2\n"
+                        << "  exit 1;;\n"
+                        << "esac\n"
+                        << "exec ffmpeg \"$@\"\n";
+    fs::permissions(held, fs::perms::owner_all);
+    ::setenv("TALVIO_FFMPEG", held.c_str(), 1);
+    auto summary = run_tour(settings(stand_in()), video, false);
+    ::unsetenv("TALVIO_FFMPEG");
+    ASSERT_FALSE(summary);
+    EXPECT_EQ(summary.error().message, "ffmpeg failed (exit status: 1): measure failed");
+    EXPECT_NE(probe(video).find("codec_type=audio"), std::string::npos) << probe(video);
+    for (const char* side : {"v.srt", "v.vtt", "v.narration.txt", "v.chapters.txt"})
+        EXPECT_TRUE(fs::exists(dir_ / side)) << side;
+    EXPECT_FALSE(fs::exists(dir_ / "v.narration.wav"));
+}
+
 TEST_F(NarratedRecording, FrameListKeepsTheTrackAndTheMuxCommand) {
     const std::string video = (dir_ / "it's.mp4").string();
     const Value summary = record_tour(settings(stand_in()), video, true);

@@ -317,11 +317,15 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
             silent.add(*track);
             std::optional<std::string> program = TRY(find_ffmpeg(rec.ffmpeg_limits.probe));
             if (!program) return tal::other_error(std::string(msg::ffmpeg_gone));
-            auto loudness = TRY(
-                mix_narration(*program, pipe->path, *track, rec.narration.loudness_target, seconds, rec.ffmpeg_limits));
+            bool muxed = false;
+            auto mixed = mix_narration(*program, pipe->path, *track, rec.narration.loudness_target, seconds,
+                                       rec.ffmpeg_limits, &muxed);
             std::error_code ec;
             fs::remove(*track, ec);
-            silent.keep();
+            // Once the mux has replaced it, the video is the narrated one, whatever became of the
+            // measure after it.
+            if (muxed) silent.keep();
+            auto loudness = TRY(std::move(mixed));
             Value audio = Value::object();
             audio.add("codec", Value::string("aac"));
             audio.add("rate", Value::number(int64_t(48000)));
