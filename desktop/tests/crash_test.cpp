@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 #include <string_view>
@@ -23,6 +24,7 @@
 
 #include "entry/entry.hpp"
 #include "base/fault.hpp"
+#include "base/fault_report.hpp"
 #include "base/stop.hpp"
 #include "base/renderer.hpp"
 #include "tal/thread.hpp"
@@ -461,6 +463,41 @@ TEST(CrashReportText, NamesTheRendererAndTheThread) {
     EXPECT_EQ(lines[4], "thread: control-input");
     EXPECT_EQ(lines[5], "message: (no message)");
     EXPECT_EQ(lines[6], "at: f.cpp:3:7");
+}
+
+// A report removed after its log line was written takes the line back, but only while it is the
+// log's last: a line written since, or a log begun anew, stays as it is.
+TEST(ReportLogLine, IsTakenBackOnlyWhileItIsTheLast) {
+    namespace fr = talvio::fault_report;
+    struct Case {
+        const char* name;
+        const char* after;  // written to the log after the report's line
+        bool taken_back;
+    };
+    const fs::path dir = test::make_temp_dir("report-log");
+    const std::string log = (dir / "talvio.log").string();
+    for (const Case& c : {Case{"last_line", "", true}, Case{"line_written_since", "later line\n", false}}) {
+        std::ofstream(log, std::ios::trunc) << "earlier line\n";
+        fr::FixedText place, report;
+        place << "(unknown)";
+        report << "/d/crash-20261225000000.log";
+        const fr::LogMark mark = fr::write_log_line(log.c_str(), 1 << 20, talvio::utc_time_at(0), SIGSEGV, "main",
+                                                    place, report);
+        EXPECT_EQ(mark.before, 13u) << c.name;
+        EXPECT_GT(mark.after, mark.before) << c.name;
+        std::ofstream(log, std::ios::app) << c.after;
+        fr::take_back_log_line(log.c_str(), mark);
+        const std::string text = test::read_file(log);
+        if (c.taken_back) {
+            EXPECT_EQ(text, "earlier line\n") << c.name;
+        } else {
+            EXPECT_NE(text.find("; report /d/crash-20261225000000.log\n"), std::string::npos) << c.name << text;
+        }
+    }
+    // A line that was never written takes nothing back.
+    fr::take_back_log_line(log.c_str(), fr::LogMark{});
+    EXPECT_FALSE(test::read_file(log).empty());
+    fs::remove_all(dir);
 }
 
 }  // namespace

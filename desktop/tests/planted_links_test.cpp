@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // An ffmpeg that puts a link where it was to write the narrated video, as a program racing the
-// mux would: the video is not moved over, the recording fails saying why, and stays a file.
+// mux would: the video is not moved over, and the recording fails saying why. The silent video the
+// mux was to replace goes too: a narrated video without its sound is no finished video.
 TEST_F(LinkInOwnFolder, MuxSwappedForALinkIsNotMovedOverTheVideo) {
     const std::string wrapper = program(
         dir / "swapping-ffmpeg",
@@ -224,7 +225,7 @@ TEST_F(LinkInOwnFolder, MuxSwappedForALinkIsNotMovedOverTheVideo) {
     EXPECT_EQ(record_tour(false), "could not replace " + (out / "tour.mp4").string() + ": it is a link");
     EXPECT_EQ(test::read_file(dir / "target"), "precious");
     EXPECT_FALSE(fs::is_symlink(out / "tour.mp4"));
-    EXPECT_TRUE(fs::is_regular_file(out / "tour.mp4"));
+    EXPECT_FALSE(fs::exists(out / "tour.mp4"));
 }
 
 }  // namespace

@@ -123,6 +123,17 @@ TEST_F(FfmpegPass, AWriteFailureFailsThePassThoughItEndsWell) {
               "ffmpeg failed (no space left on device): Error writing trailer of /o/m.mp4: No space left on device");
 }
 
+// A failed pass names the full disk that an earlier line gave as the reason, not only its last line.
+TEST_F(FfmpegPass, AFailureNamesTheCauseAnEarlierLineGave) {
+    const std::string program = stand_in(
+        "echo '[aost#0:1/aac] Error writing output: No space left on device' >&2\n"
+        "echo 'Error initializing output stream 0:1 --' >&2\nexit 1");
+    auto ran = run_ffmpeg(program, {"-version"}, 10s);
+    ASSERT_FALSE(ran);
+    EXPECT_EQ(ran.error().message,
+              "ffmpeg failed (exit status: 1; no space left on device): Error initializing output stream 0:1 --");
+}
+
 // A stand-in whose own child would outlive it: the time limit takes both, and the failure quotes
 // what it said last.
 TEST_F(FfmpegPass, OutOfTimeTakesItsWholeGroup) {

@@ -2,7 +2,9 @@
 // espeak-ng speaks, and the finish writes the side files, mixes the normalised AAC track into the
 // video and cleans up; a silent track still gets its sound stream; a frame list keeps its track
 // and says how to mux it. Skipped where ffmpeg or espeak-ng is missing.
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <regex>
 
 #include <fmt/format.h>
@@ -49,6 +51,11 @@ protected:
     }
     // Title, narration, chapter, narration, wait: the tour of the whole-run check, without a window.
     Value record_tour(const NarrationSettings& narration, const std::string& video, bool keep_frames = false) {
+        auto summary = run_tour(narration, video, keep_frames);
+        EXPECT_TRUE(summary) << summary.error().message;
+        return summary ? *summary : Value();
+    }
+    tal::Result<Value> run_tour(const NarrationSettings& narration, const std::string& video, bool keep_frames) {
         auto started = start_recording(test::solid_picture(64, 48, 40, 90, 160), video, false, 10, false, keep_frames);
         EXPECT_TRUE(started) << started.error().message;
         Recording rec = std::move(*started);
@@ -63,9 +70,7 @@ protected:
         auto second = narrate_step(&rec, narration, notice, "Open the capability", std::nullopt, true);
         EXPECT_TRUE(second) << second.error().message;
         EXPECT_TRUE(hold_frames(rec, 0.5f));
-        auto summary = finish_recording(std::move(rec));
-        EXPECT_TRUE(summary) << summary.error().message;
-        return summary ? *summary : Value();
+        return finish_recording(std::move(rec));
     }
     static std::string probe(const std::string& video) {
         auto run = tal::run_process({"ffprobe", "-v", "error", "-show_entries",
@@ -130,6 +135,59 @@ TEST_F(NarratedRecording, SilentTrackStillGetsItsSoundStream) {
     ASSERT_TRUE(audio) << tal::json::write(summary);
     EXPECT_TRUE(audio->find("loudness_lufs")->is_null());
     EXPECT_NE(probe(video).find("codec_name=aac|codec_type=audio"), std::string::npos);
+}
+
+// A disk that fills as the sound is muxed in: the finish fails naming the full disk ffmpeg gave a
+// line before its last, and removes the silent video, its side files and the narration track; the
+// clips stay in their cache.
+TEST_F(NarratedRecording, AMuxThatFailsLeavesNoSilentVideoSideFilesOrTrack) {
+    const std::string video = (dir_ / "v.mp4").string();
+    const fs::path held = dir_ / "ffmpeg-full-at-mux";
+    std::ofstream(held) << "#!/bin/sh\n"
+                        << "case \" $* \" in *\" -c:v copy \"*)\n"
+                        << "  echo '[aost#0:1/aac] Error writing output: No space left on device' >&2\n"
+                        << "  echo 'Error initializing output stream 0:1 --' >&2\n"
+                        << "  exit 1;;\n"
+                        << "esac\n"
+                        << "exec ffmpeg \"$@\"\n";
+    fs::permissions(held, fs::perms::owner_all);
+    ::setenv("TALVIO_FFMPEG", held.c_str(), 1);
+    auto summary = run_tour(settings(stand_in()), video, false);
+    ::unsetenv("TALVIO_FFMPEG");
+    ASSERT_FALSE(summary);
+    EXPECT_EQ(summary.error().message,
+              "ffmpeg failed (exit status: 1; no space left on device): Error initializing output stream 0:1 --");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_))
+        if (entry.is_regular_file() && entry.path().parent_path() == dir_)
+            left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    // What the fixture keeps beside the video: the speech stand-in, what it logs, this ffmpeg.
+    EXPECT_EQ(left, (std::vector<std::string>{"ffmpeg-full-at-mux", "runs.txt", "said.txt", "stand-in"}));
+    EXPECT_FALSE(fs::is_empty(dir_ / "cache"));
+}
+
+// A measure of the finished video that fails once the mux has replaced it leaves that video, which
+// holds its sound, and its side files; the track goes all the same.
+TEST_F(NarratedRecording, AMeasureAfterTheMuxThatFailsKeepsTheNarratedVideo) {
+    const std::string video = (dir_ / "v.mp4").string();
+    const fs::path held = dir_ / "ffmpeg-fails-at-last-measure";
+    std::ofstream(held) << "#!/bin/sh\n"
+                        << "case \" $* \" in *\" -vn \"*)\n"
+                        << "  echo 'measure failed' >&2\n"
+                        << "  exit 1;;\n"
+                        << "esac\n"
+                        << "exec ffmpeg \"$@\"\n";
+    fs::permissions(held, fs::perms::owner_all);
+    ::setenv("TALVIO_FFMPEG", held.c_str(), 1);
+    auto summary = run_tour(settings(stand_in()), video, false);
+    ::unsetenv("TALVIO_FFMPEG");
+    ASSERT_FALSE(summary);
+    EXPECT_EQ(summary.error().message, "ffmpeg failed (exit status: 1): measure failed");
+    EXPECT_NE(probe(video).find("codec_type=audio"), std::string::npos) << probe(video);
+    for (const char* side : {"v.srt", "v.vtt", "v.narration.txt", "v.chapters.txt"})
+        EXPECT_TRUE(fs::exists(dir_ / side)) << side;
+    EXPECT_FALSE(fs::exists(dir_ / "v.narration.wav"));
 }
 
 TEST_F(NarratedRecording, FrameListKeepsTheTrackAndTheMuxCommand) {

@@ -666,10 +666,14 @@ TEST(StopPipeOfARun, IsHeldByTheProgramsAlone) {
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
 
+std::string ffmpeg_held_in_the_mux(const fs::path& work);
+std::string narrated_script(const fs::path& work);
+
 struct CourseStopCase {
     const char* name;
     bool recording;  // stopped once its lesson records; else as soon as the course has its signals
     int signal;
+    bool mux = false;  // a narrated lesson, stopped while its sound is muxed into its video
 };
 
 class CourseStop : public ::testing::TestWithParam<CourseStopCase> {};
@@ -685,28 +689,44 @@ TEST_P(CourseStop, EndsTheCourseAndItsLessonInOrder) {
     const fs::path& work = folder.work;
     std::string steps;
     for (int i = 0; i < 120; ++i) steps += std::string(i ? "," : "") + R"({"action": "wait", "hold": 0.5})";
-    std::ofstream(work / "c.json") << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}},)"
-                                   << R"( "lessons": [{"id": "one", "steps": [)" << steps << "]}]}";
+    std::string narration;
+    if (c.mux) {
+        (void)narrated_script(work);  // the tone and the speech program that copies it
+        folder.env["TALVIO_FFMPEG"] = ffmpeg_held_in_the_mux(work);
+        narration = fmt::format(R"(, "narration": {{"command": ["{}", "{{wav}}"], "voice_name": "stand-in"}})",
+                                (work / "speaker").string());
+        steps = R"({"action": "narrate", "text": "Hello there.", "block": true}, "wait 200")";
+    }
+    std::ofstream(work / "c.json") << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10})"
+                                   << narration << R"(}, "lessons": [{"id": "one", "steps": [)" << steps << "]}]}";
     std::ofstream(work / "in.txt");
     tal::Process program = test::spawn(
         {TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out", (work / "o").string(), "--headless"},
         folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(wait_until_taken(program.pid(), c.signal));
-    if (c.recording) {
+    if (c.mux) {
+        ASSERT_TRUE(test::wait_for_text(work / "muxing", "muxing")) << test::read_file(work / "err.txt");
+    } else if (c.recording) {
         ASSERT_TRUE(test::wait_for_text(work / "o" / "one" / "one.log.jsonl", "\"step\":2,"))
             << test::read_file(work / "err.txt");
     }
     ASSERT_EQ(::kill(program.pid(), c.signal), 0);
-    expect_stopped(program, folder, "stopped by " + signal_name(c.signal) + " before the run ended");
+    const std::string message = "stopped by " + signal_name(c.signal) + " before the run ended\n";
+    expect_stopped(program, folder, message);
     EXPECT_EQ(test::read_file(work / "out.txt"), "");
+    // The stop's message is the last thing said, after whatever the lesson's run wrote.
+    const std::string err = test::read_file(work / "err.txt");
+    EXPECT_TRUE(err.ends_with(message)) << err;
+    EXPECT_EQ(err.find("ffmpeg"), std::string::npos) << err;
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CourseStop,
                          ::testing::Values(CourseStopCase{"while_its_lesson_records_term", true, SIGTERM},
                                            CourseStopCase{"while_its_lesson_records_quit", true, SIGQUIT},
-                                           CourseStopCase{"as_it_starts_hup", false, SIGHUP}),
+                                           CourseStopCase{"as_it_starts_hup", false, SIGHUP},
+                                           CourseStopCase{"while_its_lesson_muxes_term", true, SIGTERM, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Whether a thread of the process sleeps in a write to a pipe: the kernel's wait channel names the
@@ -980,6 +1000,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultInRun,
                                            FaultCase{"display_frames_in_the_users_folder", false, Work::FramesInOwn,
                                                      false},
                                            FaultCase{"display_mux", false, Work::Mux, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FinishStopCase {
+    const char* name;
+    bool headless;
+    bool record_stop_step;  // the script stops its recording itself; else the run's end does
+    int signal;
+};
+
+class StopWhileFinishing : public ProgramRuns<FinishStopCase> {
+protected:
+    void SetUp() override { open(GetParam().headless, true); }
+};
+
+// A stop while a narrated video is being finished (its mux under way) ends the run as stopped: the
+// programs it ended are no fault of ffmpeg's and get no line, the stop's message is the last thing
+// the run says, and nothing of the video is left.
+TEST_P(StopWhileFinishing, IsAStopAndItsMessageComesLast) {
+    const FinishStopCase& c = GetParam();
+    const fs::path& work = folder.work;
+    std::string script = narrated_script(work);
+    if (c.record_stop_step) script.replace(script.rfind("\"wait 200\""), 10, "\"wait 200\", \"record stop\"");
+    std::ofstream(work / "s.json") << script;
+    std::ofstream(work / "in.txt");
+    folder.env["TALVIO_FFMPEG"] = ffmpeg_held_in_the_mux(work);
+    std::vector<std::string> argv{
+        TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--script", (work / "s.json").string()};
+    if (c.headless) argv.push_back("--headless");
+    tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::wait_for_text(work / "muxing", "muxing")) << test::read_file(work / "err.txt");
+    ASSERT_EQ(::kill(program.pid(), c.signal), 0);
+    const std::string message = "stopped by " + signal_name(c.signal) + " before the run ended\n";
+    expect_stopped(program, folder, message);
+    const std::string out = test::read_file(work / "out.txt");
+    const std::string err = test::read_file(work / "err.txt");
+    EXPECT_EQ(out.find("\"record stop\""), std::string::npos) << out;
+    EXPECT_EQ(err.find("ffmpeg"), std::string::npos) << err;
+    EXPECT_TRUE(err.ends_with(message)) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopWhileFinishing,
+                         ::testing::Values(FinishStopCase{"headless_record_stop_step", true, true, SIGTERM},
+                                           FinishStopCase{"headless_run_end", true, false, SIGINT},
+                                           FinishStopCase{"display_record_stop_step", false, true, SIGTERM}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct EarlyStopCase {

@@ -425,6 +425,10 @@ struct Call {
         record::Recording recording = std::move(*run.recording);
         run.recording.reset();
         auto summary = record::finish_recording(std::move(recording));
+        // A stop that came while the video was being finished ends the run as stopped: what the
+        // stop ended (the encoder, a mux) failed by it, not by a fault of its own, and the stop's
+        // message is the run's last word.
+        if (int cause = stop_signal()) return stop_run(run, window, cause);
         if (!summary) {
             note_file_not_written(run);
             return fail(summary.error().message);

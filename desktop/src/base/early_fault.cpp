@@ -57,15 +57,11 @@ void read_environment(char** environment) {
     std::memcpy(first_line, line.c_str(), line.size() < sizeof first_line ? line.size() + 1 : sizeof first_line - 1);
 }
 
-// The folder a report goes to, made when it is missing: the data folder when it is usable and can
-// hold a report's name, else the fallback when that is usable; nullptr for none.
-const char* report_folder() {
-    if (data_folder_path[0] != '\0' && std::strlen(data_folder_path) + data_folder_rule::report_name_room < PATH_MAX &&
-        data_folder_rule::prepare(data_folder_path).problem == data_folder_rule::Problem::none)
-        return data_folder_path;
-    if (fallback_path[0] != '\0' && data_folder_rule::prepare(fallback_path).problem == data_folder_rule::Problem::none)
-        return fallback_path;
-    return nullptr;
+// Whether the folder can take a report: usable (made when it is missing) and short enough for a
+// report's name.
+bool takes_reports(const char* folder) {
+    return folder[0] != '\0' && std::strlen(folder) + data_folder_rule::report_name_room < PATH_MAX &&
+           data_folder_rule::prepare(folder).problem == data_folder_rule::Problem::none;
 }
 
 // The program the first stage started: a fault signal another process sends to the first stage is
@@ -77,20 +73,38 @@ constexpr int64_t report_limit_ms = 3000;
 // How long a message waits for room on standard error before it is dropped.
 constexpr int64_t message_wait_ms = 1000;
 
-// A report without a backtrace, and its line in the log.
-void write_short_report(int signal, const char* thread, const FixedText& place, const char* backtrace) {
-    const UtcTime t = fault_report::now();
+// A report without a backtrace in `folder`, and its line in the log there; one the folder could not
+// take whole (a full disk) is removed with its line. Whether it was kept.
+bool write_short_report_in(const char* folder, int signal, const char* thread, const FixedText& place,
+                           const char* backtrace, const UtcTime& t) {
     FixedText path;
-    const char* folder = report_folder();
-    const int fd = folder ? fault_report::open_report(folder, t, path) : -1;
-    if (fd < 0) return;
+    const int fd = fault_report::open_report(folder, t, path);
+    if (fd < 0) return false;
     FixedText log;
     log << folder << "/talvio.log";
-    fault_report::write_log_line(log.c_str(), log_size_limit, t, signal, thread, place, path);
-    fault_report::write_report_head(fd, first_line, "none yet", t, thread, signal, place);
-    note_report_written();
-    fault_report::write_all(fd, backtrace, std::strlen(backtrace));
-    ::close(fd);
+    bool whole = fault_report::write_report_head(fd, first_line, "none yet", t, thread, signal, place);
+    fault_report::LogMark line;
+    if (whole) {
+        line = fault_report::write_log_line(log.c_str(), log_size_limit, t, signal, thread, place, path);
+        note_report_written();
+        whole = fault_report::write_all(fd, backtrace, std::strlen(backtrace));
+    }
+    whole = ::close(fd) == 0 && whole;
+    if (!whole) {
+        ::unlink(path.c_str());
+        fault_report::take_back_log_line(log.c_str(), line);
+    }
+    return whole;
+}
+
+// The report in the data folder, else in the temporary folder's talvio/.
+void write_short_report(int signal, const char* thread, const FixedText& place, const char* backtrace) {
+    const UtcTime t = fault_report::now();
+    if (takes_reports(data_folder_path) && write_short_report_in(data_folder_path, signal, thread, place, backtrace, t))
+        return;
+    if (takes_reports(fallback_path) && write_short_report_in(fallback_path, signal, thread, place, backtrace, t))
+        return;
+    forget_report_written();
 }
 
 extern "C" void on_early_fault(int signal, siginfo_t* info, void* context) {

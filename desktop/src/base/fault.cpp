@@ -224,13 +224,17 @@ bool write_report_in(const char* folder, const char* log_file, const char* first
     const std::optional<Renderer> renderer = current_renderer();
     bool whole = fault_report::write_report_head(fd, first_line, renderer ? renderer_name(*renderer).data() : "none yet",
                                                  t, thread, signal, place);
+    fault_report::LogMark line;
     if (whole) {
-        fault_report::write_log_line(log_file, log_size_limit, t, signal, thread, place, path);
+        line = fault_report::write_log_line(log_file, log_size_limit, t, signal, thread, place, path);
         note_report_written();
         whole = write_backtrace(fd, context);
     }
     whole = ::close(fd) == 0 && whole;
-    if (!whole) ::unlink(path.c_str());
+    if (!whole) {
+        ::unlink(path.c_str());
+        fault_report::take_back_log_line(log_file, line);
+    }
     return whole;
 }
 

@@ -199,21 +199,38 @@ bool write_report_head(int fd, const char* first_line, const char* renderer, con
     return write_text(fd, head);
 }
 
-void write_log_line(const char* log_file, uintmax_t size_limit, const UtcTime& t, int signal, const char* thread,
-                    const FixedText& place, const FixedText& report) {
-    if (log_file == nullptr || log_file[0] == '\0') return;
+LogMark write_log_line(const char* log_file, uintmax_t size_limit, const UtcTime& t, int signal, const char* thread,
+                       const FixedText& place, const FixedText& report) {
+    LogMark mark;
+    if (log_file == nullptr || log_file[0] == '\0') return mark;
     struct stat st {};
     if (::lstat(log_file, &st) == 0 && S_ISREG(st.st_mode) && uintmax_t(st.st_size) > size_limit)
         (void)::unlink(log_file);
     const int fd = ::open(log_file, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                           0600);
-    if (fd < 0) return;
+    if (fd < 0) return mark;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
         FixedText line;
         line.time(t) << " signal in thread " << thread << ": " << signal_text(signal) << " (" << place.c_str()
                      << "); report " << report.c_str() << "\n";
-        write_text(fd, line);
+        const uint64_t before = uint64_t(st.st_size);
+        if (write_text(fd, line) && ::fstat(fd, &st) == 0 && uint64_t(st.st_size) >= before + line.size())
+            mark = LogMark{before, uint64_t(st.st_size)};
+        else if (::fstat(fd, &st) == 0 && uint64_t(st.st_size) > before)
+            (void)::ftruncate(fd, off_t(before));  // a line cut short says nothing true
     }
+    ::close(fd);
+    return mark;
+}
+
+void take_back_log_line(const char* log_file, const LogMark& mark) {
+    if (log_file == nullptr || log_file[0] == '\0' || mark.after <= mark.before) return;
+    const int fd = ::open(log_file, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    // Only the line as it was written: a log begun anew or written since is left as it is.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && uint64_t(st.st_size) == mark.after)
+        (void)::ftruncate(fd, off_t(mark.before));
     ::close(fd);
 }
 

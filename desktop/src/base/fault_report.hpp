@@ -63,11 +63,21 @@ int open_report(const char* folder, const UtcTime& t, FixedText& path);
 bool write_report_head(int fd, const char* first_line, const char* renderer, const UtcTime& t, const char* thread,
                        int signal, const FixedText& place);
 
+// Where a report's log line went in its log: the log's size before and after it; both 0 when it
+// was not written whole.
+struct LogMark {
+    uint64_t before = 0;
+    uint64_t after = 0;
+};
+
 // The report's line in the log file, as the log writes its lines: the time text, a blank, the text,
 // in one write; a log grown past its limit is begun anew, and a link, or a file with another name
 // elsewhere, is never written through.
-void write_log_line(const char* log_file, uintmax_t size_limit, const UtcTime& t, int signal, const char* thread,
-                    const FixedText& place, const FixedText& report);
+LogMark write_log_line(const char* log_file, uintmax_t size_limit, const UtcTime& t, int signal, const char* thread,
+                       const FixedText& place, const FixedText& report);
+// Takes the line back out of the log (for a report that was removed after it), when it is still
+// the log's last: the log never names a report that is not there.
+void take_back_log_line(const char* log_file, const LogMark& mark);
 
 // "the run crashed: the program was ended by SIGSEGV" and a line break, on standard error, within
 // about `wait_ms` (see write_within); false when it could not all be written. For SIGXFSZ, the end a

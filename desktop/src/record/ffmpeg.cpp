@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <mutex>
 #include <fcntl.h>
+#include <linux/falloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -185,25 +187,25 @@ EncoderErrors::~EncoderErrors() {
 }
 
 EncoderErrors EncoderErrors::begin() {
+    // In memory, not in a folder: a full temporary folder would take none of ffmpeg's words, and
+    // they are what says why it failed. ffmpeg opens it by its name under /proc.
     EncoderErrors errors;
-    std::string folder = tal::children_temp_folder();
-    if (folder.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
-    }
-    std::string name = folder + "/ffmpeg-errors.XXXXXX";
-    const int fd = ::mkstemp(name.data());
+    const int fd = ::memfd_create("ffmpeg-errors", MFD_CLOEXEC);
     if (fd < 0) return errors;
-    (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const std::string name = fmt::format("/proc/{}/fd/{}", ::getpid(), fd);
+    struct stat by_name {
+    }, own{};
+    if (::stat(name.c_str(), &by_name) != 0 || ::fstat(fd, &own) != 0 || by_name.st_ino != own.st_ino ||
+        by_name.st_dev != own.st_dev) {
+        ::close(fd);
+        return errors;
+    }
     errors.m_fd = fd;
-    errors.m_name = std::move(name);
+    errors.m_name = name;
     return errors;
 }
 
-void EncoderErrors::drop_name() {
-    if (!m_name.empty()) ::unlink(m_name.c_str());
-    m_name.clear();
-}
+void EncoderErrors::drop_name() { m_name.clear(); }
 
 void EncoderErrors::pass_on() {
     if (m_fd < 0) return;
@@ -217,6 +219,9 @@ void EncoderErrors::pass_on() {
         if (m_text.size() > tal::kept_output_bytes) m_text.erase(0, m_text.size() - tal::kept_output_bytes);
     }
     std::fflush(stderr);
+    // What was passed on takes no more memory, however much ffmpeg writes over a long recording.
+    if (const off_t read_to = ::lseek(m_fd, 0, SEEK_CUR); read_to > 0)
+        (void)::fallocate(m_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, read_to);
 }
 
 UnfinishedVideo::UnfinishedVideo(std::string path) : m_path(std::move(path)) {
@@ -321,9 +326,14 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
                                     std::chrono::milliseconds limit) {
     FfmpegRun run = TRY(run_ffmpeg_pass(program, arguments, limit));
     if (run.timed_out) return tal::other_error(fmt::format(msg::failed, timed_out_text(limit), run.last_line()));
+    // The line that names why a write failed is seldom ffmpeg's last ("Error initializing output
+    // stream" follows "No space left on device"): the cause is named wherever it stands.
+    const auto cause = ffmpeg_write_failure(run.err);
     if (!run.status.success())
-        return tal::other_error(fmt::format(msg::failed, tal::describe_exit(run.status), run.last_line()));
-    if (auto cause = ffmpeg_write_failure(run.err)) return tal::other_error(fmt::format(msg::failed, *cause, run.last_line()));
+        return tal::other_error(fmt::format(
+            msg::failed, cause ? tal::describe_exit(run.status) + "; " + *cause : tal::describe_exit(run.status),
+            run.last_line()));
+    if (cause) return tal::other_error(fmt::format(msg::failed, *cause, run.last_line()));
     return std::move(run.err);
 }
 

@@ -101,9 +101,10 @@ private:
 // it has ended its encoders (tal::kill_started_children): no part of a video is left behind.
 void remove_unfinished_videos();
 
-// An encoder's error output: kept in a file without a name (in the children's temporary folder)
-// and passed on to this program's standard error as it comes, so that its words can be read once
-// the encoder has ended. Without room for that file, the encoder writes to standard error itself.
+// An encoder's error output: kept in a file in memory (never in a folder a full disk could refuse
+// it) and passed on to this program's standard error as it comes, so that its words can be read
+// once the encoder has ended. Where no such file can be had, the encoder writes to standard error
+// itself.
 class EncoderErrors {
 public:
     EncoderErrors() = default;
@@ -113,7 +114,7 @@ public:
     EncoderErrors& operator=(const EncoderErrors&) = delete;
     ~EncoderErrors();
     static EncoderErrors begin();
-    // The name ffmpeg opens; empty when there is no file. Taken away (unlinked) once ffmpeg has it.
+    // The name ffmpeg opens; empty when there is no file. Forgotten once ffmpeg has it.
     const std::string& name() const { return m_name; }
     void drop_name();
     // Passes what ffmpeg wrote since the last call on to standard error, keeping its tail.

@@ -164,7 +164,7 @@ std::string normalise_filter(float target, const std::array<double, 5>& m) {
 
 tal::Result<std::optional<double>> mix_narration(const std::string& program, const std::string& video_path,
                                                  const std::string& track_path, std::optional<float> target,
-                                                 double video_seconds, const FfmpegLimits& limits) {
+                                                 double video_seconds, const FfmpegLimits& limits, bool* muxed) {
     // The mux gets a name nobody can have planted a link under, and is moved over the video only
     // while it still holds the file begun here: the video is never a link.
     const std::string mux_name = mux_path(video_path);
@@ -215,6 +215,7 @@ tal::Result<std::optional<double>> mix_narration(const std::string& program, con
     std::string problem = mux.place();
     listed.release();
     if (!problem.empty()) return tal::other_error(fmt::format(msg::could_not_replace, video_path, problem));
+    if (muxed) *muxed = true;
     if (!measure_after) return std::optional<double>();
     const std::string out = TRY(run_ffmpeg(program,
                                            {"-hide_banner", "-nostats", "-i", video_arg, "-vn", "-af",

@@ -44,8 +44,11 @@ std::string normalise_filter(float target, const std::array<double, 5>& measured
 // Muxes the track into the video (which it replaces), normalised to `target` when given: then the
 // result is the finished video's integrated loudness, or none when the track measured silent
 // (not finite), which is muxed only resampled. Each ffmpeg pass is held to `limits` for the video.
+// `muxed`, when given, tells whether the video was replaced, so that a failure after that (the
+// finished video's measure) is known not to have left the silent one.
 tal::Result<std::optional<double>> mix_narration(const std::string& program, const std::string& video_path,
                                                  const std::string& track_path, std::optional<float> target,
-                                                 double video_seconds, const FfmpegLimits& limits = {});
+                                                 double video_seconds, const FfmpegLimits& limits = {},
+                                                 bool* muxed = nullptr);
 
 }  // namespace talvio::record

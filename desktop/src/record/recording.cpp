@@ -78,6 +78,36 @@ std::optional<std::string> write_png(const fs::path& file, const uint8_t* pixels
     return error;
 }
 
+// The files of a narrated video until its narration is in: listed as unfinished, so that a run
+// ended meanwhile removes them, and removed here when the finish fails. A video without the
+// narration asked for is no finished video, whatever name it has.
+class SilentVideo {
+public:
+    SilentVideo() = default;
+    SilentVideo(const SilentVideo&) = delete;
+    SilentVideo& operator=(const SilentVideo&) = delete;
+    ~SilentVideo() {
+        if (m_kept) return;
+        std::error_code ec;
+        for (const std::string& path : m_paths) fs::remove(path, ec);
+    }
+    void add(const std::string& path) {
+        m_paths.push_back(path);
+        m_listed.emplace_back(path);
+    }
+    bool empty() const { return m_paths.empty(); }
+    // The video is finished: its files stay.
+    void keep() {
+        m_kept = true;
+        for (UnfinishedVideo& listed : m_listed) listed.release();
+    }
+
+private:
+    std::vector<std::string> m_paths;
+    std::vector<UnfinishedVideo> m_listed;
+    bool m_kept = false;
+};
+
 tal::Result<void> write_to_list(Recording& rec, FrameList& list, const std::vector<uint8_t>& frame, uint64_t hash) {
     if (list.pending && list.pending->first == hash) {
         ++list.pending->second;
@@ -269,30 +299,33 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
         TRY(finish_encoder(*pipe, rec.ffmpeg_limits.for_video(seconds)));
         // A narrated video is silent until its narration is mixed in: until then, a run stopped or
         // ended by a fault removes it and its side files, so that no silent video is left looking
-        // like the finished one. A mix that fails leaves them, as every file written before it.
-        std::vector<UnfinishedVideo> silent_parts;
-        if (!rec.narration_clips.empty()) silent_parts.emplace_back(pipe->path);
+        // like the finished one, and a finish that fails removes them, with the track.
+        SilentVideo silent;
+        if (!rec.narration_clips.empty()) silent.add(pipe->path);
         summary.add("file", Value::string(pipe->path));
-        TRY(write_side_files(rec, pipe->path, summary));
-        if (!silent_parts.empty()) {
+        auto sides = write_side_files(rec, pipe->path, summary);
+        if (!silent.empty()) {
             std::error_code ec;
             for (std::string_view extension : {"srt", "vtt", "chapters.txt", "narration.txt"})
                 if (const std::string side = side_file_path(pipe->path, extension); fs::exists(side, ec))
-                    silent_parts.emplace_back(side);
+                    silent.add(side);
         }
+        if (!sides) return sides.error();
         auto track = TRY(write_narration_track(rec, pipe->path));
         if (track) {
-            // The track only feeds the mux: a run ended meanwhile removes it. After a failed mix it
-            // stays, as every file written before the failure does.
-            UnfinishedVideo listed_track(*track);
+            // The track only feeds the mux: it goes after it, whether the mux worked or not.
+            silent.add(*track);
             std::optional<std::string> program = TRY(find_ffmpeg(rec.ffmpeg_limits.probe));
             if (!program) return tal::other_error(std::string(msg::ffmpeg_gone));
-            auto loudness = TRY(
-                mix_narration(*program, pipe->path, *track, rec.narration.loudness_target, seconds, rec.ffmpeg_limits));
+            bool muxed = false;
+            auto mixed = mix_narration(*program, pipe->path, *track, rec.narration.loudness_target, seconds,
+                                       rec.ffmpeg_limits, &muxed);
             std::error_code ec;
             fs::remove(*track, ec);
-            listed_track.release();
-            for (UnfinishedVideo& part : silent_parts) part.release();
+            // Once the mux has replaced it, the video is the narrated one, whatever became of the
+            // measure after it.
+            if (muxed) silent.keep();
+            auto loudness = TRY(std::move(mixed));
             Value audio = Value::object();
             audio.add("codec", Value::string("aac"));
             audio.add("rate", Value::number(int64_t(48000)));
@@ -302,6 +335,7 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
             audio.add("loudness_lufs", loudness ? Value::number(std::round(*loudness * 10.0) / 10.0) : Value::null());
             summary.add("audio", std::move(audio));
         }
+        silent.keep();
     } else if (auto* list = std::get_if<FrameList>(&sink)) {
         TRY(write_side_files(rec, list->path, summary));
         if (auto track = TRY(write_narration_track(rec, list->path))) {

@@ -138,7 +138,8 @@ void add_chapter(Recording& rec, std::string_view title);
 // else is in it.
 void abandon_recording(Recording rec);
 
-// Completes the video and returns its summary; the recording is gone either way.
+// Completes the video and returns its summary; the recording is gone either way. A narrated video
+// whose sound cannot be put in leaves nothing: no silent video, side files or narration track.
 tal::Result<tal::json::Value> finish_recording(Recording rec);
 
 // The frame list's command that muxes a narration track into the video, run inside the frames folder.
