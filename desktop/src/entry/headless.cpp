@@ -14,12 +14,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fmt/format.h>
 #include <sstream>
 
 #include "base/stop_pipe.hpp"
 #include "base/stop.hpp"
+#include "base/cpu_limit.hpp"
 #include "base/early_fault.hpp"
 #include "base/end_at_once.hpp"
 #include "base/fault_report.hpp"
@@ -41,6 +43,7 @@ namespace msg {
 constexpr std::string_view no_own_path = "--headless cannot find the program's own executable\n";
 constexpr std::string_view no_xvfb = "--headless needs xvfb-run (package xvfb) when there is no display: {}\n";
 constexpr auto crashed = "the run crashed: the program was ended by {}\n";
+constexpr auto temp_unusable = "--headless cannot write in the temporary folder {} (TMPDIR): {}\n";
 }  // namespace msg
 
 namespace {
@@ -282,14 +285,21 @@ public:
             return exit_failure;
         case RunEnd::Crashed: {
             const std::optional<int> signal = signal_of_shell_status(m_status);
+            // A CPU time limit is no defect: it is named, and no report is written. What the
+            // program used comes to this process's count of its children once xvfb-run is reaped.
+            struct rusage used {};
+            if (signal && ::getrusage(RUSAGE_CHILDREN, &used) == 0 && ended_by_cpu_limit(*signal, used)) {
+                tal::write_error_lines(cpu_limit_message);
+                remove_what_ended_processes_kept();
+                return exit_failure;
+            }
             // A file-size limit is said as such (write_crash_message gives its own message for it).
             if (signal == SIGXFSZ) (void)fault_report::write_crash_message(SIGXFSZ, 2000);
             else tal::write_error_lines(fmt::format(msg::crashed, signal ? signal_name(*signal) : "a signal"));
             // A program ended where it could not report it (SIGKILL, a fault its handler never saw)
             // leaves the report and the removal of what it was making to this process.
             const int reporter = report_written_by();
-            if (signal && (reporter == 0 || reporter == ::getpid()))
-                report_end_seen_from_outside(*signal, false, true);
+            if (signal && (reporter == 0 || reporter == ::getpid())) report_end_seen_from_outside(*signal, false, true);
             remove_what_ended_processes_kept();
             return exit_failure;
         }
@@ -524,6 +534,29 @@ private:
     std::vector<ServerLeftovers> m_leftovers;
 };
 
+// Why xvfb-run could not keep its folder and files where it is sent (the run's own folder, or the
+// temporary folder when that could not be made): a folder with a little written in it is made and
+// removed again; empty when that worked.
+std::string temp_folder_refusal(const std::string& where) {
+    std::string folder = where + "/talvio-probe.XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) return std::strerror(errno);
+    std::string reason;
+    const std::string file = folder + "/probe";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+    } else {
+        // As much as xvfb-run's authority file and the server's first files take.
+        const std::string some(4096, ' ');
+        const ssize_t n = ::write(fd, some.data(), some.size());
+        if (n != ssize_t(some.size())) reason = n < 0 ? std::strerror(errno) : std::strerror(ENOSPC);
+        if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+        (void)::unlink(file.c_str());
+    }
+    (void)::rmdir(folder.c_str());
+    return reason;
+}
+
 }  // namespace
 
 std::vector<std::string> xvfb_command(const std::string& program_path, const std::vector<std::string>& args) {
@@ -601,6 +634,19 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     // server's lock file made, and waits on its signals, can tell when its turn is over.
     DisplayPickTurn turn;
     if (locks >= 0 && signals >= 0) turn = DisplayPickTurn::wait(display_pick_patience, {signals, parent_pipe});
+    // A temporary folder that takes nothing is said in the program's own words, before xvfb-run
+    // fails on it with its own.
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string user_folder = tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+        const std::optional<fs::path> own = current_run_folder();
+        const std::string refusal = temp_folder_refusal(own ? own->string() : user_folder);
+        if (!refusal.empty()) {
+            if (locks >= 0) ::close(locks);
+            tal::write_error_lines(fmt::format(msg::temp_unusable, user_folder, refusal));
+            return exit_unusable;
+        }
+    }
     // xvfb-run is looked up on the PATH; the program itself goes by its full path.
     const std::vector<std::string> command = xvfb_command(*self, args);
     auto child = tal::Process::start(command, options);
@@ -610,8 +656,8 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
         if (std::optional<Shortage> shortage = shortage_in(child.error().message))
             tal::write_error_lines(shortage_message(*shortage));
         else
-            tal::write_error_lines(fmt::format(
-                msg::no_xvfb, tal::error_reason(child.error().message, "cannot start " + command.front())));
+            tal::write_error_lines(
+                fmt::format(msg::no_xvfb, tal::error_reason(child.error().message, "cannot start " + command.front())));
         return exit_unusable;
     }
     if (signals < 0) {
@@ -624,10 +670,9 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     // Should this process be killed, the one that outlives it ends xvfb-run's session (the server and
     // the program under it) before it removes the folder xvfb-run keeps its own in.
     const int session_slot = keep_group_for_ending(child->pid());
-    const int status =
-        Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe, *self, locks, note,
-                std::move(turn))
-            .run();
+    const int status = Restart(*child, signals, stop_pipe ? &*stop_pipe : nullptr, taken, parent_pipe, *self, locks,
+                               note, std::move(turn))
+                           .run();
     forget_for_removal(session_slot);
     pass_stops_to(-1);
     ::close(signals);
