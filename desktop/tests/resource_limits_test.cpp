@@ -1,6 +1,7 @@
-// Ends under limits: a run whose limits leave no room for it (memory, file descriptors, processes),
-// a run whose threads are used up by the user's other processes, a program stuck after a stop, and a
-// course whose own program is killed while a lesson records. Each ends at once with a message that
+// Ends under limits: a run whose limits leave no room for it (address space, data segment, file
+// descriptors, processes; a driven run and the window alike), a run that uses up its CPU time, a run
+// whose threads are used up by the user's other processes, a temporary folder that takes nothing, a
+// program stuck after a stop, and a course whose own program is killed while a lesson records. Each ends at once with a message that
 // names what ran out (or what happened), a status other than 0, and leaves nothing behind: no
 // hidden video, nothing in the temporary folder (talvio-run.*, talvio-stop.*), no lock or socket of
 // an X server, no process.
