@@ -434,8 +434,8 @@ void end_groups_of_ended_processes(int64_t limit_ms) {
 }
 
 namespace {
-// The process that made the ledger this one shares; 0 for none.
-pid_t ledger_maker = 0;
+// Whether the ledger this one shares was made by its parent (the first stage).
+bool ledger_from_parent = false;
 }  // namespace
 
 bool share_ledger(const char* path) noexcept {
@@ -450,13 +450,10 @@ bool share_ledger(const char* path) noexcept {
     if (memory == MAP_FAILED) return false;
     ledger = static_cast<Ledger*>(memory);
     // The first stage hands out its ledger as one of its own descriptors: "/proc/<pid>/fd/<n>".
-    constexpr char proc[] = "/proc/";
-    if (std::strncmp(path, proc, sizeof proc - 1) == 0) {
-        long pid = 0;
-        for (const char* at = path + sizeof proc - 1; *at >= '0' && *at <= '9' && pid < (1L << 30); ++at)
-            pid = pid * 10 + (*at - '0');
-        ledger_maker = pid_t(pid);
-    }
+    fault_report::FixedText parents;
+    parents << "/proc/";
+    parents.digits(::getppid(), 1) << "/fd/";
+    ledger_from_parent = std::strncmp(path, parents.c_str(), parents.size()) == 0;
     // The entry as the processes this one starts inherit it: they are found by it.
     fault_report::FixedText text;
     text << ledger_variable << "=" << path;
@@ -466,7 +463,7 @@ bool share_ledger(const char* path) noexcept {
 
 size_t ledger_size() noexcept { return sizeof(Ledger); }
 
-bool ledger_made_by_parent() noexcept { return ledger_maker > 0 && ledger_maker == ::getppid(); }
+bool ledger_made_by_parent() noexcept { return ledger_from_parent; }
 
 bool make_shared_ledger(char* entry, size_t room) noexcept {
     const int fd = int(::syscall(SYS_memfd_create, "talvio-ledger", MFD_CLOEXEC));

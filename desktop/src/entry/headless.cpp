@@ -272,6 +272,17 @@ public:
         // gives 128 and the signal, or its own cleanup's status when that failed (a server gone).
         std::error_code ec;
         facts.program_ended_unannounced = m_program_ran && m_end_note && !fs::exists(*m_end_note, ec);
+        // A CPU time limit is no defect, whatever else ended with the program (its server, under the
+        // same limit): it is named, and no report is written. What the program used comes to this
+        // process's count of its children once xvfb-run is reaped.
+        if (const std::optional<int> signal = signal_of_shell_status(m_status); !m_stop && signal) {
+            struct rusage used {};
+            if (::getrusage(RUSAGE_CHILDREN, &used) == 0 && ended_by_cpu_limit(*signal, used)) {
+                tal::write_error_lines(cpu_limit_message);
+                remove_what_ended_processes_kept();
+                return exit_failure;
+            }
+        }
         switch (judge_run_end(facts)) {
         case RunEnd::Stopped:
             // A stop passed on by the run that started this one is that run's to report.
@@ -285,14 +296,6 @@ public:
             return exit_failure;
         case RunEnd::Crashed: {
             const std::optional<int> signal = signal_of_shell_status(m_status);
-            // A CPU time limit is no defect: it is named, and no report is written. What the
-            // program used comes to this process's count of its children once xvfb-run is reaped.
-            struct rusage used {};
-            if (signal && ::getrusage(RUSAGE_CHILDREN, &used) == 0 && ended_by_cpu_limit(*signal, used)) {
-                tal::write_error_lines(cpu_limit_message);
-                remove_what_ended_processes_kept();
-                return exit_failure;
-            }
             // A file-size limit is said as such (write_crash_message gives its own message for it).
             if (signal == SIGXFSZ) (void)fault_report::write_crash_message(SIGXFSZ, 2000);
             else tal::write_error_lines(fmt::format(msg::crashed, signal ? signal_name(*signal) : "a signal"));
