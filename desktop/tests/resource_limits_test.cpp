@@ -1,14 +1,14 @@
 // Ends under limits: a run whose limits leave no room for it (address space, data segment, file
 // descriptors, processes; a driven run and the window alike), a run that uses up its CPU time, a run
 // whose threads are used up by the user's other processes, a temporary folder that takes nothing, a
-// program stuck after a stop, and a course whose own program is killed while a lesson records. Each ends at once with a message that
-// names what ran out (or what happened), a status other than 0, and leaves nothing behind: no
-// hidden video, nothing in the temporary folder (talvio-run.*, talvio-stop.*), no lock or socket of
-// an X server, no process.
+// program stuck after a stop, and a course whose own program is killed while a lesson records. Each ends at once with a
+// message that names what ran out (or what happened), a status other than 0, and leaves nothing behind: no hidden
+// video, nothing in the temporary folder (talvio-run.*, talvio-stop.*), no lock or socket of an X server, no process.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -365,6 +365,38 @@ TEST(ReadOnlyTemporaryFolder, IsNamedBeforeTheVirtualServerStarts) {
     for (pid_t pid : left) ::kill(pid, SIGKILL);
     EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+// The memory floor grows with the processors the encoder starts its threads by.
+TEST(MemoryFloor, GrowsWithTheProcessors) {
+    struct Row {
+        long processors, mib;
+    };
+    for (const Row& row : {Row{0, 1280}, Row{1, 1280}, Row{6, 1280}, Row{7, 1328}, Row{15, 1968}, Row{64, 5888}})
+        EXPECT_EQ(talvio::least_memory_mib(row.processors), row.mib) << row.processors;
+}
+
+// A data segment limit is the one a shortage names when it is the memory limit set.
+TEST(ShortageMessage, NamesTheDataSegmentLimitWhenItIsSet) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory counts as data: under any data limit its allocator fails.
+    GTEST_SKIP() << "the sanitizer's runtime needs more than this limit leaves";
+#endif
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_DATA, &before), 0);
+    struct rlimit space {};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &space), 0);
+    if (space.rlim_cur != RLIM_INFINITY) GTEST_SKIP() << "an address space limit is set on the tests";
+    struct rlimit data = before;
+    data.rlim_cur = std::min<rlim_t>(before.rlim_max, rlim_t(1) << 44);
+    if (data.rlim_cur == RLIM_INFINITY) GTEST_SKIP() << "no data segment limit can be set";
+    ASSERT_EQ(::setrlimit(RLIMIT_DATA, &data), 0);
+    const std::string thread = talvio::shortage_message(talvio::Shortage::thread);
+    const std::string process = talvio::shortage_message(talvio::Shortage::process);
+    ASSERT_EQ(::setrlimit(RLIMIT_DATA, &before), 0);
+    EXPECT_NE(thread.find("the data segment limit (ulimit -d)"), std::string::npos) << thread;
+    EXPECT_EQ(thread.find("ulimit -v"), std::string::npos) << thread;
+    EXPECT_NE(process.find("the data segment limit (ulimit -d)"), std::string::npos) << process;
 }
 
 TEST(ShortageIn, TellsWhatRanOutFromTheSystemsWords) {
