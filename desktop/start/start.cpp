@@ -39,6 +39,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "base/cpu_limit.hpp"
 #include "base/early_fault.hpp"
 #include "base/end_at_once.hpp"
 #include "base/fault_report.hpp"
@@ -170,6 +171,8 @@ int64_t monotonic_ms() {
 // on to it.
 int stop_ended_by_force = 0;
 bool stop_passed_on = false;
+// What the program used, its own and its waited-for programs' (the CPU time limit's count).
+struct rusage program_usage {};
 
 // Waits for the program's end, passing the stops on; its wait status, or -1 with errno set when it
 // cannot be waited for. Every wait is bounded: the program's end is looked for each second even
@@ -186,7 +189,7 @@ int keep(pid_t program, int64_t bound_ms) {
     int64_t stopped_at = 0;
     for (;;) {
         int status = 0;
-        const pid_t ended = ::waitpid(program, &status, WNOHANG);
+        const pid_t ended = ::wait4(program, &status, WNOHANG, &program_usage);
         if (ended == program) return status;
         if (ended < 0 && errno != EINTR) return -1;
         if (stopping && stop_ended_by_force == 0 && monotonic_ms() - stopped_at >= bound_ms) {
@@ -230,6 +233,14 @@ void after_signal_end(pid_t program, int signal) {
     end_and_remove_what_the_program_left();
     if (fault && talvio::crash_message_said_by() != program)
         (void)talvio::fault_report::write_crash_message(signal, message_wait_ms);
+}
+
+// The program used up its CPU time: no defect, and no report. What it started is ended and what it
+// was making removed, as after any end it could not report; the message names the limit.
+[[noreturn]] void after_cpu_limit() {
+    end_and_remove_what_the_program_left();
+    say(talvio::cpu_limit_message);
+    ::_exit(1);
 }
 
 // The program did not end within its bound after a stop and was killed: what it left is ended and
@@ -343,6 +354,8 @@ int main(int, char** argv, char** environment) {
                     }
                     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && stop_ended_by_force != 0)
                         after_stop_by_force(stop_ended_by_force, bound_ms);
+                    if (WIFSIGNALED(status) && talvio::ended_by_cpu_limit(WTERMSIG(status), program_usage))
+                        after_cpu_limit();
                     if (WIFSIGNALED(status)) after_signal_end(program, WTERMSIG(status));
                     // A stopped program that ended by its own rules may have had to kill what it ran
                     // (a course, a lesson that did not end within its grace): what that was making

@@ -266,8 +266,15 @@ TEST_F(AppTest, ThreadThatCannotStartDeliversTheAbortedResult) {
     EXPECT_EQ(std::get<Computed>(results[0]).answer.message,
               "This computation stopped unexpectedly. Try other inputs.");
     EXPECT_TRUE(result_is_current(app, results[0]));
-    EXPECT_EQ(std::get<NotReadNotice>(std::get<QuestionRead>(results[1]).reading).message,
-              "Reading this question stopped unexpectedly. Try other words.");
+    // A question without a thread to read it is no defect of the reading: the notice names the limit.
+    const NotReadNotice& notice = std::get<NotReadNotice>(std::get<QuestionRead>(results[1]).reading);
+    EXPECT_TRUE(
+        notice.message.starts_with("This question could not be read because the run could not start a "
+                                   "thread: raise the "))
+        << notice.message;
+    EXPECT_NE(notice.message.find("(ulimit -"), std::string::npos) << notice.message;
+    EXPECT_TRUE(notice.message.ends_with(").")) << notice.message;
+    EXPECT_TRUE(notice.closest.empty());
     auto lines = log();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "a worker thread did not start: cannot start a thread: Resource temporarily unavailable");

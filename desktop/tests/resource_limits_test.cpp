@@ -1,13 +1,14 @@
-// Ends under limits: a run whose limits leave no room for it (memory, file descriptors, processes),
-// a run whose threads are used up by the user's other processes, a program stuck after a stop, and a
-// course whose own program is killed while a lesson records. Each ends at once with a message that
-// names what ran out (or what happened), a status other than 0, and leaves nothing behind: no
-// hidden video, nothing in the temporary folder (talvio-run.*, talvio-stop.*), no lock or socket of
-// an X server, no process.
+// Ends under limits: a run whose limits leave no room for it (address space, data segment, file
+// descriptors, processes; a driven run and the window alike), a run that uses up its CPU time, a run
+// whose threads are used up by the user's other processes, a temporary folder that takes nothing, a
+// program stuck after a stop, and a course whose own program is killed while a lesson records. Each ends at once with a
+// message that names what ran out (or what happened), a status other than 0, and leaves nothing behind: no hidden
+// video, nothing in the temporary folder (talvio-run.*, talvio-stop.*), no lock or socket of an X server, no process.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,18 +68,22 @@ void give_to(const fs::path& folder, uid_t uid) {
 }
 
 enum class Limit {
-    Memory,        // ulimit -v of 512 MiB
+    Memory,        // ulimit -v or ulimit -d below the floor
     Descriptors,   // ulimit -n 5
-    Processes,     // ulimit -u 4, as an ordinary user
+    Processes,     // ulimit -u below the floor, as an ordinary user
     ThreadsTaken,  // ulimit -u 64, as an ordinary user whose other processes hold all but a few
+    CpuTime,       // ulimit -t, reached while the run goes on
 };
 
 struct LimitCase {
     const char* name;
     Limit limit;
+    const char* option;  // prlimit's option that sets it
     bool headless;
+    bool window;                     // the window, not a driven run
     int status;                      // the run's exit status
     std::vector<const char*> words;  // in the message on standard error
+    bool one_line = true;            // the message is all that is said
 };
 
 constexpr int threads_limit = 64;
@@ -124,17 +129,15 @@ protected:
 TEST_P(EndUnderLimit, EndsAtOnceNamingTheLimitAndLeavesNothing) {
     const LimitCase& c = GetParam();
     const fs::path& work = folder.work;
-    std::ofstream(work / "in.txt") << "home\nwait 100\nhome\n";
-    std::vector<std::string> program{TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control"};
+    // A CPU time limit is reached while the run goes on: it draws its window all the while.
+    std::string input = "home\nwait 100\nhome\n";
+    if (c.limit == Limit::CpuTime)
+        for (int i = 0; i < 60; ++i) input += "wait 500\n";
+    std::ofstream(work / "in.txt") << input;
+    std::vector<std::string> program{TALVIO_PROGRAM, "--renderer", "glow"};
+    if (!c.window) program.insert(program.end(), {"--out", work.string(), "--control"});
     if (c.headless) program.push_back("--headless");
-    std::vector<std::string> argv{"prlimit"};
-    switch (c.limit) {
-    case Limit::Memory: argv.push_back("--as=536870912"); break;
-    case Limit::Descriptors: argv.push_back("--nofile=5"); break;
-    case Limit::Processes: argv.push_back("--nproc=4"); break;
-    case Limit::ThreadsTaken: argv.push_back("--nproc=" + std::to_string(threads_limit)); break;
-    }
-    argv.push_back("--");
+    std::vector<std::string> argv{"prlimit", c.option, "--"};
     argv.insert(argv.end(), program.begin(), program.end());
     if (user) {
         give_to(work, *user);
@@ -158,9 +161,17 @@ TEST_P(EndUnderLimit, EndsAtOnceNamingTheLimitAndLeavesNothing) {
     EXPECT_EQ((*ended)->code, c.status);
     const std::string out = read_file(work / "out.txt");
     const std::string err = read_file(work / "err.txt");
-    // No line stands answered as if the run had gone on.
-    EXPECT_EQ(out.find("\"ok\":true"), std::string::npos) << out;
+    // No line stands answered as if the run had gone on; past a CPU time limit, none after it.
+    if (c.limit != Limit::CpuTime) {
+        EXPECT_EQ(out.find("\"ok\":true"), std::string::npos) << out;
+    } else {
+        EXPECT_EQ(out.find("\"step\":63,"), std::string::npos) << out;
+    }
     for (const char* word : c.words) EXPECT_NE(err.find(word), std::string::npos) << word << " in: " << err;
+    if (c.one_line) {
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(err.ends_with("\n")) << err;
+    }
     EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
     EXPECT_EQ(err.find("could not open its window"), std::string::npos) << err;
     EXPECT_EQ(err.find("needs xvfb-run"), std::string::npos) << err;
@@ -175,28 +186,218 @@ TEST_P(EndUnderLimit, EndsAtOnceNamingTheLimitAndLeavesNothing) {
     RecordProperty("seconds", std::to_string(seconds));
 }
 
+// The memory floor depends on the processors the run may use; the rows name the limit given.
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndUnderLimit,
     ::testing::Values(
-        LimitCase{"display_memory", Limit::Memory, false, 2, {"ulimit -v", "2048 MiB of memory", "is 512 MiB"}},
-        LimitCase{"headless_memory", Limit::Memory, true, 2, {"ulimit -v", "2048 MiB of memory"}},
-        LimitCase{"display_five_descriptors", Limit::Descriptors, false, 2, {"file descriptors", "ulimit -n", "is 5"}},
-        LimitCase{"headless_five_descriptors", Limit::Descriptors, true, 2, {"file descriptors", "ulimit -n"}},
-        LimitCase{"display_four_processes", Limit::Processes, false, 2, {"processes and threads", "ulimit -u", "is 4"}},
-        LimitCase{"headless_four_processes", Limit::Processes, true, 2, {"processes and threads", "ulimit -u"}},
-        LimitCase{"display_threads_taken_by_other_processes",
-                  Limit::ThreadsTaken,
+        LimitCase{"display_memory",
+                  Limit::Memory,
+                  "--as=536870912",
+                  false,
+                  false,
+                  2,
+                  {"ulimit -v", "MiB of memory", "is 512 MiB"}},
+        LimitCase{"headless_memory", Limit::Memory, "--as=536870912", true, false, 2, {"ulimit -v", "MiB of memory"}},
+        LimitCase{"display_data_256_mib",
+                  Limit::Memory,
+                  "--data=268435456",
+                  false,
+                  false,
+                  2,
+                  {"data segment limit (ulimit -d)", "MiB of memory", "is 256 MiB"}},
+        LimitCase{"headless_data_256_mib",
+                  Limit::Memory,
+                  "--data=268435456",
+                  true,
+                  false,
+                  2,
+                  {"data segment limit (ulimit -d)", "is 256 MiB"}},
+        LimitCase{"display_data_512_mib",
+                  Limit::Memory,
+                  "--data=536870912",
+                  false,
+                  false,
+                  2,
+                  {"data segment limit (ulimit -d)", "is 512 MiB"}},
+        LimitCase{"headless_data_512_mib",
+                  Limit::Memory,
+                  "--data=536870912",
+                  true,
+                  false,
+                  2,
+                  {"data segment limit (ulimit -d)", "is 512 MiB"}},
+        LimitCase{"display_five_descriptors",
+                  Limit::Descriptors,
+                  "--nofile=5",
+                  false,
+                  false,
+                  2,
+                  {"file descriptors", "ulimit -n", "is 5"}},
+        LimitCase{"headless_five_descriptors",
+                  Limit::Descriptors,
+                  "--nofile=5",
+                  true,
+                  false,
+                  2,
+                  {"file descriptors", "ulimit -n"}},
+        LimitCase{"display_four_processes",
+                  Limit::Processes,
+                  "--nproc=4",
+                  false,
+                  false,
+                  2,
+                  {"processes and threads", "ulimit -u", "is 4"}},
+        LimitCase{"headless_four_processes",
+                  Limit::Processes,
+                  "--nproc=4",
+                  true,
+                  false,
+                  2,
+                  {"processes and threads", "ulimit -u"}},
+        // The window starts its threads and programs as a driven run does, and is held to the same floor.
+        LimitCase{"window_eight_processes",
+                  Limit::Processes,
+                  "--nproc=8",
+                  false,
+                  true,
+                  2,
+                  {"processes and threads", "ulimit -u", "is 8"}},
+        LimitCase{"window_data_256_mib",
+                  Limit::Memory,
+                  "--data=268435456",
+                  false,
+                  true,
+                  2,
+                  {"data segment limit (ulimit -d)", "is 256 MiB"}},
+        // The hard limit alone kills by SIGKILL; the soft one sends SIGXCPU. Neither is a crash.
+        LimitCase{"display_cpu_time_hard",
+                  Limit::CpuTime,
+                  "--cpu=2",
+                  false,
                   false,
                   1,
-                  {"the run could not start a thread", "ulimit -u"}},
+                  {"the run ran out of CPU time: raise the CPU time limit (ulimit -t)"}},
+        LimitCase{"headless_cpu_time_hard",
+                  Limit::CpuTime,
+                  "--cpu=2",
+                  true,
+                  false,
+                  1,
+                  {"the run ran out of CPU time: raise the CPU time limit (ulimit -t)"}},
+        LimitCase{"display_cpu_time_soft",
+                  Limit::CpuTime,
+                  "--cpu=2:unlimited",
+                  false,
+                  false,
+                  1,
+                  {"the run ran out of CPU time: raise the CPU time limit (ulimit -t)"}},
+        LimitCase{"headless_cpu_time_soft",
+                  Limit::CpuTime,
+                  "--cpu=2:unlimited",
+                  true,
+                  false,
+                  1,
+                  {"the run ran out of CPU time: raise the CPU time limit (ulimit -t)"}},
+        // A hard limit of one second leaves the run no second of its own to end in: SIGKILL ends it,
+        // and the process that outlives it tells the limit from the CPU time used. Under xvfb-run
+        // its shell says "Killed" first.
+        LimitCase{"display_cpu_time_one_second",
+                  Limit::CpuTime,
+                  "--cpu=1",
+                  false,
+                  false,
+                  1,
+                  {"the run ran out of CPU time: raise the CPU time limit (ulimit -t)"}},
+        LimitCase{"headless_cpu_time_one_second",
+                  Limit::CpuTime,
+                  "--cpu=1",
+                  true,
+                  false,
+                  1,
+                  {"the run ran out of CPU time: raise the CPU time limit (ulimit -t)"},
+                  false},
+        LimitCase{"display_threads_taken_by_other_processes",
+                  Limit::ThreadsTaken,
+                  "--nproc=64",
+                  false,
+                  false,
+                  1,
+                  {"the run could not start a thread", "ulimit -u"},
+                  false},
         // Under xvfb-run which of the run's programs or threads finds no room first depends on the
         // moment; each end names the process limit.
         LimitCase{"headless_threads_taken_by_other_processes",
                   Limit::ThreadsTaken,
+                  "--nproc=64",
                   true,
+                  false,
                   1,
-                  {"the run could not start a", "raise the process limit (ulimit -u)"}}),
+                  {"the run could not start a", "raise the process limit (ulimit -u)"},
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A temporary folder that takes nothing (read-only here; a full one alike), under --headless with no
+// display: the program says so in its own words, naming the folder, before xvfb-run starts and fails
+// on it; nothing is left, and no program of the run is.
+TEST(ReadOnlyTemporaryFolder, IsNamedBeforeTheVirtualServerStarts) {
+    if (!program_on_path("xvfb-run") || !program_on_path("unshare")) GTEST_SKIP() << "needs xvfb-run and unshare";
+    if (::geteuid() != 0) GTEST_SKIP() << "a read-only mount of its own needs root";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    const std::string tmp = (work / "tmp").string();
+    std::ofstream(work / "in.txt") << "home\n";
+    // The folder is mounted read-only in a mount namespace of the run's own.
+    tal::Process run = spawn({"unshare", "-m", "sh", "-c", "mount -t tmpfs -o ro none \"$0\" && exec \"$@\"", tmp,
+                              TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control", "--headless"},
+                             folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(run.pid(), 0);
+    auto ended = run.wait_for(60s);
+    ASSERT_TRUE(ended.has_value() && ended->has_value()) << "the run did not end";
+    EXPECT_TRUE((*ended)->exited);
+    EXPECT_EQ((*ended)->code, 2);
+    EXPECT_EQ(read_file(work / "err.txt"),
+              "--headless cannot write in the temporary folder " + tmp + " (TMPDIR): Read-only file system\n");
+    EXPECT_EQ(read_file(work / "out.txt"), "");
+    EXPECT_TRUE(crash_reports_of(folder).empty());
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+// The memory floor grows with the processors the encoder starts its threads by.
+TEST(MemoryFloor, GrowsWithTheProcessors) {
+    struct Row {
+        long processors, mib;
+    };
+    for (const Row& row : {Row{0, 1280}, Row{1, 1280}, Row{6, 1280}, Row{7, 1328}, Row{15, 1968}, Row{64, 5888}})
+        EXPECT_EQ(talvio::least_memory_mib(row.processors), row.mib) << row.processors;
+}
+
+// A data segment limit is the one a shortage names when it is the memory limit set.
+TEST(ShortageMessage, NamesTheDataSegmentLimitWhenItIsSet) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory counts as data: under any data limit its allocator fails.
+    GTEST_SKIP() << "the sanitizer's runtime needs more than this limit leaves";
+#endif
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_DATA, &before), 0);
+    struct rlimit space {};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &space), 0);
+    if (space.rlim_cur != RLIM_INFINITY) GTEST_SKIP() << "an address space limit is set on the tests";
+    struct rlimit data = before;
+    data.rlim_cur = std::min<rlim_t>(before.rlim_max, rlim_t(1) << 44);
+    if (data.rlim_cur == RLIM_INFINITY) GTEST_SKIP() << "no data segment limit can be set";
+    ASSERT_EQ(::setrlimit(RLIMIT_DATA, &data), 0);
+    const std::string thread = talvio::shortage_message(talvio::Shortage::thread);
+    const std::string process = talvio::shortage_message(talvio::Shortage::process);
+    ASSERT_EQ(::setrlimit(RLIMIT_DATA, &before), 0);
+    EXPECT_NE(thread.find("the data segment limit (ulimit -d)"), std::string::npos) << thread;
+    EXPECT_EQ(thread.find("ulimit -v"), std::string::npos) << thread;
+    EXPECT_NE(process.find("the data segment limit (ulimit -d)"), std::string::npos) << process;
+}
 
 TEST(ShortageIn, TellsWhatRanOutFromTheSystemsWords) {
     EXPECT_EQ(talvio::shortage_in("cannot start xvfb-run: Resource temporarily unavailable"),

@@ -3,13 +3,21 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/shortage.hpp"
 #include "base/stop.hpp"
 #include "bio/lib.hpp"
 #include "data/search.hpp"
 #include "tal/figures.hpp"
+#include "tal/text.hpp"
 #include "tal/thread.hpp"
 
 namespace talvio {
+
+namespace {
+namespace msg {
+constexpr auto question_without_thread = "This question could not be read because {}.";
+}  // namespace msg
+}  // namespace
 
 struct JobQueue {
     std::mutex lock;
@@ -139,8 +147,12 @@ void start_ask_job(const JobBodies& bodies, const JobSender& sender, std::string
         AskedReading reading = guarded<AskedReading>([&] { return reader(question); }, &no_reading);
         deliver(sender, QuestionRead{question, std::move(reading), ask_number});
     };
+    // A question the program had no thread to read is no defect of the reading: the notice names the
+    // limit to raise.
     start_or_deliver(bodies, std::move(body), sender, [&] {
-        return JobResult(QuestionRead{question, aborted_reading(), ask_number});
+        const std::string why(tal::text::trim(shortage_message(Shortage::thread)));
+        return JobResult(
+            QuestionRead{question, NotReadNotice{fmt::format(msg::question_without_thread, why), {}}, ask_number});
     });
 }
 

@@ -433,6 +433,11 @@ void end_groups_of_ended_processes(int64_t limit_ms) {
     }
 }
 
+namespace {
+// Whether the ledger this one shares was made by its parent (the first stage).
+bool ledger_from_parent = false;
+}  // namespace
+
 bool share_ledger(const char* path) noexcept {
     if (path == nullptr || path[0] != '/') return false;
     const int fd = ::open(path, O_RDWR | O_CLOEXEC);
@@ -444,6 +449,11 @@ bool share_ledger(const char* path) noexcept {
     ::close(fd);
     if (memory == MAP_FAILED) return false;
     ledger = static_cast<Ledger*>(memory);
+    // The first stage hands out its ledger as one of its own descriptors: "/proc/<pid>/fd/<n>".
+    fault_report::FixedText parents;
+    parents << "/proc/";
+    parents.digits(::getppid(), 1) << "/fd/";
+    ledger_from_parent = std::strncmp(path, parents.c_str(), parents.size()) == 0;
     // The entry as the processes this one starts inherit it: they are found by it.
     fault_report::FixedText text;
     text << ledger_variable << "=" << path;
@@ -452,6 +462,8 @@ bool share_ledger(const char* path) noexcept {
 }
 
 size_t ledger_size() noexcept { return sizeof(Ledger); }
+
+bool ledger_made_by_parent() noexcept { return ledger_from_parent; }
 
 bool make_shared_ledger(char* entry, size_t room) noexcept {
     const int fd = int(::syscall(SYS_memfd_create, "talvio-ledger", MFD_CLOEXEC));

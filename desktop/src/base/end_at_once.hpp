@@ -65,6 +65,9 @@ size_t ledger_size() noexcept;
 // The program's side: uses the ledger at `path` (the variable's value) in place of its own, before
 // anything is kept. False when there is none to use.
 bool share_ledger(const char* path) noexcept;
+// Whether the ledger this one shares was made by its parent when it was shared (the first stage): that
+// process outlives this one and says the crash message when this one has not.
+bool ledger_made_by_parent() noexcept;
 // Notes that this process says the crash message: true when none was said before.
 bool note_crash_message_said() noexcept;
 // Says the crash message (fault_report::write_crash_message, within about `wait_ms`) unless it was

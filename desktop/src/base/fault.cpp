@@ -293,7 +293,11 @@ extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
     // the run has said how it ended. A standard error that takes no message now (a full pipe) never
     // holds the report and the removals back: the message waits for the end, and a bounded wait.
     // It counts as said only once written, so that when it never is, the first stage says it.
-    const bool said = !under_restart && say_crash_message(signal, 0);
+    // A process that runs the run in a program of its own (the restart under xvfb-run) leaves the
+    // message to the first stage, which says it once every program of the run has ended, so that
+    // none of their lines (xvfb-run's own, on a folder gone) comes after it.
+    const bool message_last = stops_passed_to() >= 0 && ledger_made_by_parent();
+    const bool said = !under_restart && !message_last && say_crash_message(signal, 0);
     const int chosen = published_texts.load(std::memory_order_acquire);
     if (chosen >= 0) write_report(report_texts[chosen], signal, thread, place, context);
     // A program doing part of the run's work is told to stop, and ends in order by itself; any other
@@ -309,7 +313,7 @@ extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
     }
     remove_kept_files_at_once();
     remove_run_folder_at_once();
-    if (!under_restart && !said) {
+    if (!under_restart && !said && !message_last) {
         fault_report::end_if_not_done_within(signal, under_restart, message_wait_ms + 1000);
         (void)say_crash_message(signal, message_wait_ms);
     }

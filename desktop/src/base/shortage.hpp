@@ -13,6 +13,7 @@ enum class Shortage {
     thread,       // a thread could not start (the process limit, or the room for its stack)
     process,      // a program could not start (the process limit, or memory)
     descriptors,  // no file descriptor was left
+    cpu_time,     // the CPU time limit (ulimit -t) was reached
 };
 
 // The line that says what ran out, ended by a line break: "the run could not start a thread: raise
@@ -32,13 +33,21 @@ std::optional<Shortage> shortage_in(std::string_view start_error);
 bool process_limit_nearly_reached();
 
 // The smallest limits a run works within: below them it cannot open its window, start its threads
-// (each computing thread keeps a stack of 64 MiB, and a run with figures and a recording reserves
-// some 1.4 GiB in all) or hand its programs their pipes.
+// or programs, or hand its programs their pipes.
 inline constexpr long least_descriptors = 64;
 // Processes and threads of the user, counted by the process limit: the GL driver and the encoder
 // start a few threads per processor, and a run under xvfb-run several programs.
 inline constexpr long least_processes = 64;
-inline constexpr long least_memory_mib = 2048;
+
+// The memory each process of a run may take, for the address space (ulimit -v) and the data
+// segment (ulimit -d) alike: every program the run starts gets the same limits, and the largest
+// is the video encoder, which starts threads by the processors it may use, each with its frames.
+// Measured with a recording of the window and an enlarged figure: the program reserves about
+// 1 GiB of address space, the encoder 593 MiB on one processor and about 70 MiB more for each
+// further one (1,577 MiB on fifteen). The floor is some 25% above the larger of the two.
+long least_memory_mib(long processors);
+// The processors this process may run on, as the encoder counts them.
+long usable_processors();
 
 // Whether the process's own limits leave a run the room it needs: none when they do, else the line
 // that says which limit is too low, and to what to raise it. Checked before a run makes anything.

@@ -43,7 +43,7 @@ constexpr int passed_on_bit = 1 << 16;
 constexpr int cause_mask = passed_on_bit - 1;
 constexpr int closed_output_code = cause_mask;
 constexpr int server_lost_code = cause_mask - 1;
-// The shortages follow below: no_thread, no_process, no_descriptor.
+// The shortages follow below: no_thread, no_process, no_descriptor, no_cpu_time.
 constexpr int shortage_code = cause_mask - 2;
 
 // How long a lost X server's stop lets a fault that came while the process was held claim first.
@@ -72,10 +72,10 @@ constexpr size_t most_end_cleanups = 8;
 std::atomic<void (*)()> end_cleanups[most_end_cleanups];
 
 int pack(int cause, bool passed_on) {
-    const int code = cause == closed_output                         ? closed_output_code
-                     : cause == server_lost                         ? server_lost_code
-                     : cause <= no_thread && cause >= no_descriptor ? shortage_code - (no_thread - cause)
-                                                                    : (cause & cause_mask);
+    const int code = cause == closed_output                       ? closed_output_code
+                     : cause == server_lost                       ? server_lost_code
+                     : cause <= no_thread && cause >= no_cpu_time ? shortage_code - (no_thread - cause)
+                                                                  : (cause & cause_mask);
     return code | (passed_on ? passed_on_bit : 0);
 }
 
@@ -90,7 +90,7 @@ namespace {
 
 int cause_of(int packed) {
     const int cause = packed & cause_mask;
-    if (cause <= shortage_code && cause >= shortage_code - (no_thread - no_descriptor))
+    if (cause <= shortage_code && cause >= shortage_code - (no_thread - no_cpu_time))
         return no_thread - (shortage_code - cause);
     return cause == closed_output_code ? closed_output : cause == server_lost_code ? server_lost : cause;
 }
@@ -101,6 +101,7 @@ std::optional<Shortage> shortage_of_cause(int cause) {
     case no_thread: return Shortage::thread;
     case no_process: return Shortage::process;
     case no_descriptor: return Shortage::descriptors;
+    case no_cpu_time: return Shortage::cpu_time;
     default: return std::nullopt;
     }
 }

@@ -33,12 +33,13 @@ bool stop_ignored(int signal);
 
 // The causes of a stop that are not signals: a write to standard output found its reader gone; the
 // X server the window draws on has ended; a thread, a program or a file descriptor the run needed
-// could not be had (base/shortage).
+// could not be had, or its CPU time ran out (base/shortage).
 inline constexpr int closed_output = -1;
 inline constexpr int server_lost = -2;
 inline constexpr int no_thread = -3;
 inline constexpr int no_process = -4;
 inline constexpr int no_descriptor = -5;
+inline constexpr int no_cpu_time = -6;
 
 // How long the window thread has to end the run before the process is ended without it.
 inline constexpr std::chrono::milliseconds stop_grace{1000};

@@ -5,9 +5,11 @@
 #include <fmt/format.h>
 
 #include "base/stop.hpp"
+#include "base/cpu_limit.hpp"
 #include "base/crash.hpp"
 #include "base/fault.hpp"
 #include "base/exit_codes.hpp"
+#include "base/run_end.hpp"
 #include "base/run_folder.hpp"
 #include "base/shortage.hpp"
 #include "course/course.hpp"
@@ -49,13 +51,26 @@ bool driven_run(const std::vector<std::string>& args) {
 // Whether the arguments run a course: no mode before it ends the process first.
 bool course_run(const std::vector<std::string>& args) { return !ends_first(args) && option_value(args, "--course"); }
 
+// From the CPU time limit's signal handler: a driven run or a course ends at once by a stop's rule,
+// its message naming the limit. A fault that owns the end already ends the process itself.
+void end_at_the_cpu_limit() noexcept {
+    if (!stops_caught()) return;
+    request_stop(no_cpu_time);
+    if (end_cause() == EndCause::stop) end_stopped_at_once();
+    if (end_cause() != EndCause::none) wait_for_the_end();
+}
+
 }  // namespace
 
 int run_program(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
     take_outer_folders();
+    // A run that uses up its CPU time ends at once, as a stop, naming the limit; anything else that
+    // does ends by the limit's signal, and the process that outlives it names the limit.
+    take_the_cpu_limit(end_at_the_cpu_limit);
     // Limits too low for a run are said before it makes anything: past them it would fail at a
     // random place (a window that "cannot open", a thread that never starts), or leave things behind.
-    if (driven_run(args) || course_run(args)) {
+    // The window starts threads and programs as a driven run does.
+    if (!ends_first(args)) {
         if (std::optional<std::string> too_low = limits_too_low_for_a_run()) {
             tal::write_error_lines(*too_low);
             return exit_unusable;

@@ -14,12 +14,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fmt/format.h>
 #include <sstream>
 
 #include "base/stop_pipe.hpp"
 #include "base/stop.hpp"
+#include "base/cpu_limit.hpp"
 #include "base/early_fault.hpp"
 #include "base/end_at_once.hpp"
 #include "base/fault_report.hpp"
@@ -42,6 +44,7 @@ namespace msg {
 constexpr std::string_view no_own_path = "--headless cannot find the program's own executable\n";
 constexpr std::string_view no_xvfb = "--headless needs xvfb-run (package xvfb) when there is no display: {}\n";
 constexpr auto crashed = "the run crashed: the program was ended by {}\n";
+constexpr auto temp_unusable = "--headless cannot write in the temporary folder {} (TMPDIR): {}\n";
 }  // namespace msg
 
 namespace {
@@ -277,6 +280,17 @@ public:
         // gives 128 and the signal, or its own cleanup's status when that failed (a server gone).
         std::error_code ec;
         facts.program_ended_unannounced = m_program_ran && m_end_note && !fs::exists(*m_end_note, ec);
+        // A CPU time limit is no defect, whatever else ended with the program (its server, under the
+        // same limit): it is named, and no report is written. What the program used comes to this
+        // process's count of its children once xvfb-run is reaped.
+        if (const std::optional<int> signal = signal_of_shell_status(m_status); !m_stop && signal) {
+            struct rusage used {};
+            if (::getrusage(RUSAGE_CHILDREN, &used) == 0 && ended_by_cpu_limit(*signal, used)) {
+                tal::write_error_lines(cpu_limit_message);
+                remove_what_ended_processes_kept();
+                return exit_failure;
+            }
+        }
         switch (judge_run_end(facts)) {
         case RunEnd::Stopped:
             // A stop passed on by the run that started this one is that run's to report.
@@ -558,6 +572,29 @@ private:
     std::vector<ServerLeftovers> m_leftovers;
 };
 
+// Why xvfb-run could not keep its folder and files where it is sent (the run's own folder, or the
+// temporary folder when that could not be made): a folder with a little written in it is made and
+// removed again; empty when that worked.
+std::string temp_folder_refusal(const std::string& where) {
+    std::string folder = where + "/talvio-probe.XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) return std::strerror(errno);
+    std::string reason;
+    const std::string file = folder + "/probe";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+    } else {
+        // As much as xvfb-run's authority file and the server's first files take.
+        const std::string some(4096, ' ');
+        const ssize_t n = ::write(fd, some.data(), some.size());
+        if (n != ssize_t(some.size())) reason = n < 0 ? std::strerror(errno) : std::strerror(ENOSPC);
+        if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+        (void)::unlink(file.c_str());
+    }
+    (void)::rmdir(folder.c_str());
+    return reason;
+}
+
 }  // namespace
 
 std::vector<std::string> xvfb_command(const std::string& program_path, const std::vector<std::string>& args) {
@@ -635,6 +672,19 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     // server's lock file made, and waits on its signals, can tell when its turn is over.
     DisplayPickTurn turn;
     if (locks >= 0 && signals >= 0) turn = DisplayPickTurn::wait(display_pick_patience, {signals, parent_pipe});
+    // A temporary folder that takes nothing is said in the program's own words, before xvfb-run
+    // fails on it with its own.
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string user_folder = tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+        const std::optional<fs::path> own = current_run_folder();
+        const std::string refusal = temp_folder_refusal(own ? own->string() : user_folder);
+        if (!refusal.empty()) {
+            if (locks >= 0) ::close(locks);
+            tal::write_error_lines(fmt::format(msg::temp_unusable, user_folder, refusal));
+            return exit_unusable;
+        }
+    }
     // xvfb-run is looked up on the PATH; the program itself goes by its full path.
     const std::vector<std::string> command = xvfb_command(*self, args);
     auto child = tal::Process::start(command, options);
