@@ -1381,14 +1381,16 @@ TEST(DrivenFigures, TheEnlargedFigureStandsWholeInTheSmallestWindowThatDrawsIt) 
         ASSERT_EQ(w.lines.size(), 1u) << size.name << ::testing::PrintToString(w.lines);
         expect_whole_enlarged(w, size, 1, size.name);
     }
-    // Where the figure stands whole there is nothing to scroll.
+    // Where the figure and its caption stand whole there is nothing to scroll, and the step says so
+    // of the caption: the dialog and its figure are on screen.
     DrivenWindow large(1920, 1080, 1.5f);
     for (const char* line : {"open computational_biology/bio_semiglobal_alignment_score", "enlarge 1",
                              "scroll enlarged_figure down"})
         large.send(line);
     large.frames_until_lines(3);
     ASSERT_EQ(large.lines.size(), 3u);
-    EXPECT_NE(large.lines[2].find("the enlarged_figure region is not on screen"), std::string::npos)
+    EXPECT_NE(large.lines[2].find("\"error\":\"the caption of figure 1 is whole: there is nothing to scroll\""),
+              std::string::npos)
         << head_of(large.lines[2]);
 }
 
@@ -1419,7 +1421,7 @@ TEST(DrivenScale, AnEnlargedFiguresScrollIsRefusedOnlyNamingAScaleThatWorks) {
         std::smatch m;
         if (!std::regex_search(report, m, names_scale)) {
             EXPECT_TRUE(report.find("\"ok\":true") != std::string::npos ||
-                        report.find("region is not on screen") != std::string::npos)
+                        report.find("is whole: there is nothing to scroll") != std::string::npos)
                 << size.name << ": " << report.substr(0, 400);
             continue;
         }
