@@ -1434,3 +1434,157 @@ TEST(DrivenScale, AnEnlargedFiguresScrollIsRefusedOnlyNamingAScaleThatWorks) {
     }
     EXPECT_GT(refused, 0u) << "no size here refuses the step: the named scale is not tried";
 }
+
+// ---- the enlarged caption's own box at a projector's size and scale ----
+
+namespace {
+
+// One control line and the frames until its report.
+void send_line(DrivenWindow& w, const std::string& line) {
+    const size_t before = w.lines.size();
+    w.send(line);
+    w.frames_until_lines(before + 1);
+    ASSERT_EQ(w.lines.size(), before + 1) << line;
+}
+
+std::string error_of(const std::string& line) {
+    auto parsed = tal::json::parse(line);
+    const Value* error = parsed.ok() ? parsed.value->find("error") : nullptr;
+    return error && error->is_string() ? error->text() : std::string();
+}
+
+// The toolkit's window of the enlarged caption's box, as the last frame drew it.
+ImGuiWindow* caption_box_window() {
+    ImGuiWindow* found = nullptr;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(window->Name).find("/enlarged-caption_") != std::string_view::npos && window->Active)
+            found = window;
+    return found;
+}
+
+// The figures of the Hardy-Weinberg page enlarged in turn at 1366x768 and scale 2.5, and the one
+// whose caption has the most to scroll in its own box enlarged again; its number, or 0.
+size_t enlarge_a_scrolling_caption(DrivenWindow& w) {
+    size_t longest = 0;
+    float most = 0;
+    for (size_t k = 1; k <= 4; ++k) {
+        send_line(w, fmt::format("enlarge {}", k));
+        if (!reported_ok(w.lines.back())) break;
+        const std::optional<FrameNotes::CaptionBox>& box = w.app.last_frame_notes.enlarged_caption_box;
+        if (box && box->end > most) most = box->end, longest = k;
+    }
+    if (longest > 0) send_line(w, fmt::format("enlarge {}", longest));
+    return longest;
+}
+
+constexpr const char* themes[] = {"theme dark", "theme light"};
+
+}  // namespace
+
+// Every step of a caption's box lands on a line's top, from its top or from an offset a wheel left
+// between two lines, the last on the box's end; the step after it says the caption is at its end
+// and moves nothing. A 3-line step once moved 157-158 pixels for a 52-pixel line, the step that
+// reached the end landed a few pixels off a line's top, and a fifth step moved 1 pixel and said "ok".
+TEST(EnlargedCaptionBox, EveryStepLandsOnALinesTopAndTheLastOnTheEnd) {
+    for (const char* theme : themes)
+        for (const float wheel : {0.0f, 0.4f}) {
+            DrivenWindow w(1366, 768, 2.5f);
+            send_line(w, theme);
+            send_line(w, hardy_weinberg);
+            const size_t figure = enlarge_a_scrolling_caption(w);
+            ASSERT_GT(figure, 0u) << theme << ": no caption scrolls in its own box";
+            const std::string where = fmt::format("{}, figure {}, from {} of a line", theme, figure, wheel);
+            FrameNotes::CaptionBox box = *w.app.last_frame_notes.enlarged_caption_box;
+            ASSERT_GT(box.end, box.pitch) << where;
+            EXPECT_EQ(std::fmod(box.end, box.pitch), 0.0f) << where << ": the box's end is no line's top";
+            if (wheel > 0) {
+                // A wheel leaves the box between two lines.
+                ImGuiWindow* window = caption_box_window();
+                ASSERT_NE(window, nullptr) << where;
+                ImGui::SetScrollY(window, std::round(box.pitch * (1 + wheel)));
+                for (int i = 0; i < 4; ++i) w.frame(20ms);
+                box = *w.app.last_frame_notes.enlarged_caption_box;
+                ASSERT_NE(std::fmod(box.offset, box.pitch), 0.0f) << where;
+            }
+            size_t steps = 0;
+            for (float before = box.offset;; before = box.offset) {
+                ASSERT_LT(++steps, 30u) << where << ": the steps never reach the end";
+                send_line(w, "scroll enlarged_figure down");
+                ASSERT_TRUE(w.app.last_frame_notes.enlarged_caption_box) << where;
+                box = *w.app.last_frame_notes.enlarged_caption_box;
+                if (!reported_ok(w.lines.back())) {
+                    EXPECT_EQ(
+                        error_of(w.lines.back()),
+                        fmt::format("the caption of figure {} is at its end: there is nothing more to scroll", figure))
+                        << where;
+                    EXPECT_EQ(box.offset, box.end) << where << ": said to be at its end short of it";
+                    EXPECT_EQ(box.offset, before) << where << ": the refused step moved the caption";
+                    break;
+                }
+                EXPECT_GT(box.offset, before) << where << " step " << steps;
+                EXPECT_EQ(std::fmod(box.offset, box.pitch), 0.0f)
+                    << where << " step " << steps << ": from " << before << " to " << box.offset << ", " << box.pitch
+                    << " pixels a line";
+                // From a line's top, the lines in view less one; from between two lines, to the top of
+                // the line below the box's top, then so many lines.
+                const float lines = float(box.in_view - 1) * box.pitch;
+                if (box.offset != box.end) {
+                    EXPECT_EQ(box.offset, std::ceil(before / box.pitch) * box.pitch + lines)
+                        << where << " step " << steps;
+                }
+            }
+            EXPECT_GE(steps, 4u) << where;
+            // And back up to the top, each step on a line's top.
+            for (size_t up = 0;; ++up) {
+                ASSERT_LT(up, 30u) << where << ": the steps never reach the top";
+                send_line(w, "scroll enlarged_figure up");
+                box = *w.app.last_frame_notes.enlarged_caption_box;
+                if (!reported_ok(w.lines.back())) {
+                    EXPECT_EQ(
+                        error_of(w.lines.back()),
+                        fmt::format("the caption of figure {} is at its top: there is nothing above to scroll", figure))
+                        << where;
+                    EXPECT_EQ(box.offset, 0.0f) << where;
+                    break;
+                }
+                EXPECT_EQ(std::fmod(box.offset, box.pitch), 0.0f) << where << " up " << up;
+            }
+        }
+}
+
+// A caption starts at its top whenever its figure is shown: reached by Next and Previous, closed
+// and enlarged again, or enlarged again while shown. The program kept one offset per figure for
+// the life of the answer, so that a class saw a caption's tail, mid-sentence.
+TEST(EnlargedCaptionBox, ACaptionStartsAtItsTopWheneverItsFigureIsShown) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;  // after the caption was scrolled to its end; {} for its number
+    } ways[] = {
+        {"next and previous", {"next figure", "previous figure"}},
+        {"previous and next", {"previous figure", "next figure"}},
+        {"closed and enlarged again", {"close", "enlarge {}"}},
+        {"enlarged again", {"enlarge {}"}},
+    };
+    for (const char* theme : themes)
+        for (const auto& way : ways) {
+            DrivenWindow w(1366, 768, 2.5f);
+            send_line(w, theme);
+            send_line(w, hardy_weinberg);
+            const size_t figure = enlarge_a_scrolling_caption(w);
+            const std::string where = fmt::format("{}, {}", theme, way.name);
+            ASSERT_GT(figure, 0u) << where;
+            send_line(w, "scroll enlarged_figure bottom");
+            ASSERT_TRUE(w.app.last_frame_notes.enlarged_caption_box) << where;
+            ASSERT_GT(w.app.last_frame_notes.enlarged_caption_box->offset, 0.0f) << where;
+            for (const std::string& line : way.lines) {
+                send_line(w, fmt::format(fmt::runtime(line), figure));
+                ASSERT_TRUE(reported_ok(w.lines.back())) << where << ": " << head_of(w.lines.back());
+            }
+            ASSERT_EQ(w.app.enlarged_index, figure - 1) << where;
+            ASSERT_TRUE(w.app.last_frame_notes.enlarged_caption_box) << where;
+            EXPECT_EQ(w.app.last_frame_notes.enlarged_caption_box->offset, 0.0f) << where;
+            const ImGuiWindow* window = caption_box_window();
+            ASSERT_NE(window, nullptr) << where;
+            EXPECT_EQ(window->Scroll.y, 0.0f) << where;
+        }
+}
