@@ -324,8 +324,8 @@ size_t caption_lines_in(float room) {
 // its border.
 float widest_content(float display_width, float margin) {
     const ImGuiStyle& style = ImGui::GetStyle();
-    return display_width - 2 * style.DisplaySafeAreaPadding.x - 2 * margin * zoom_factor() - 2 * style.PopupBorderSize -
-           2;
+    return display_width - 2 * style.DisplaySafeAreaPadding.x - 2 * margin * zoom_factor() -
+           2 * style.PopupBorderSize - 2;
 }
 
 // Where the parts of the dialog stand, in pixels: the header above the figure and the caption below

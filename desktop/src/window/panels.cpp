@@ -195,8 +195,8 @@ float draw_navigation(App& app, const Palette& p, FrameInput& input, bool wide, 
 // 3 and 4. The ask box: its content comes with the ask field; the panel keeps its place. The panel
 // takes the height its content took in the last frame; a change shows in the next. Its height in
 // pixels, and whether the ask field has the keyboard's focus.
-std::pair<float, bool> draw_ask_panel(App& app, const Palette& p, FrameInput& input, const PanelKeys& keys, float top_h,
-                                      float nav_w) {
+std::pair<float, bool> draw_ask_panel(App& app, const Palette& p, FrameInput& input, const PanelKeys& keys,
+                                      float top_h, float nav_w) {
     const float z = zoom_factor();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float ask_h = std::min(app.panels.ask_height * z, std::max(0.0f, display.y - top_h));
