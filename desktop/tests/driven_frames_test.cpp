@@ -1397,12 +1397,13 @@ TEST(DrivenFigures, TheEnlargedFigureStandsWholeInTheSmallestWindowThatDrawsIt) 
 namespace {
 
 // The report of `scroll enlarged_figure down` on the first figure of the Hardy-Weinberg page in a
-// window of that size and scale.
+// window of that size and scale, or of the enlarge before it where that was refused.
 std::string enlarged_step_report(const TourSize& size) {
     DrivenWindow w(size.width, size.height, size.zoom);
     for (const char* line : {hardy_weinberg, "enlarge 1", "scroll enlarged_figure down"}) w.send(line);
     w.frames_until_lines(3);
-    return w.lines.size() == 3 ? w.lines[2] : std::string("no report");
+    if (w.lines.size() != 3) return "no report";
+    return reported_ok(w.lines[1]) ? w.lines[2] : w.lines[1];
 }
 
 }  // namespace
@@ -1410,9 +1411,11 @@ std::string enlarged_step_report(const TourSize& size) {
 // A scroll of the enlarged figure is refused only where its dialog shows nothing of what it
 // scrolls, and then names a scale, found by laying the dialog out at it, at which the same step on
 // the same figure and window works. A refusal once named a scale at which the dialog gave the
-// room to a larger figure and refused the step again.
+// room to a larger figure and refused the step again. Where the dialog cannot stand whole, the
+// enlarge before it is refused so, naming a scale at which both steps work.
 TEST(DrivenScale, AnEnlargedFiguresScrollIsRefusedOnlyNamingAScaleThatWorks) {
-    const std::regex names_scale(R"re(the enlarged_figure region: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it)re");
+    const std::regex names_scale(
+        R"re(the enlarged(_figure)? region: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it)re");
     size_t refused = 0;
     for (const TourSize& size :
          {TourSize{"w640_h480_scale4", 640, 480, 4.0f}, TourSize{"w800_h480_scale4", 800, 480, 4.0f},
@@ -1426,7 +1429,7 @@ TEST(DrivenScale, AnEnlargedFiguresScrollIsRefusedOnlyNamingAScaleThatWorks) {
             continue;
         }
         ++refused;
-        const float named = std::stof(m[1].str());
+        const float named = std::stof(m[2].str());
         ASSERT_LT(named, size.zoom) << size.name;
         const std::string there = enlarged_step_report(TourSize{"named", size.width, size.height, named});
         EXPECT_NE(there.find("\"ok\":true"), std::string::npos) << size.name << " at " << named << ": "
@@ -1587,4 +1590,66 @@ TEST(EnlargedCaptionBox, ACaptionStartsAtItsTopWheneverItsFigureIsShown) {
             ASSERT_NE(window, nullptr) << where;
             EXPECT_EQ(window->Scroll.y, 0.0f) << where;
         }
+}
+
+namespace {
+
+// The enlarged dialog as a report's state shows it: inside the window, its Close too, and some of
+// its figure in view.
+void expect_dialog_whole(const Value& state, int width, int height, const std::string& where) {
+    const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure"),
+                              close = rect_of(state, "close_button");
+    const std::vector<double> window{0, 0, double(width), double(height)};
+    ASSERT_EQ(dialog.size(), 4u) << where << ": no dialog";
+    EXPECT_TRUE(inside(dialog, window)) << where << ": " << ::testing::PrintToString(dialog);
+    ASSERT_EQ(close.size(), 4u) << where << ": Close is off screen";
+    EXPECT_TRUE(inside(close, dialog)) << where << ": Close " << ::testing::PrintToString(close);
+    ASSERT_EQ(shown.size(), 4u) << where << ": none of the figure in view";
+    EXPECT_GE(shown[3], 20.0) << where << ": " << shown[3] << " pixels of the figure in view";
+    const ImGuiWindow* modal = ImGui::FindWindowByName("figure-modal");
+    ASSERT_NE(modal, nullptr) << where;
+    EXPECT_EQ(modal->ScrollMax.x, 0.0f) << where << ": the dialog is wider than it shows";
+}
+
+}  // namespace
+
+// At every size and scale, an enlarged figure's dialog stands whole (Close on screen, its title
+// within the dialog, some of its figure in view), or the step is refused naming the largest scale
+// at which it does, and there it does. At 640x480 with scale 3 and 4 Close once stood off screen,
+// the title was cut mid-word and at 4 no pixel of the figure showed.
+TEST(EnlargedCaptionBox, TheDialogStandsWholeOrTheEnlargeNamesTheScaleThatHoldsIt) {
+    const std::regex names_scale(
+        R"re(to show the enlarged region: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it)re");
+    const char* pages[] = {"bio_jukes_cantor_distance", "bio_kimura_distance", "bio_neighbor_joining",
+                           "bio_hardy_weinberg_test", "bio_semiglobal_alignment_score"};
+    size_t refused = 0;
+    for (const TourSize& size :
+         {TourSize{"w640_h480_scale4", 640, 480, 4.0f}, TourSize{"w640_h480_scale3", 640, 480, 3.0f},
+          TourSize{"w640_h480_scale26", 640, 480, 2.6f}, TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}})
+        for (const char* page : pages)
+            for (size_t figure = 1; figure <= 2; ++figure) {
+                const std::string where = fmt::format("{} {} figure {}", size.name, page, figure);
+                DrivenWindow w(size.width, size.height, size.zoom);
+                send_line(w, fmt::format("open computational_biology/{}", page));
+                send_line(w, fmt::format("enlarge {}", figure));
+                const std::string report = w.lines.back();
+                std::smatch m;
+                if (reported_ok(report)) {
+                    expect_dialog_whole(w.state_of(1), size.width, size.height, where);
+                    continue;
+                }
+                if (report.find("there is no number") != std::string::npos && figure > 1) continue;  // one figure
+                ASSERT_TRUE(std::regex_search(report, m, names_scale)) << where << ": " << head_of(report);
+                ++refused;
+                EXPECT_EQ(w.app.enlarged_index, std::nullopt) << where << ": the refused dialog stays open";
+                const float named = std::stof(m[1].str());
+                ASSERT_LT(named, size.zoom) << where;
+                DrivenWindow there(size.width, size.height, named);
+                send_line(there, fmt::format("open computational_biology/{}", page));
+                send_line(there, fmt::format("enlarge {}", figure));
+                ASSERT_TRUE(reported_ok(there.lines.back()))
+                    << where << " at " << named << ": " << head_of(there.lines.back());
+                expect_dialog_whole(there.state_of(1), size.width, size.height, fmt::format("{} at {}", where, named));
+            }
+    EXPECT_GT(refused, 0u) << "no size here refuses the dialog: the named scale is not tried";
 }

@@ -781,6 +781,37 @@ std::optional<FrameNotes::EnlargedScroll> enlarged_scroll(size_t index, size_t n
     return note;
 }
 
+// Whether a plan's dialog stands whole in a window `display` pixels: a header across it no wider
+// than the dialog holds (else Close stands off screen and the title is cut; the chrome beside the
+// figure is laid out within the dialog), and each view that scrolls showing something of what it
+// scrolls.
+bool dialog_whole(const DialogPlan& plan, ImVec2 display) {
+    if (!scroll_shows(plan).value_or(true)) return false;
+    if (plan.beside) return true;
+    const float z = zoom_factor();
+    const float widest = std::floor(widest_content(display.x, enlarged_dialog_margin(display.y / z)));
+    // Half a pixel: the plan's widths are whole pixels.
+    return plan.header.width <= widest + 0.5f;
+}
+
+// The note of a dialog that does not stand whole: the largest scale in tenths below the window's at
+// which it does, laid out in the same window.
+std::optional<FrameNotes::EnlargedCut> enlarged_cut(size_t index, size_t n, const FigureView& view,
+                                                    const DialogPlan& plan, ImVec2 display) {
+    if (dialog_whole(plan, display)) return std::nullopt;
+    FrameNotes::EnlargedCut cut;
+    const float z = zoom_factor();
+    for (int tenths = int(std::lround(z * 10)) - 1; tenths >= int(std::lround(least_window_scale * 10)); --tenths) {
+        const float s = float(tenths) / 10;
+        const ImVec2 at(display.x * z / s, display.y * z / s);
+        if (dialog_whole(plan_dialog(index, n, view, at), at)) {
+            cut.scale_that_holds = s;
+            break;
+        }
+    }
+    return cut;
+}
+
 }  // namespace
 
 void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optional<Action>& action) {
@@ -791,6 +822,7 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const DialogPlan plan = plan_dialog(index, n, view, display);
     app.frame_notes.enlarged_scroll = enlarged_scroll(index, n, view, plan, display);
+    app.frame_notes.enlarged_cut = enlarged_cut(index, n, view, plan, display);
     // Each figure of each answer has views of its own, and a figure shown anew (enlarged, reached by
     // Next or Previous, enlarged again) starts them at their top: a class never sees a caption's tail
     // first.
