@@ -1626,30 +1626,36 @@ TEST(EnlargedCaptionBox, TheDialogStandsWholeOrTheEnlargeNamesTheScaleThatHoldsI
     for (const TourSize& size :
          {TourSize{"w640_h480_scale4", 640, 480, 4.0f}, TourSize{"w640_h480_scale3", 640, 480, 3.0f},
           TourSize{"w640_h480_scale26", 640, 480, 2.6f}, TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}})
-        for (const char* page : pages)
-            for (size_t figure = 1; figure <= 2; ++figure) {
-                const std::string where = fmt::format("{} {} figure {}", size.name, page, figure);
-                DrivenWindow w(size.width, size.height, size.zoom);
-                send_line(w, fmt::format("open computational_biology/{}", page));
-                send_line(w, fmt::format("enlarge {}", figure));
-                const std::string report = w.lines.back();
-                std::smatch m;
-                if (reported_ok(report)) {
-                    expect_dialog_whole(w.state_of(1), size.width, size.height, where);
-                    continue;
+        for (const char* theme : themes)
+            for (const char* page : pages)
+                for (size_t figure = 1; figure <= 2; ++figure) {
+                    // The plan reads no theme: the light one is tried where the dialog was cut.
+                    if (theme != themes[0] && size.zoom < 3) continue;
+                    const std::string where = fmt::format("{} {} {} figure {}", size.name, theme, page, figure);
+                    DrivenWindow w(size.width, size.height, size.zoom);
+                    send_line(w, theme);
+                    send_line(w, fmt::format("open computational_biology/{}", page));
+                    send_line(w, fmt::format("enlarge {}", figure));
+                    const std::string report = w.lines.back();
+                    std::smatch m;
+                    if (reported_ok(report)) {
+                        expect_dialog_whole(w.state_of(2), size.width, size.height, where);
+                        continue;
+                    }
+                    if (report.find("there is no number") != std::string::npos && figure > 1) continue;  // one figure
+                    ASSERT_TRUE(std::regex_search(report, m, names_scale)) << where << ": " << head_of(report);
+                    ++refused;
+                    EXPECT_EQ(w.app.enlarged_index, std::nullopt) << where << ": the refused dialog stays open";
+                    const float named = std::stof(m[1].str());
+                    ASSERT_LT(named, size.zoom) << where;
+                    DrivenWindow there(size.width, size.height, named);
+                    send_line(there, theme);
+                    send_line(there, fmt::format("open computational_biology/{}", page));
+                    send_line(there, fmt::format("enlarge {}", figure));
+                    ASSERT_TRUE(reported_ok(there.lines.back()))
+                        << where << " at " << named << ": " << head_of(there.lines.back());
+                    expect_dialog_whole(there.state_of(2), size.width, size.height,
+                                        fmt::format("{} at {}", where, named));
                 }
-                if (report.find("there is no number") != std::string::npos && figure > 1) continue;  // one figure
-                ASSERT_TRUE(std::regex_search(report, m, names_scale)) << where << ": " << head_of(report);
-                ++refused;
-                EXPECT_EQ(w.app.enlarged_index, std::nullopt) << where << ": the refused dialog stays open";
-                const float named = std::stof(m[1].str());
-                ASSERT_LT(named, size.zoom) << where;
-                DrivenWindow there(size.width, size.height, named);
-                send_line(there, fmt::format("open computational_biology/{}", page));
-                send_line(there, fmt::format("enlarge {}", figure));
-                ASSERT_TRUE(reported_ok(there.lines.back()))
-                    << where << " at " << named << ": " << head_of(there.lines.back());
-                expect_dialog_whole(there.state_of(1), size.width, size.height, fmt::format("{} at {}", where, named));
-            }
     EXPECT_GT(refused, 0u) << "no size here refuses the dialog: the named scale is not tried";
 }
