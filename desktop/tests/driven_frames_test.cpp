@@ -1381,26 +1381,29 @@ TEST(DrivenFigures, TheEnlargedFigureStandsWholeInTheSmallestWindowThatDrawsIt) 
         ASSERT_EQ(w.lines.size(), 1u) << size.name << ::testing::PrintToString(w.lines);
         expect_whole_enlarged(w, size, 1, size.name);
     }
-    // Where the figure stands whole there is nothing to scroll.
+    // Where the figure and its caption stand whole there is nothing to scroll, and the step says so
+    // of the caption: the dialog and its figure are on screen.
     DrivenWindow large(1920, 1080, 1.5f);
     for (const char* line : {"open computational_biology/bio_semiglobal_alignment_score", "enlarge 1",
                              "scroll enlarged_figure down"})
         large.send(line);
     large.frames_until_lines(3);
     ASSERT_EQ(large.lines.size(), 3u);
-    EXPECT_NE(large.lines[2].find("the enlarged_figure region is not on screen"), std::string::npos)
+    EXPECT_NE(large.lines[2].find("\"error\":\"the caption of figure 1 is whole: there is nothing to scroll\""),
+              std::string::npos)
         << head_of(large.lines[2]);
 }
 
 namespace {
 
 // The report of `scroll enlarged_figure down` on the first figure of the Hardy-Weinberg page in a
-// window of that size and scale.
+// window of that size and scale, or of the enlarge before it where that was refused.
 std::string enlarged_step_report(const TourSize& size) {
     DrivenWindow w(size.width, size.height, size.zoom);
     for (const char* line : {hardy_weinberg, "enlarge 1", "scroll enlarged_figure down"}) w.send(line);
     w.frames_until_lines(3);
-    return w.lines.size() == 3 ? w.lines[2] : std::string("no report");
+    if (w.lines.size() != 3) return "no report";
+    return reported_ok(w.lines[1]) ? w.lines[2] : w.lines[1];
 }
 
 }  // namespace
@@ -1408,9 +1411,11 @@ std::string enlarged_step_report(const TourSize& size) {
 // A scroll of the enlarged figure is refused only where its dialog shows nothing of what it
 // scrolls, and then names a scale, found by laying the dialog out at it, at which the same step on
 // the same figure and window works. A refusal once named a scale at which the dialog gave the
-// room to a larger figure and refused the step again.
+// room to a larger figure and refused the step again. Where the dialog cannot stand whole, the
+// enlarge before it is refused so, naming a scale at which both steps work.
 TEST(DrivenScale, AnEnlargedFiguresScrollIsRefusedOnlyNamingAScaleThatWorks) {
-    const std::regex names_scale(R"re(the enlarged_figure region: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it)re");
+    const std::regex names_scale(
+        R"re(the enlarged(_figure)? region: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it)re");
     size_t refused = 0;
     for (const TourSize& size :
          {TourSize{"w640_h480_scale4", 640, 480, 4.0f}, TourSize{"w800_h480_scale4", 800, 480, 4.0f},
@@ -1419,16 +1424,238 @@ TEST(DrivenScale, AnEnlargedFiguresScrollIsRefusedOnlyNamingAScaleThatWorks) {
         std::smatch m;
         if (!std::regex_search(report, m, names_scale)) {
             EXPECT_TRUE(report.find("\"ok\":true") != std::string::npos ||
-                        report.find("region is not on screen") != std::string::npos)
+                        report.find("is whole: there is nothing to scroll") != std::string::npos)
                 << size.name << ": " << report.substr(0, 400);
             continue;
         }
         ++refused;
-        const float named = std::stof(m[1].str());
+        const float named = std::stof(m[2].str());
         ASSERT_LT(named, size.zoom) << size.name;
         const std::string there = enlarged_step_report(TourSize{"named", size.width, size.height, named});
         EXPECT_NE(there.find("\"ok\":true"), std::string::npos) << size.name << " at " << named << ": "
                                                                << there.substr(0, 400);
     }
     EXPECT_GT(refused, 0u) << "no size here refuses the step: the named scale is not tried";
+}
+
+// ---- the enlarged caption's own box at a projector's size and scale ----
+
+namespace {
+
+// One control line and the frames until its report.
+void send_line(DrivenWindow& w, const std::string& line) {
+    const size_t before = w.lines.size();
+    w.send(line);
+    w.frames_until_lines(before + 1);
+    ASSERT_EQ(w.lines.size(), before + 1) << line;
+}
+
+std::string error_of(const std::string& line) {
+    auto parsed = tal::json::parse(line);
+    const Value* error = parsed.ok() ? parsed.value->find("error") : nullptr;
+    return error && error->is_string() ? error->text() : std::string();
+}
+
+// The toolkit's window of the enlarged caption's box, as the last frame drew it.
+ImGuiWindow* caption_box_window() {
+    ImGuiWindow* found = nullptr;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(window->Name).find("/enlarged-caption_") != std::string_view::npos && window->Active)
+            found = window;
+    return found;
+}
+
+// The figures of the Hardy-Weinberg page enlarged in turn at 1366x768 and scale 2.5, and the one
+// whose caption has the most to scroll in its own box enlarged again; its number, or 0.
+size_t enlarge_a_scrolling_caption(DrivenWindow& w) {
+    size_t longest = 0;
+    float most = 0;
+    for (size_t k = 1; k <= 4; ++k) {
+        send_line(w, fmt::format("enlarge {}", k));
+        if (!reported_ok(w.lines.back())) break;
+        const std::optional<FrameNotes::CaptionBox>& box = w.app.last_frame_notes.enlarged_caption_box;
+        if (box && box->end > most) most = box->end, longest = k;
+    }
+    if (longest > 0) send_line(w, fmt::format("enlarge {}", longest));
+    return longest;
+}
+
+constexpr const char* themes[] = {"theme dark", "theme light"};
+
+}  // namespace
+
+// Every step of a caption's box lands on a line's top, from its top or from an offset a wheel left
+// between two lines, the last on the box's end; the step after it says the caption is at its end
+// and moves nothing. A 3-line step once moved 157-158 pixels for a 52-pixel line, the step that
+// reached the end landed a few pixels off a line's top, and a fifth step moved 1 pixel and said "ok".
+TEST(EnlargedCaptionBox, EveryStepLandsOnALinesTopAndTheLastOnTheEnd) {
+    for (const char* theme : themes)
+        for (const float wheel : {0.0f, 0.4f}) {
+            DrivenWindow w(1366, 768, 2.5f);
+            send_line(w, theme);
+            send_line(w, hardy_weinberg);
+            const size_t figure = enlarge_a_scrolling_caption(w);
+            ASSERT_GT(figure, 0u) << theme << ": no caption scrolls in its own box";
+            const std::string where = fmt::format("{}, figure {}, from {} of a line", theme, figure, wheel);
+            FrameNotes::CaptionBox box = *w.app.last_frame_notes.enlarged_caption_box;
+            ASSERT_GT(box.end, box.pitch) << where;
+            EXPECT_EQ(std::fmod(box.end, box.pitch), 0.0f) << where << ": the box's end is no line's top";
+            if (wheel > 0) {
+                // A wheel leaves the box between two lines.
+                ImGuiWindow* window = caption_box_window();
+                ASSERT_NE(window, nullptr) << where;
+                ImGui::SetScrollY(window, std::round(box.pitch * (1 + wheel)));
+                for (int i = 0; i < 4; ++i) w.frame(20ms);
+                box = *w.app.last_frame_notes.enlarged_caption_box;
+                ASSERT_NE(std::fmod(box.offset, box.pitch), 0.0f) << where;
+            }
+            size_t steps = 0;
+            for (float before = box.offset;; before = box.offset) {
+                ASSERT_LT(++steps, 30u) << where << ": the steps never reach the end";
+                send_line(w, "scroll enlarged_figure down");
+                ASSERT_TRUE(w.app.last_frame_notes.enlarged_caption_box) << where;
+                box = *w.app.last_frame_notes.enlarged_caption_box;
+                if (!reported_ok(w.lines.back())) {
+                    EXPECT_EQ(
+                        error_of(w.lines.back()),
+                        fmt::format("the caption of figure {} is at its end: there is nothing more to scroll", figure))
+                        << where;
+                    EXPECT_EQ(box.offset, box.end) << where << ": said to be at its end short of it";
+                    EXPECT_EQ(box.offset, before) << where << ": the refused step moved the caption";
+                    break;
+                }
+                EXPECT_GT(box.offset, before) << where << " step " << steps;
+                EXPECT_EQ(std::fmod(box.offset, box.pitch), 0.0f)
+                    << where << " step " << steps << ": from " << before << " to " << box.offset << ", " << box.pitch
+                    << " pixels a line";
+                // From a line's top, the lines in view less one; from between two lines, to the top of
+                // the line below the box's top, then so many lines.
+                const float lines = float(box.in_view - 1) * box.pitch;
+                if (box.offset != box.end) {
+                    EXPECT_EQ(box.offset, std::ceil(before / box.pitch) * box.pitch + lines)
+                        << where << " step " << steps;
+                }
+            }
+            EXPECT_GE(steps, 4u) << where;
+            // And back up to the top, each step on a line's top.
+            for (size_t up = 0;; ++up) {
+                ASSERT_LT(up, 30u) << where << ": the steps never reach the top";
+                send_line(w, "scroll enlarged_figure up");
+                box = *w.app.last_frame_notes.enlarged_caption_box;
+                if (!reported_ok(w.lines.back())) {
+                    EXPECT_EQ(
+                        error_of(w.lines.back()),
+                        fmt::format("the caption of figure {} is at its top: there is nothing above to scroll", figure))
+                        << where;
+                    EXPECT_EQ(box.offset, 0.0f) << where;
+                    break;
+                }
+                EXPECT_EQ(std::fmod(box.offset, box.pitch), 0.0f) << where << " up " << up;
+            }
+        }
+}
+
+// A caption starts at its top whenever its figure is shown: reached by Next and Previous, closed
+// and enlarged again, or enlarged again while shown. The program kept one offset per figure for
+// the life of the answer, so that a class saw a caption's tail, mid-sentence.
+TEST(EnlargedCaptionBox, ACaptionStartsAtItsTopWheneverItsFigureIsShown) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;  // after the caption was scrolled to its end; {} for its number
+    } ways[] = {
+        {"next and previous", {"next figure", "previous figure"}},
+        {"previous and next", {"previous figure", "next figure"}},
+        {"closed and enlarged again", {"close", "enlarge {}"}},
+        {"enlarged again", {"enlarge {}"}},
+    };
+    for (const char* theme : themes)
+        for (const auto& way : ways) {
+            DrivenWindow w(1366, 768, 2.5f);
+            send_line(w, theme);
+            send_line(w, hardy_weinberg);
+            const size_t figure = enlarge_a_scrolling_caption(w);
+            const std::string where = fmt::format("{}, {}", theme, way.name);
+            ASSERT_GT(figure, 0u) << where;
+            send_line(w, "scroll enlarged_figure bottom");
+            ASSERT_TRUE(w.app.last_frame_notes.enlarged_caption_box) << where;
+            ASSERT_GT(w.app.last_frame_notes.enlarged_caption_box->offset, 0.0f) << where;
+            for (const std::string& line : way.lines) {
+                send_line(w, fmt::format(fmt::runtime(line), figure));
+                ASSERT_TRUE(reported_ok(w.lines.back())) << where << ": " << head_of(w.lines.back());
+            }
+            ASSERT_EQ(w.app.enlarged_index, figure - 1) << where;
+            ASSERT_TRUE(w.app.last_frame_notes.enlarged_caption_box) << where;
+            EXPECT_EQ(w.app.last_frame_notes.enlarged_caption_box->offset, 0.0f) << where;
+            const ImGuiWindow* window = caption_box_window();
+            ASSERT_NE(window, nullptr) << where;
+            EXPECT_EQ(window->Scroll.y, 0.0f) << where;
+        }
+}
+
+namespace {
+
+// The enlarged dialog as a report's state shows it: inside the window, its Close too, and some of
+// its figure in view.
+void expect_dialog_whole(const Value& state, int width, int height, const std::string& where) {
+    const std::vector<double> dialog = rect_of(state, "enlarged"), shown = rect_of(state, "enlarged_figure"),
+                              close = rect_of(state, "close_button");
+    const std::vector<double> window{0, 0, double(width), double(height)};
+    ASSERT_EQ(dialog.size(), 4u) << where << ": no dialog";
+    EXPECT_TRUE(inside(dialog, window)) << where << ": " << ::testing::PrintToString(dialog);
+    ASSERT_EQ(close.size(), 4u) << where << ": Close is off screen";
+    EXPECT_TRUE(inside(close, dialog)) << where << ": Close " << ::testing::PrintToString(close);
+    ASSERT_EQ(shown.size(), 4u) << where << ": none of the figure in view";
+    EXPECT_GE(shown[3], 20.0) << where << ": " << shown[3] << " pixels of the figure in view";
+    const ImGuiWindow* modal = ImGui::FindWindowByName("figure-modal");
+    ASSERT_NE(modal, nullptr) << where;
+    EXPECT_EQ(modal->ScrollMax.x, 0.0f) << where << ": the dialog is wider than it shows";
+}
+
+}  // namespace
+
+// At every size and scale, an enlarged figure's dialog stands whole (Close on screen, its title
+// within the dialog, some of its figure in view), or the step is refused naming the largest scale
+// at which it does, and there it does. At 640x480 with scale 3 and 4 Close once stood off screen,
+// the title was cut mid-word and at 4 no pixel of the figure showed.
+TEST(EnlargedCaptionBox, TheDialogStandsWholeOrTheEnlargeNamesTheScaleThatHoldsIt) {
+    const std::regex names_scale(
+        R"re(to show the enlarged region: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it)re");
+    const char* pages[] = {"bio_jukes_cantor_distance", "bio_kimura_distance", "bio_neighbor_joining",
+                           "bio_hardy_weinberg_test", "bio_semiglobal_alignment_score"};
+    size_t refused = 0;
+    for (const TourSize& size :
+         {TourSize{"w640_h480_scale4", 640, 480, 4.0f}, TourSize{"w640_h480_scale3", 640, 480, 3.0f},
+          TourSize{"w640_h480_scale26", 640, 480, 2.6f}, TourSize{"w1366_h768_scale25", 1366, 768, 2.5f}})
+        for (const char* theme : themes)
+            for (const char* page : pages)
+                for (size_t figure = 1; figure <= 2; ++figure) {
+                    // The plan reads no theme: the light one is tried where the dialog was cut.
+                    if (theme != themes[0] && size.zoom < 3) continue;
+                    const std::string where = fmt::format("{} {} {} figure {}", size.name, theme, page, figure);
+                    DrivenWindow w(size.width, size.height, size.zoom);
+                    send_line(w, theme);
+                    send_line(w, fmt::format("open computational_biology/{}", page));
+                    send_line(w, fmt::format("enlarge {}", figure));
+                    const std::string report = w.lines.back();
+                    std::smatch m;
+                    if (reported_ok(report)) {
+                        expect_dialog_whole(w.state_of(2), size.width, size.height, where);
+                        continue;
+                    }
+                    if (report.find("there is no number") != std::string::npos && figure > 1) continue;  // one figure
+                    ASSERT_TRUE(std::regex_search(report, m, names_scale)) << where << ": " << head_of(report);
+                    ++refused;
+                    EXPECT_EQ(w.app.enlarged_index, std::nullopt) << where << ": the refused dialog stays open";
+                    const float named = std::stof(m[1].str());
+                    ASSERT_LT(named, size.zoom) << where;
+                    DrivenWindow there(size.width, size.height, named);
+                    send_line(there, theme);
+                    send_line(there, fmt::format("open computational_biology/{}", page));
+                    send_line(there, fmt::format("enlarge {}", figure));
+                    ASSERT_TRUE(reported_ok(there.lines.back()))
+                        << where << " at " << named << ": " << head_of(there.lines.back());
+                    expect_dialog_whole(there.state_of(2), size.width, size.height,
+                                        fmt::format("{} at {}", where, named));
+                }
+    EXPECT_GT(refused, 0u) << "no size here refuses the dialog: the named scale is not tried";
 }

@@ -593,12 +593,66 @@ std::optional<ScrollBarSeen> scroll_bar_that_stands_out(const RgbaPicture& p, co
     return std::nullopt;
 }
 
-// A theme, and which of two shares of the capabilities (every other one): four runs of a few
-// minutes each rather than one of ten.
+// A theme, and which of four shares of the capabilities (every fourth one): four runs of a minute
+// or two each rather than one of several minutes.
 struct StepShare {
     const char* theme;
     size_t share;
 };
+constexpr size_t step_shares = 4;
+
+// A picture of the settled window after a caption step, taken through the feed and judged: it
+// differs from the picture before it (none after the first step), the dialog's text stands whole,
+// and the caption's scroll bar stands out from the dialog in the theme's inks. Whether its thumb
+// shows the caption's end; true too where the picture could not be judged.
+bool judge_caption_step(ControlFeed& feed, const fs::path& out, size_t& pictures, std::optional<RgbaPicture>& before,
+                        bool dark, const std::string& where) {
+    const std::string name = fmt::format("p{}.png", pictures++);
+    std::optional<Value> shot = feed.send("screenshot " + name);
+    if (!shot || !reported_ok(*shot) || !shot->find("state")) {
+        ADD_FAILURE() << where << ": no picture";
+        return true;
+    }
+    auto read = talvio::course::read_picture((out / name).string());
+    fs::remove(out / name);
+    if (!read) {
+        ADD_FAILURE() << where << ": no picture";
+        return true;
+    }
+    const Value& state = *shot->find("state");
+    if (before && read->pixels == before->pixels) {
+        ADD_FAILURE() << where << ": the step did not move the caption, nor did its thumb show the end before";
+        return true;
+    }
+    const talvio::Rgba card = talvio::make_palette(dark).card;
+    const std::optional<Box> dialog = region(state, "enlarged");
+    const std::optional<ScrollBarSeen> bar = dialog ? scroll_bar_that_stands_out(*read, *dialog, dark) : std::nullopt;
+    EXPECT_TRUE(bar) << where << ": no scroll bar that stands out";
+    if (read->width == uint32_t(screen_w) && read->height == uint32_t(screen_h))
+        expect_whole_text(*read, state, Rgb{card.r, card.g, card.b}, where,
+                          bar ? std::optional<Box>(bar->box) : std::nullopt);
+    before = std::move(*read);
+    return !bar || bar->at_end;
+}
+
+// Steps a caption from its top to its end, a judged picture after each; the steps taken.
+size_t read_caption_to_its_end(ControlFeed& feed, const fs::path& out, size_t& pictures, bool dark,
+                               const std::string& where) {
+    std::optional<RgbaPicture> before;
+    for (size_t step = 1; step <= 40; ++step) {
+        const std::string at = fmt::format("{} step {}", where, step);
+        if (step > 1) {
+            std::optional<Value> down = feed.send("scroll enlarged_figure down");
+            if (!down || !reported_ok(*down)) {
+                ADD_FAILURE() << at << ": " << (down ? error_of(*down) : "no report");
+                return step;
+            }
+        }
+        if (judge_caption_step(feed, out, pictures, before, dark, at)) return step;
+    }
+    ADD_FAILURE() << where << ": the caption never came to its end";
+    return 40;
+}
 
 class EnlargedCaptionStepsAtProjectorScale : public ::testing::TestWithParam<StepShare>,
                                              protected test::WindowSession {
@@ -642,51 +696,10 @@ TEST_P(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsE
                                                     << (report ? error_of(*report) : "no report");
         return report && reported_ok(*report);
     };
-    // A picture of the settled window after a step that moved the caption, judged; whether it shows
-    // the caption's end. `before` is the picture of the step before, none after the first.
-    auto judge_step = [&](std::optional<RgbaPicture>& before, const std::string& where) -> bool {
-        const std::string name = fmt::format("p{}.png", pictures++);
-        std::optional<Value> shot = feed.send("screenshot " + name);
-        if (!shot || !reported_ok(*shot) || !shot->find("state")) {
-            ADD_FAILURE() << where << ": no picture";
-            return true;
-        }
-        auto read = talvio::course::read_picture((out / name).string());
-        fs::remove(out / name);
-        if (!read) {
-            ADD_FAILURE() << where << ": no picture";
-            return true;
-        }
-        const Value& state = *shot->find("state");
-        if (before && read->pixels == before->pixels) {
-            ADD_FAILURE() << where << ": the step did not move the caption, nor did its thumb show the end before";
-            return true;
-        }
-        const talvio::Rgba card = talvio::make_palette(dark).card;
-        const std::optional<Box> dialog = region(state, "enlarged");
-        const std::optional<ScrollBarSeen> bar =
-            dialog ? scroll_bar_that_stands_out(*read, *dialog, dark) : std::nullopt;
-        EXPECT_TRUE(bar) << where << ": no scroll bar that stands out";
-        expect_whole_text(*read, state, Rgb{card.r, card.g, card.b}, where,
-                          bar ? std::optional<Box>(bar->box) : std::nullopt);
-        before = std::move(*read);
-        return !bar || bar->at_end;
-    };
-    // Steps from the caption's top to its end, a picture after each; the steps taken.
-    auto read_to_the_end = [&](const std::string& where) -> size_t {
-        std::optional<RgbaPicture> before;
-        for (size_t step = 1; step <= 40; ++step) {
-            const std::string at = fmt::format("{} {} step {}", theme, where, step);
-            if (step > 1 && !send_ok("scroll enlarged_figure down", at)) return step;
-            if (judge_step(before, at)) return step;
-        }
-        ADD_FAILURE() << where << ": the caption never came to its end";
-        return 40;
-    };
     size_t nth = 0;
     for (const talvio::IndexTopic& topic : model->topics)
         for (const talvio::CapabilityTriple& cap : topic.caps) {
-            if (nth++ % 2 != GetParam().share) continue;
+            if (nth++ % step_shares != GetParam().share) continue;
             ASSERT_TRUE(send_ok("open computational_biology/" + cap.id, cap.id));
             std::optional<Value> first = feed.send("enlarge 1");
             ASSERT_TRUE(first) << cap.id;
@@ -700,19 +713,24 @@ TEST_P(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsE
                     ASSERT_TRUE(send_ok(fmt::format("enlarge {}", k), where));
                 }
                 ++figures;
-                // The first step: refused only where nothing of the caption shows, and "not on
-                // screen" where nothing scrolls.
+                // The first step: refused only where nothing of the caption shows, and said to
+                // have nothing to scroll where the caption stands whole.
                 std::optional<Value> down = feed.send("scroll enlarged_figure down");
                 ASSERT_TRUE(down) << where;
                 if (!reported_ok(*down)) {
                     const std::string error = error_of(*down);
                     std::smatch m;
                     if (std::regex_search(error, m, names_scale)) refused.push_back({cap.id, k, m[1].str()});
-                    else EXPECT_NE(error.find("is not on screen"), std::string::npos) << where << ": " << error;
+                    else
+                        EXPECT_TRUE(
+                            error == fmt::format("the caption of figure {} is whole: there is nothing to scroll", k) ||
+                            error ==
+                                fmt::format("figure {} is whole and has no caption: there is nothing to scroll", k))
+                            << where << ": " << error;
                     continue;
                 }
                 ++scrolling;
-                steps += read_to_the_end(where);
+                steps += read_caption_to_its_end(feed, out, pictures, dark, fmt::format("{} {}", theme, where));
             }
         }
     feed.end();
@@ -741,11 +759,72 @@ TEST_P(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsE
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ThemesAndShares, EnlargedCaptionStepsAtProjectorScale,
-                         ::testing::Values(StepShare{"dark", 0}, StepShare{"dark", 1}, StepShare{"light", 0},
-                                           StepShare{"light", 1}),
+// The dialog's plan reads the scale, the fonts and the window, never the theme: the layout and the
+// steps are judged in one theme, and each theme's inks on a few figures below.
+INSTANTIATE_TEST_SUITE_P(Shares, EnlargedCaptionStepsAtProjectorScale,
+                         ::testing::Values(StepShare{"dark", 0}, StepShare{"dark", 1}, StepShare{"dark", 2},
+                                           StepShare{"dark", 3}),
                          [](const ::testing::TestParamInfo<StepShare>& info) {
                              return fmt::format("{}_{}", info.param.theme, info.param.share + 1);
                          });
+
+// ---- each theme's inks on the dialog's scroll bars ----
+
+class EnlargedCaptionInks : public ::testing::TestWithParam<const char*>, protected test::WindowSession {
+protected:
+    void SetUp() override {
+        if (std::string tool = test::missing_tool({"Xvfb"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(open_display("caption-inks", fmt::format("{}x{}x24", screen_w, screen_h)));
+    }
+};
+
+// In each theme, the captions that scroll in a box of their own (under the figure and its column,
+// under a header, in the column beside the figure) are stepped to their end at 1366x768 with scale
+// 2.5, each settled picture judged as above: the caption's scroll bar stands out and the dialog's
+// text stands whole in that theme's inks. At 640x480 with scale 2.6 the title and the caption
+// scroll together in the column beside the figure, and that view's scroll bar stands out too: its
+// thumb once stood at 1.16:1 against the dialog.
+TEST_P(EnlargedCaptionInks, EveryScrollBarOfTheDialogStandsOutInTheTheme) {
+    const std::string theme = GetParam();
+    const bool dark = theme == "dark";
+    const struct {
+        int width, height;
+        const char* scale;
+        const char* key;
+        size_t number;
+    } figures_to_step[] = {
+        {screen_w, screen_h, "2.5", "bio_jukes_cantor_distance", 1},  // under the figure and its column
+        {screen_w, screen_h, "2.5", "bio_neighbor_joining", 2},       // under a header
+        {screen_w, screen_h, "2.5", "bio_tajima_d", 1},               // in the column, several steps
+        {640, 480, "2.6", "bio_jukes_cantor_distance", 1},            // title and caption together
+    };
+    size_t pictures = 0;
+    for (const auto& f : figures_to_step) {
+        const std::string where = fmt::format("{} {}x{}@{} {} figure {}", theme, f.width, f.height, f.scale, f.key,
+                                              f.number);
+        const fs::path fifo = work / fmt::format("control{}", pictures), out = work / "out",
+                       report_file = work / fmt::format("out{}.txt", pictures);
+        ControlFeed feed;
+        ASSERT_TRUE(feed.make(fifo, report_file)) << where;
+        program = test::spawn({TALVIO_PROGRAM, "--renderer", renderer, "--size",
+                               fmt::format("{}x{}", f.width, f.height), "--scale", f.scale, "--theme", theme,
+                               "--control", "--out", out.string()},
+                              env, report_file, work / "err.txt", {}, fifo);
+        ASSERT_GT(program.pid(), 0) << where;
+        for (const std::string& line :
+             {fmt::format("open computational_biology/{}", f.key), fmt::format("enlarge {}", f.number)}) {
+            std::optional<Value> report = feed.send(line);
+            ASSERT_TRUE(report && reported_ok(*report))
+                << where << ": " << line << ": " << (report ? error_of(*report) : "no report");
+        }
+        EXPECT_GE(read_caption_to_its_end(feed, out, pictures, dark, where), 2u) << where << ": nothing scrolled";
+        feed.end();
+        ASSERT_EQ(test::wait_status(program), 0) << where << ": " << test::read_file(work / "err.txt");
+        program = tal::Process();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, EnlargedCaptionInks, ::testing::Values("dark", "light"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

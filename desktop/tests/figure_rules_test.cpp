@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "app/figure_render.hpp"
 #include "ui/figure_rules.hpp"
@@ -124,9 +128,7 @@ TEST(FigureRules, TheCaptionKeepsTheLinesThatCostTheFigureAtMostATenth) {
 TEST(FigureRules, ACaptionThatScrollsKeepsTwoLinesInView) {
     // Room for one line: a second costs the figure far more than a tenth of its scale.
     const auto room_for_one = [](size_t lines) { return lines <= 1 ? 1.0f : 0.5f; };
-    const struct {
-        size_t whole_lines, in_view;
-    } cases[] = {{3, 2}, {10, 2}, {2, 2}, {1, 1}, {0, 1}};
+    const struct { size_t whole_lines, in_view; } cases[] = {{3, 2}, {10, 2}, {2, 2}, {1, 1}, {0, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(caption_lines_in_view(c.whole_lines, room_for_one), c.in_view) << c.whole_lines << " lines";
     // Where the room holds more, the caption keeps what the figure can spare.
@@ -142,11 +144,132 @@ TEST(FigureRules, ACaptionStepMovesTheLinesInViewLessOne) {
         size_t in_view;
         float moved;
     } cases[] = {
-        {300, 2, 17.5f},   {300, 3, 35},       {300, 5, 70},    {-300, 3, -35}, {-300, 2, -17.5f},
-        {20, 5, 17.5f},    {40, 5, 35},        {1, 4, 17.5f},   {0, 4, 0},      {300, 1, 17.5f},
+        {300, 2, 17.5f}, {300, 3, 35}, {300, 5, 70},  {-300, 3, -35}, {-300, 2, -17.5f},
+        {20, 5, 17.5f},  {40, 5, 35},  {1, 4, 17.5f}, {0, 4, 0},      {300, 1, 17.5f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(caption_scroll_step(c.points, line, c.in_view), c.moved) << c.points << " in " << c.in_view;
+}
+
+// A caption's box of `in_view` lines, each line `line_height` high and its top `pitch` below the
+// one before: the box is as high as its lines, so that its end is a line's top.
+struct CaptionBoxCase {
+    size_t lines, in_view;
+    float pitch, line_height;
+    float box() const { return float(in_view - 1) * pitch + line_height; }
+    float end() const { return std::max(0.0f, float(lines - 1) * pitch + line_height - box()); }
+    // Whether line k stands whole in the box at this offset.
+    bool whole(size_t k, float offset) const {
+        const float top = float(k) * pitch;
+        return top >= offset - 0.5f && top + line_height <= offset + box() + 0.5f;
+    }
+};
+
+// Steps from `start` in the direction of `points` until the box says it is at that end: every step
+// moves, lands on a line's top, and shows whole every line between the start and the end that the
+// start did not.
+void expect_steps_read_every_line(const CaptionBoxCase& c, float start, float points, const std::string& where) {
+    const float end = c.end();
+    float offset = std::min(start, end);
+    std::vector<bool> seen(c.lines, false);
+    auto look = [&] {
+        for (size_t k = 0; k < c.lines; ++k)
+            if (c.whole(k, offset)) seen[k] = true;
+    };
+    look();
+    // The lines past the start's top (down) or above its foot (up) are the ones to be read.
+    const float from = offset;
+    size_t steps = 0;
+    for (;; ++steps) {
+        ASSERT_LT(steps, c.lines + 2) << where << ": the steps never reach the end";
+        const CaptionLanding landing = caption_step_landing(offset, end, c.pitch, c.in_view, points);
+        if (!landing.moves) {
+            EXPECT_FLOAT_EQ(landing.offset, points > 0 ? end : 0.0f) << where << ": said to be at its end short of it";
+            break;
+        }
+        EXPECT_TRUE(points > 0 ? landing.offset > offset : landing.offset < offset) << where << " from " << offset;
+        const float lines = landing.offset / c.pitch;
+        EXPECT_FLOAT_EQ(lines, std::round(lines))
+            << where << ": from " << offset << " to " << landing.offset << ", not a line's top";
+        // From a line's top, a step moves the lines in view less one (at least one), or to the end.
+        if (std::fmod(offset, c.pitch) == 0 && landing.offset != end && landing.offset != 0) {
+            EXPECT_FLOAT_EQ(std::fabs(landing.offset - offset), float(std::max<size_t>(c.in_view, 2) - 1) * c.pitch)
+                << where << " from " << offset;
+        }
+        offset = landing.offset;
+        look();
+    }
+    for (size_t k = 0; k < c.lines; ++k) {
+        const float top = float(k) * c.pitch;
+        const bool to_read = points > 0 ? top >= from - 0.5f : top + c.line_height <= from + c.box() + 0.5f;
+        if (to_read) {
+            EXPECT_TRUE(seen[k]) << where << ": line " << k + 1 << " of " << c.lines << " went by unseen";
+        }
+    }
+}
+
+// Each scroll step of a caption's box lands on a line's top, from any offset a wheel or a resize
+// left it at, and no line goes by unseen; the step that reaches the end lands on it, and a step at
+// the end says so instead of moving a pixel. A 3-line step once moved 157 pixels for a 52-pixel
+// line, and the fifth step of a 16-line caption moved it by one pixel and said "ok".
+TEST(FigureRules, ACaptionStepLandsOnALinesTopFromAnyOffset) {
+    const struct {
+        const char* name;
+        float (*start)(const CaptionBoxCase&);
+    } starts[] = {
+        {"top", [](const CaptionBoxCase&) { return 0.0f; }},
+        {"a line down", [](const CaptionBoxCase& c) { return c.pitch; }},
+        {"a pixel down", [](const CaptionBoxCase&) { return 1.0f; }},
+        {"half a line down", [](const CaptionBoxCase& c) { return std::floor(c.pitch / 2); }},
+        {"a wheel's turn down", [](const CaptionBoxCase& c) { return 2 * c.pitch + 7; }},
+        {"a pixel short of the end", [](const CaptionBoxCase& c) { return std::max(0.0f, c.end() - 1); }},
+        {"the end", [](const CaptionBoxCase& c) { return c.end(); }},
+    };
+    for (const float pitch : {52.0f, 21.0f, 43.0f})
+        for (size_t in_view = 2; in_view <= 5; ++in_view)
+            for (size_t lines = 3; lines <= 20; ++lines) {
+                const CaptionBoxCase c{lines, in_view, pitch, pitch - 10};
+                for (const auto& s : starts) {
+                    const std::string where = fmt::format("{} lines, {} in view, {} px apart, from {}", lines, in_view,
+                                                          pitch, s.name);
+                    expect_steps_read_every_line(c, s.start(c), 300, where + ", down");
+                    expect_steps_read_every_line(c, s.start(c), -300, where + ", up");
+                }
+            }
+}
+
+// Named landings: a 16-line caption with 4 in view, 52 pixels apart, as the Hardy-Weinberg page's
+// second figure has it.
+TEST(FigureRules, ACaptionStepsLandings) {
+    const CaptionBoxCase c{16, 4, 52, 42};
+    ASSERT_FLOAT_EQ(c.end(), 624);
+    const struct {
+        const char* name;
+        float offset, points, lands;
+        bool moves;
+    } cases[] = {
+        {"from the top", 0, 300, 156, true},
+        {"the fourth step", 468, 300, 624, true},
+        {"at the end", 624, 300, 624, false},
+        {"off the grid, down", 157, 300, 364, true},
+        {"a pixel short of the end", 623, 300, 624, true},
+        {"a wheel's offset near the end", 600, 300, 624, true},
+        {"up from the end", 624, -300, 468, true},
+        {"off the grid, up", 157, -300, 0, true},
+        {"off the grid, up further down", 400, -300, 208, true},
+        {"a pixel down, up", 1, -300, 0, true},
+        {"at the top, up", 0, -300, 0, false},
+        {"a small step is still a line", 0, 20, 52, true},
+        {"nothing", 156, 0, 156, false},
+        {"past the end, as a resize may leave it", 700, 300, 624, false},
+    };
+    for (const auto& k : cases) {
+        const CaptionLanding landing = caption_step_landing(k.offset, c.end(), c.pitch, c.in_view, k.points);
+        EXPECT_FLOAT_EQ(landing.offset, k.lands) << k.name;
+        EXPECT_EQ(landing.moves, k.moves) << k.name;
+    }
+    // A caption no longer than its box has nothing to scroll.
+    EXPECT_FALSE(caption_step_landing(0, 0, 52, 4, 300).moves);
 }
 
 TEST(FigureRules, EnlargedStepping) {

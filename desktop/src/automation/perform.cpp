@@ -37,6 +37,10 @@ constexpr std::string_view other_readings = "other readings: {}";
 constexpr std::string_view no_banner = "no question's banner is on screen";
 constexpr std::string_view nothing_to_close = "nothing to close (no enlarged figure, no About box)";
 constexpr std::string_view not_on_screen = "the {} region is not on screen";
+constexpr std::string_view caption_whole = "the caption of figure {} is whole: there is nothing to scroll";
+constexpr std::string_view no_caption = "figure {} is whole and has no caption: there is nothing to scroll";
+constexpr std::string_view caption_at_end = "the caption of figure {} is at its end: there is nothing more to scroll";
+constexpr std::string_view caption_at_top = "the caption of figure {} is at its top: there is nothing above to scroll";
 constexpr std::string_view no_answer = "there is no answer to copy";
 }  // namespace msg
 
@@ -125,8 +129,13 @@ Outcome pick_figure(App& app, const Target& target, bool enlarge) {
     if (!titles) return titles.error();
     auto index = pick_target(target, *titles);
     if (!index) return index.error();
-    if (enlarge) app.enlarged_index = *index;
-    else app.page()->selected_figure = *index;
+    if (enlarge) {
+        app.enlarged_index = *index;
+        // Enlarged again, the figure is shown anew: its caption starts at its top.
+        app.panels.enlarged_shown.reset();
+    } else {
+        app.page()->selected_figure = *index;
+    }
     return Value::null();
 }
 
@@ -142,7 +151,32 @@ Outcome close(App& app) {
     return tal::other_error(std::string(msg::nothing_to_close));
 }
 
+// The enlarged figure's region, where its dialog stands: a figure and caption with nothing to
+// scroll say so, and a caption's box at the end a step goes to says that it is there, for a step
+// lands on a line's top and shows a line more or does not move.
+std::optional<std::string> enlarged_scroll_refused(const App& app, const act::Scroll& a) {
+    const FrameNotes& notes = app.last_frame_notes;
+    const CapabilityPage* page = app.page();
+    if (a.region != "enlarged_figure" || !app.enlarged_index || !page || *app.enlarged_index >= page->figures.size() ||
+        !notes.enlarged_whole)
+        return std::nullopt;
+    const size_t number = *app.enlarged_index + 1;
+    if (!notes.scroll_offsets.count(a.region)) {
+        if (page->figures[*app.enlarged_index].entry.caption.empty()) return fmt::format(msg::no_caption, number);
+        return fmt::format(msg::caption_whole, number);
+    }
+    const float* points = std::get_if<float>(&a.amount);
+    const std::optional<FrameNotes::CaptionBox>& box = notes.enlarged_caption_box;
+    if (!points || !box) return std::nullopt;
+    if (caption_step_landing(box->offset, box->end, box->pitch, box->in_view, *points * box->pixels_per_point).moves)
+        return std::nullopt;
+    if (*points > 0) return fmt::format(msg::caption_at_end, number);
+    if (*points < 0) return fmt::format(msg::caption_at_top, number);
+    return std::nullopt;
+}
+
 Outcome scroll(App& app, const act::Scroll& a) {
+    if (auto refused = enlarged_scroll_refused(app, a)) return tal::other_error(std::move(*refused));
     if (!app.last_frame_notes.scroll_offsets.count(a.region))
         return tal::other_error(fmt::format(msg::not_on_screen, a.region));
     ScrollRequest request{a.region, ScrollMode::By, 0};

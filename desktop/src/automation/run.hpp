@@ -47,6 +47,12 @@ struct ReadingReport {
     std::function<void()> undo = {};
     bool beside_navigation = false;
 };
+// The report of a figure enlarged, or of Next or Previous in its dialog: it succeeds only where the
+// window shows the dialog whole; a step that failed so puts back the figure shown before.
+struct DialogReport {
+    StepResult result;
+    std::function<void()> undo;
+};
 struct SaveScreenshot {
     std::filesystem::path path;
     std::optional<std::string> region;
@@ -79,8 +85,8 @@ struct BeginRecording {
     bool keep_frames = false;
 };
 }  // namespace after
-using AfterIdle = std::variant<after::Report, after::ReadingReport, after::SaveScreenshot, after::ReportState, after::MakePlan, after::Hold,
-                               after::BeginRecording>;
+using AfterIdle = std::variant<after::Report, after::ReadingReport, after::DialogReport, after::SaveScreenshot,
+                               after::ReportState, after::MakePlan, after::Hold, after::BeginRecording>;
 
 namespace phase {
 struct Next {};

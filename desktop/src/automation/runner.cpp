@@ -152,6 +152,14 @@ struct Call {
                            }
                            report(r.result);
                        },
+                       [&](after::DialogReport& r) {
+                           if (timed_out) return fail(msg::not_idle);
+                           if (auto cut = enlarged_cut()) {
+                               r.undo();
+                               return fail(*cut);
+                           }
+                           report(r.result);
+                       },
                        [&](after::SaveScreenshot& s) {
                            run.phase = phase::Picture{std::move(s), run.now(), false};
                        },
@@ -357,6 +365,28 @@ struct Call {
                            scales);
     }
 
+    // The message of a figure enlarged in a window that cannot show its dialog whole at its scale,
+    // with the largest scale that does, found by the dialog laid out at it.
+    std::optional<std::string> enlarged_cut() const {
+        const std::optional<FrameNotes::EnlargedCut>& cut = app.last_frame_notes.enlarged_cut;
+        if (!cut) return std::nullopt;
+        const float scale = app.options.scale.value_or(1.0f);
+        const float width = window.inner_width * scale, height = window.inner_height * scale;
+        const std::string scales = cut->scale_that_holds ? fmt::format(msg::scales_fit, *cut->scale_that_holds)
+                                                         : std::string(msg::no_scale_fits);
+        return fmt::format(msg::no_region_room, std::lround(width), std::lround(height), scale, "enlarged", scales);
+    }
+
+    // A step that shows the enlarged figure's dialog is reported once the window shows it whole.
+    void show_dialog_step(const Step& step, float hold) {
+        const std::optional<size_t> before = app.enlarged_index;
+        perform_step(step, hold);
+        if (auto* wait = std::get_if<phase::WaitIdle>(&run.phase))
+            if (auto* settled = std::get_if<after::Report>(&wait->item))
+                wait->item = after::DialogReport{std::move(settled->result),
+                                                 [app = &app, before] { app->enlarged_index = before; }};
+    }
+
     // The same for the figures, which a "tab figures" brings into the page's view.
     std::optional<std::string> no_room_for_figures(Tab tab) const {
         const std::optional<float>& room = app.last_frame_notes.figures_room;
@@ -521,6 +551,15 @@ struct Call {
                             wait->item = after::ReadingReport{std::move(settled->result),
                                                               [app = &app, before] { app->navigation_mode = before; },
                                                               true};
+                },
+                [&](const act::Enlarge&) { show_dialog_step(step, hold); },
+                [&](const act::NextFigure&) {
+                    if (app.enlarged_index) return show_dialog_step(step, hold);
+                    perform_step(step, hold);
+                },
+                [&](const act::PreviousFigure&) {
+                    if (app.enlarged_index) return show_dialog_step(step, hold);
+                    perform_step(step, hold);
                 },
                 [&](const act::Scroll& a) {
                     if (auto too_small = no_room_for_region(a.region)) return fail(*too_small);

@@ -92,6 +92,24 @@ float caption_scroll_step(float points, float line, size_t in_view) {
     return std::copysign(lines * line, points);
 }
 
+CaptionLanding caption_step_landing(float offset, float end, float pitch, size_t in_view, float points) {
+    // Half a pixel: what the toolkit clamped or rounded is on the line it is nearest.
+    constexpr float slack = 0.5f;
+    end = std::max(end, 0.0f);
+    offset = std::clamp(offset, 0.0f, end);
+    if (points == 0 || !(pitch > 0)) return {offset, false};
+    const float lines = std::round(caption_scroll_step(points, pitch, in_view) / pitch);
+    const float near = slack / pitch;
+    if (points > 0) {
+        if (offset >= end - slack) return {end, false};
+        const float first = std::ceil(offset / pitch - near);
+        return {std::min((first + lines) * pitch, end), true};
+    }
+    if (offset <= slack) return {0, false};
+    const float top = std::floor(offset / pitch + near);
+    return {std::max((top + lines) * pitch, 0.0f), true};
+}
+
 size_t next_figure(size_t i, size_t n) { return n == 0 ? 0 : (i + 1) % n; }
 size_t previous_figure(size_t i, size_t n) { return n == 0 ? 0 : (i % n + n - 1) % n; }
 

@@ -81,6 +81,19 @@ size_t caption_lines_in_view(size_t whole_lines, const std::function<float(size_
 // of what was read; in the direction of `points`, and nothing for 0.
 float caption_scroll_step(float points, float line, size_t in_view);
 
+// Where a scroll of `points` (down when positive) lands in a caption's box that shows `in_view`
+// lines, each line's top `pitch` below the one before, the box's offset running from 0 to `end`:
+// by `caption_scroll_step`'s lines, counted from the first line whose top stands at the box's top
+// or below it (down) or from the line the box's top cuts or shows (up), so that from any offset (a
+// wheel's, or one the toolkit clamped) it lands on a line's top and no line goes by unseen; on the
+// end (or the top) where that is nearer. It does not move where the box shows the caption's end
+// (down) or top (up) already. Offsets are whole pixels.
+struct CaptionLanding {
+    float offset = 0;
+    bool moves = false;
+};
+CaptionLanding caption_step_landing(float offset, float end, float pitch, size_t in_view, float points);
+
 // The enlarged figure's position text and where Next and Previous lead among n figures.
 size_t next_figure(size_t i, size_t n);
 size_t previous_figure(size_t i, size_t n);

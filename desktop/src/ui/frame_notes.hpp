@@ -104,6 +104,23 @@ struct FrameNotes {
         std::optional<float> scale_that_shows;
     };
     std::optional<EnlargedScroll> enlarged_scroll;
+    // The enlarged caption's own box where its lines scroll in it: its offset and end and the pitch
+    // of its lines in pixels (the box is as high as its lines, so that its end is a line's top), the
+    // lines it shows and the pixels a point has. None where the caption does not scroll in a box.
+    struct CaptionBox {
+        float offset = 0, end = 0, pitch = 0;
+        size_t in_view = 0;
+        float pixels_per_point = 1;
+    };
+    std::optional<CaptionBox> enlarged_caption_box;
+    // Where the enlarged figure's dialog cannot stand whole in the window at its scale (Close off
+    // screen, the title cut, none of the figure in view): the largest scale in tenths below the
+    // window's at which it does, laid out in the same window; none where no scale does. Absent where
+    // it stands whole, or no dialog was drawn.
+    struct EnlargedCut {
+        std::optional<float> scale_that_holds;
+    };
+    std::optional<EnlargedCut> enlarged_cut;
     // The height in points of the figures panel that the page's view can show, its page scrolled as
     // far as it needs; none when the frame drew no capability page.
     std::optional<float> figures_room;

@@ -2,7 +2,9 @@
 // panel_memory: what the window's panels keep between frames that the toolkit does not: the
 // navigation panel's width and the progress of its slide, and what cards took when last drawn.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace talvio {
 
@@ -41,6 +43,9 @@ struct PanelMemory {
     bool search_focus_coming = false;  // the search field was asked to take the focus and has not yet
     std::string ask_shown;             // the ask text as the field showed it at the end of the last frame
     HeldField form_field;
+    // The figure the enlarged dialog showed in the last frame (the answer's figure generation and
+    // its index); none when it showed none. A figure shown anew starts its views at their top.
+    std::optional<std::pair<uint64_t, size_t>> enlarged_shown;
 };
 
 }  // namespace talvio

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/figure_render.hpp"
 #include "ui/figure_rules.hpp"
@@ -216,38 +218,92 @@ void note_text_size(App& app, const FigureView& view, float shown) {
 // The pixels from one caption line's top to the next.
 float caption_line_pitch() { return caption_style.height(2) - caption_style.height(1); }
 
+// The caption's lines in its own box stand on a grid of whole pixels, as the toolkit lays out lines
+// from a whole pixel: each line's top a whole `pitch` below the one before, each line `line`
+// pixels high. A box as high as the lines it shows then ends its scroll on a line's top, and a step
+// that lands on a line's top shows whole lines.
+struct CaptionGrid {
+    float pitch = 0, line = 0;
+    // The pixels so many lines take, from the first one's top to the last one's foot.
+    float height(size_t lines) const { return lines == 0 ? 0.0f : float(lines - 1) * pitch + line; }
+};
+
+CaptionGrid caption_grid() {
+    FontScope font(caption_style.family, caption_style.points);
+    return {std::max(1.0f, std::floor(ImGui::GetTextLineHeightWithSpacing())), std::ceil(ImGui::GetFontSize())};
+}
+
+// A view of the dialog that scrolls, in the caption's scroll bar inks (standing out from the dialog
+// and from each other, as a mark does). The toolkit keeps a view's offset for as long as the program
+// runs: where its figure is shown anew, the view starts at its top, from its first frame.
+class DialogView {
+public:
+    DialogView(const char* name, ImVec2 size, ImGuiWindowFlags flags, bool fresh, const Palette& p) {
+        const CaptionScrollBar bar = caption_scroll_bar(p);
+        ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, to_imgui_vec(bar.track));
+        for (ImGuiCol thumb : {ImGuiCol_ScrollbarGrab, ImGuiCol_ScrollbarGrabHovered, ImGuiCol_ScrollbarGrabActive})
+            ImGui::PushStyleColor(thumb, to_imgui_vec(bar.thumb));
+        if (fresh) start_at_top(name);
+        ImGui::BeginChild(name, size, false, flags | ImGuiWindowFlags_NoBackground);
+    }
+    ~DialogView() {
+        ImGui::EndChild();
+        ImGui::PopStyleColor(4);
+    }
+    DialogView(const DialogView&) = delete;
+    DialogView& operator=(const DialogView&) = delete;
+
+private:
+    // The toolkit names a child window after its parent, its own name and its id; an offset asked
+    // for before the child begins is the one it is drawn at.
+    static void start_at_top(const char* name) {
+        ImGuiWindow* parent = ImGui::GetCurrentWindow();
+        char title[512];
+        ImFormatString(title, sizeof title, "%s/%s_%08X", parent->Name, name, parent->GetID(name));
+        if (ImGuiWindow* child = ImGui::FindWindowByName(title)) {
+            ImGui::SetScrollX(child, 0);
+            ImGui::SetScrollY(child, 0);
+        }
+    }
+};
+
 // The caption's lines, whole; where the dialog holds only `in_view` of them beside the figure, in a
-// view of that many whole lines that scrolls (the wheel, or a scroll of "enlarged_figure", which
-// moves it by whole lines, the lines in view less one a step) to the rest. The automation's record
-// keeps the lines as drawn.
-void show_caption(App& app, const Palette& p, const std::vector<std::string>& lines, size_t in_view) {
+// box of that many whole lines that scrolls (the wheel, or a scroll of "enlarged_figure", which
+// lands on a line's top, the lines in view less one a step) to the rest. The automation's record
+// keeps the lines as drawn, and the box's offset, end and grid.
+void show_caption(App& app, const Palette& p, const std::vector<std::string>& lines, size_t in_view, bool fresh) {
     app.frame_notes.enlarged_caption = lines;
     if (in_view >= lines.size()) return caption_style.draw(lines, p.text_muted);
     const float z = zoom_factor();
     const float width = caption_style.widest_line(lines) + ImGui::GetStyle().ScrollbarSize + 2 * z;
-    // Its scroll bar always shows, so that the lines out of view are seen to be there: in inks that
-    // stand out from the dialog and from each other, as a mark does.
-    const CaptionScrollBar bar = caption_scroll_bar(p);
-    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, to_imgui_vec(bar.track));
-    for (ImGuiCol thumb : {ImGuiCol_ScrollbarGrab, ImGuiCol_ScrollbarGrabHovered, ImGuiCol_ScrollbarGrabActive})
-        ImGui::PushStyleColor(thumb, to_imgui_vec(bar.thumb));
-    ImGui::BeginChild("enlarged-caption", ImVec2(width, caption_style.height(in_view)), false,
-                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
-    if (app.scroll_request && app.scroll_request->area == "enlarged_figure" &&
-        app.scroll_request->mode == ScrollMode::By) {
-        const float line = caption_line_pitch() / z;
-        app.scroll_request->amount = caption_scroll_step(app.scroll_request->amount, line, in_view);
-    }
-    if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
-        // A step lands on a line's top, so that the box shows whole lines.
-        const float line = caption_line_pitch();
-        ImGui::SetScrollY(*offset >= scroll_to_end_offset ? *offset * z : std::round(*offset * z / line) * line);
+    const CaptionGrid grid = caption_grid();
+    const float box = grid.height(in_view), content = grid.height(lines.size());
+    const float end = std::max(0.0f, content - box);
+    // Its scroll bar always shows, so that the lines out of view are seen to be there.
+    ImGui::SetNextWindowContentSize(ImVec2(0, content));
+    DialogView view("enlarged-caption", ImVec2(width, box), ImGuiWindowFlags_AlwaysVerticalScrollbar, fresh, p);
+    const float offset = ImGui::GetScrollY();
+    if (app.scroll_request && app.scroll_request->area == "enlarged_figure") {
+        const ScrollRequest request = *std::exchange(app.scroll_request, std::nullopt);
+        float to = 0;
+        switch (request.mode) {
+        case ScrollMode::Top: to = 0; break;
+        case ScrollMode::Bottom: to = end; break;
+        case ScrollMode::By:
+            to = caption_step_landing(offset, end, grid.pitch, in_view, request.amount * z).offset;
+            break;
+        }
+        ImGui::SetScrollY(to);
         app.frame_notes.scroll_moving = true;
     }
-    caption_style.draw(lines, p.text_muted);
-    record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
-    ImGui::EndChild();
-    ImGui::PopStyleColor(4);
+    ImGui::BeginGroup();
+    for (size_t k = 0; k < lines.size(); ++k) {
+        ImGui::SetCursorPosY(float(k) * grid.pitch);
+        plain_text(lines[k], p.text_muted, caption_style.family, caption_style.points);
+    }
+    ImGui::EndGroup();
+    record_scroll_offset(app.frame_notes, "enlarged_figure", offset / z);
+    app.frame_notes.enlarged_caption_box = FrameNotes::CaptionBox{offset, end, grid.pitch, in_view, z};
 }
 
 // The caption wrapped whole at `width` pixels; where fewer than all its lines are in view, at the
@@ -539,7 +595,8 @@ std::optional<DialogPlan> plan_titled(size_t i, size_t n, const FigureView& view
 // The figure in `plan.view` at the cursor: whole, or in a view that scrolls both ways, its caption
 // following it where the dialog holds it no other way, that answers the scroll steps of the region
 // "enlarged_figure".
-void show_planned_figure(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan) {
+void show_planned_figure(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan,
+                         bool fresh) {
     const float z = zoom_factor();
     const float ppp = z * ImGui::GetIO().DisplayFramebufferScale.x;
     request_figure_raster(app, index, true, figure_raster_width(plan.figure.x / z, ppp));
@@ -548,8 +605,7 @@ void show_planned_figure(App& app, const Palette& p, size_t index, const FigureV
         note_text_size(app, view, plan.figure.x);
         return;
     }
-    ImGui::BeginChild("enlarged-view", plan.view, false,
-                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
+    DialogView scrolling("enlarged-view", plan.view, ImGuiWindowFlags_HorizontalScrollbar, fresh, p);
     if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
         ImGui::SetScrollY(*offset * z);
         app.frame_notes.scroll_moving = true;
@@ -557,14 +613,13 @@ void show_planned_figure(App& app, const Palette& p, size_t index, const FigureV
     show_figure_picture(app, p, view, plan.figure);
     if (!plan.caption_lines.empty()) {
         ImGui::Dummy(ImVec2(0, 4 * z - ImGui::GetStyle().ItemSpacing.y));
-        show_caption(app, p, plan.caption_lines, SIZE_MAX);
+        show_caption(app, p, plan.caption_lines, SIZE_MAX, fresh);
     }
     record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
-    ImGui::EndChild();
     note_text_size(app, view, plan.figure.x);
 }
 
-void show_beside(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan,
+void show_beside(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan, bool fresh,
                  std::optional<Action>& action) {
     const float z = zoom_factor();
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -572,7 +627,7 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
         title_style.draw(plan.title_lines, p.text);
         ImGui::Dummy(ImVec2(0, 6 * z - style.ItemSpacing.y));
     }
-    show_planned_figure(app, p, index, view, plan);
+    show_planned_figure(app, p, index, view, plan, fresh);
     ImGui::SameLine(0, style.ItemSpacing.x);
     ImGui::BeginGroup();
     for (size_t k = 0; k < plan.buttons.size(); ++k) {
@@ -593,33 +648,34 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
     }
     if (!plan.position.empty() && !plan.position_beside_close)
         plain_text(plan.position, p.text_faint, "proportional", 12.5f);
-    if (plan.text_view > 0) {
-        ImGui::BeginChild("enlarged-text", ImVec2(plan.column, plan.text_view), false,
-                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
-        if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
-            ImGui::SetScrollY(*offset * z);
-            app.frame_notes.scroll_moving = true;
+    {
+        // The title and the caption scroll together where the column holds them no other way.
+        std::optional<DialogView> text;
+        if (plan.text_view > 0) {
+            text.emplace("enlarged-text", ImVec2(plan.column, plan.text_view), ImGuiWindowFlags_AlwaysVerticalScrollbar,
+                         fresh, p);
+            if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
+                ImGui::SetScrollY(*offset * z);
+                app.frame_notes.scroll_moving = true;
+            }
         }
-    }
-    if (!plan.title_above) title_style.draw(plan.title_lines, p.text);
-    if (!plan.caption_lines.empty() && !plan.caption_under) {
-        ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
-        show_caption(app, p, plan.caption_lines, plan.caption_in_view);
-    }
-    if (plan.text_view > 0) {
-        record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
-        ImGui::EndChild();
+        if (!plan.title_above) title_style.draw(plan.title_lines, p.text);
+        if (!plan.caption_lines.empty() && !plan.caption_under) {
+            ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
+            show_caption(app, p, plan.caption_lines, plan.caption_in_view, fresh);
+        }
+        if (text) record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
     }
     ImGui::EndGroup();
     app.frame_notes.enlarged_column = plan.column / z;
     app.frame_notes.enlarged_caption_under = plan.caption_under;
     if (plan.caption_under) {
         ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
-        show_caption(app, p, plan.caption_lines, plan.caption_in_view);
+        show_caption(app, p, plan.caption_lines, plan.caption_in_view, fresh);
     }
 }
 
-void show_stacked(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan,
+void show_stacked(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan, bool fresh,
                   std::optional<Action>& action) {
     const float z = zoom_factor();
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
@@ -628,10 +684,10 @@ void show_stacked(App& app, const Palette& p, size_t index, const FigureView& vi
     // A figure narrower than the dialog stands in its middle.
     if (plan.view.x < plan.header.width)
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor((plan.header.width - plan.view.x) / 2));
-    show_planned_figure(app, p, index, view, plan);
+    show_planned_figure(app, p, index, view, plan, fresh);
     if (!plan.caption_lines.empty() && !plan.caption_scrolls) {
         ImGui::Dummy(ImVec2(0, 4 * z - spacing));
-        show_caption(app, p, plan.caption_lines, plan.caption_in_view);
+        show_caption(app, p, plan.caption_lines, plan.caption_in_view, fresh);
     }
 }
 
@@ -725,6 +781,37 @@ std::optional<FrameNotes::EnlargedScroll> enlarged_scroll(size_t index, size_t n
     return note;
 }
 
+// Whether a plan's dialog stands whole in a window `display` pixels: a header across it no wider
+// than the dialog holds (else Close stands off screen and the title is cut; the chrome beside the
+// figure is laid out within the dialog), and each view that scrolls showing something of what it
+// scrolls.
+bool dialog_whole(const DialogPlan& plan, ImVec2 display) {
+    if (!scroll_shows(plan).value_or(true)) return false;
+    if (plan.beside) return true;
+    const float z = zoom_factor();
+    const float widest = std::floor(widest_content(display.x, enlarged_dialog_margin(display.y / z)));
+    // Half a pixel: the plan's widths are whole pixels.
+    return plan.header.width <= widest + 0.5f;
+}
+
+// The note of a dialog that does not stand whole: the largest scale in tenths below the window's at
+// which it does, laid out in the same window.
+std::optional<FrameNotes::EnlargedCut> enlarged_cut(size_t index, size_t n, const FigureView& view,
+                                                    const DialogPlan& plan, ImVec2 display) {
+    if (dialog_whole(plan, display)) return std::nullopt;
+    FrameNotes::EnlargedCut cut;
+    const float z = zoom_factor();
+    for (int tenths = int(std::lround(z * 10)) - 1; tenths >= int(std::lround(least_window_scale * 10)); --tenths) {
+        const float s = float(tenths) / 10;
+        const ImVec2 at(display.x * z / s, display.y * z / s);
+        if (dialog_whole(plan_dialog(index, n, view, at), at)) {
+            cut.scale_that_holds = s;
+            break;
+        }
+    }
+    return cut;
+}
+
 }  // namespace
 
 void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optional<Action>& action) {
@@ -735,12 +822,17 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const DialogPlan plan = plan_dialog(index, n, view, display);
     app.frame_notes.enlarged_scroll = enlarged_scroll(index, n, view, plan, display);
-    // Each figure of each answer has views of its own: another figure's caption starts at its top,
-    // not where the last one was left.
+    app.frame_notes.enlarged_cut = enlarged_cut(index, n, view, plan, display);
+    // Each figure of each answer has views of its own, and a figure shown anew (enlarged, reached by
+    // Next or Previous, enlarged again) starts them at their top: a class never sees a caption's tail
+    // first.
+    const std::pair<uint64_t, size_t> shown{app.figure_generation, index};
+    const bool fresh = app.panels.enlarged_shown != shown;
+    app.panels.enlarged_shown = shown;
     ImGui::PushID(int(app.figure_generation));
     ImGui::PushID(int(index));
-    if (plan.beside) show_beside(app, p, index, view, plan, action);
-    else show_stacked(app, p, index, view, plan, action);
+    if (plan.beside) show_beside(app, p, index, view, plan, fresh, action);
+    else show_stacked(app, p, index, view, plan, fresh, action);
     ImGui::PopID();
     ImGui::PopID();
 }

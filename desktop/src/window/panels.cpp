@@ -110,13 +110,17 @@ void show_enlarged_dialog(App& app, const Palette& p, const PanelKeys& keys, Fra
     const CapabilityPage* page = app.page();
     if (app.enlarged_index && (!page || *app.enlarged_index >= page->figures.size())) app.enlarged_index.reset();
     if (!app.enlarged_index) {
+        app.panels.enlarged_shown.reset();
         close_stale_dialog("figure-modal", input);
         return;
     }
     std::optional<Action> pending = keys.enlarged_action;
     Rgba backdrop{0, 0, 0, uint8_t(app.dark_theme ? 190 : 120)};
     const float margin = enlarged_dialog_margin(ImGui::GetIO().DisplaySize.y / zoom_factor());
-    if (!begin_dialog("figure-modal", p, margin, backdrop)) return;
+    if (!begin_dialog("figure-modal", p, margin, backdrop)) {
+        app.panels.enlarged_shown.reset();
+        return;
+    }
     std::optional<Action> clicked;
     show_enlarged_figure(app, p, *app.enlarged_index, clicked);
     if (clicked) pending = std::move(clicked);  // a click comes after the keys of this frame
