@@ -6,14 +6,22 @@
 # failing case is named in the entry's output by GoogleTest itself, and a case that crashes or hangs by
 # the last case the output says was started.
 #
+# A binary may instead run its suites together, a few processes for all of them: a test that leaves
+# state for the next (a handler, a folder, a setting read once per process) then fails as it never
+# does in a process of its own suite. Each such process is an entry, `<name>#<n>`, of whole suites in
+# the binary's order; the suites are not entries of their own as well, so nothing runs twice. Under
+# `ctest -C suites` every suite is an entry of its own again, for `ctest -C suites -R <Suite>`.
+#
 # talvio_gtest_groups(<target>
 #     LABELS <label>...                 ctest labels of every entry
 #     [GROUP_SIZE <n>]                  at most this many cases per entry (default 60)
 #     [TIMEOUT <s>]                     time limit of one entry (default 600)
 #     [ENVIRONMENT <VAR=value>...]
-#     [OWN_ENTRIES <suite>...])         suites whose every case is an entry of its own ("Suite.Case"):
+#     [OWN_ENTRIES <suite>...]          suites whose every case is an entry of its own ("Suite.Case"):
 #                                       cases that each drive the program for long, kept apart so that
 #                                       no entry holds a run for minutes and they run in parallel
+#     [TOGETHER <name> SHARDS <n>       the suites run together in <n> processes, entries <name>#1 ..,
+#      [APART <suite>...]])             but these (and the OWN_ENTRIES), which keep entries of their own
 #
 # The cases are listed when ctest starts, from the binary as built (and listed again only when the
 # binary, its settings here or the listing script are newer than the list), so adding a case needs no
@@ -22,12 +30,15 @@
 set(TALVIO_GTEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest_groups_list.cmake")
 
 function(talvio_gtest_groups target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP_SIZE;TIMEOUT" "LABELS;ENVIRONMENT;OWN_ENTRIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP_SIZE;TIMEOUT;TOGETHER;SHARDS" "LABELS;ENVIRONMENT;OWN_ENTRIES;APART")
   if(NOT arg_GROUP_SIZE)
     set(arg_GROUP_SIZE 60)
   endif()
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 600)
+  endif()
+  if(arg_TOGETHER AND NOT arg_SHARDS)
+    message(FATAL_ERROR "talvio_gtest_groups(${target}): TOGETHER needs SHARDS")
   endif()
 
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
@@ -42,6 +53,9 @@ set(TIMEOUT \"${arg_TIMEOUT}\")
 set(LABELS \"${arg_LABELS}\")
 set(ENVIRONMENT \"${arg_ENVIRONMENT}\")
 set(OWN_ENTRY_SUITES \"${arg_OWN_ENTRIES}\")
+set(TOGETHER \"${arg_TOGETHER}\")
+set(SHARDS \"${arg_SHARDS}\")
+set(APART_SUITES \"${arg_APART}\")
 set(WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(CMAKE_BIN \"${CMAKE_COMMAND}\")
 include(\"${TALVIO_GTEST_GROUPS_SCRIPT}\")

@@ -1,8 +1,20 @@
 # Adds the ctest entries of a GoogleTest binary's suites (see gtest_groups.cmake). Runs inside ctest,
 # with TARGET, EXECUTABLE, OUTPUT, SETTINGS, GROUP_SIZE, TIMEOUT, LABELS, ENVIRONMENT,
-# OWN_ENTRY_SUITES, WORKING_DIRECTORY and CMAKE_BIN set by the caller. The entries are written into OUTPUT,
-# which is written again only when the binary, its settings or this script are newer than it.
+# OWN_ENTRY_SUITES, TOGETHER, SHARDS, APART_SUITES, WORKING_DIRECTORY and CMAKE_BIN set by the caller.
+# The entries are written into OUTPUT, which is written again only when the binary, its settings or
+# this script are newer than it.
 cmake_policy(VERSION 3.25)
+
+# One entry, `name`, of the cases `filter` picks out, appended to `script` and `names`. GoogleTest's
+# full output, not its brief one: every case is named as it starts, so a case that aborts, crashes or
+# hangs until the time limit is named by the last line of the entry's output.
+macro(talvio_gtest_add_entry)
+  string(APPEND script
+    "add_test(\"${name}\" \"${EXECUTABLE}\" \"--gtest_filter=${filter}\")\n"
+    "set_tests_properties(\"${name}\" PROPERTIES LABELS \"${LABELS}\" TIMEOUT ${TIMEOUT} "
+    "WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" ENVIRONMENT \"${ENVIRONMENT}\")\n")
+  list(APPEND names "${name}")
+endmacro()
 
 # In a function, so that nothing of one binary's listing is left for the next binary's: ctest reads
 # every directory's test files in one scope.
@@ -50,6 +62,7 @@ function(talvio_gtest_write_entries)
 
   set(script "")
   set(names "")
+  set(together "")
   foreach(suite IN LISTS suites)
     string(MAKE_C_IDENTIFIER "${suite}" suite_id)
     set(cases ${cases_${suite_id}})
@@ -64,6 +77,9 @@ function(talvio_gtest_write_entries)
     if(base IN_LIST OWN_ENTRY_SUITES)
       set(group_size 1)
       set(own_entries TRUE)
+    elseif(TOGETHER AND NOT base IN_LIST APART_SUITES)
+      list(APPEND together "${suite}")
+      continue()
     endif()
     math(EXPR groups "(${count} + ${group_size} - 1) / ${group_size}")
     math(EXPR size "(${count} + ${groups} - 1) / ${groups}")
@@ -94,16 +110,39 @@ function(talvio_gtest_write_entries)
           math(EXPR index "${index} + 1")
         endwhile()
       endif()
-      # GoogleTest's full output, not its brief one: every case is named as it starts, so a case that
-      # aborts, crashes or hangs until the time limit is named by the last line of the entry's output.
-      string(APPEND script
-        "add_test(\"${name}\" \"${EXECUTABLE}\" \"--gtest_filter=${filter}\")\n"
-        "set_tests_properties(\"${name}\" PROPERTIES LABELS \"${LABELS}\" TIMEOUT ${TIMEOUT} "
-        "WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" ENVIRONMENT \"${ENVIRONMENT}\")\n")
-      list(APPEND names "${name}")
+      talvio_gtest_add_entry()
       math(EXPR group "${group} + 1")
     endwhile()
   endforeach()
+
+  # The suites that run together, dealt out in turn to SHARDS runs: each run holds whole suites in the
+  # binary's order, so that a suite's cases keep the order and the neighbours they have in a process
+  # of their own, and a suite runs after others from all over the binary (what a suite leaves reaches
+  # the later suites of its own run only). Dealt in turn rather than cut into stretches, as the suites
+  # that drive a program for seconds stand close together in the binary and would make one run as
+  # long as all the others.
+  set(shard 0)
+  foreach(suite IN LISTS together)
+    if(shard EQUAL SHARDS)
+      set(shard 0)
+    endif()
+    if(DEFINED "shard_${shard}")
+      string(APPEND "shard_${shard}" ":${suite}.*")
+    else()
+      set("shard_${shard}" "${suite}.*")
+    endif()
+    math(EXPR shard "${shard} + 1")
+  endforeach()
+  set(shard 0)
+  while(shard LESS SHARDS AND DEFINED "shard_${shard}")
+    math(EXPR number "${shard} + 1")
+    set(name "${TOGETHER}#${number}")
+    set(filter "${shard_${shard}}")
+    talvio_gtest_add_entry()
+    # Among the longest entries: started first, so that the others run beside them.
+    string(APPEND script "set_tests_properties(\"${name}\" PROPERTIES COST 1000)\n")
+    math(EXPR shard "${shard} + 1")
+  endwhile()
   file(WRITE "${OUTPUT}" "set(entries \"${names}\")\n${script}")
 endfunction()
 
@@ -128,6 +167,13 @@ function(talvio_gtest_check_names)
     set_tests_properties("${TARGET}_repeats_entry_names" PROPERTIES LABELS "${LABELS}" WILL_FAIL TRUE)
   endif()
 endfunction()
+
+# `ctest -C suites` lists every suite as an entry of its own, the suites that run together included,
+# so that one of them can be picked out by name; its list is kept apart from the usual one.
+if(TOGETHER AND CTEST_CONFIGURATION_TYPE MATCHES "^[Ss][Uu][Ii][Tt][Ee][Ss]$")
+  set(TOGETHER "")
+  string(REGEX REPLACE "\\.cmake$" "_suites.cmake" OUTPUT "${OUTPUT}")
+endif()
 
 if(NOT EXISTS "${EXECUTABLE}")
   add_test("${TARGET}_NOT_BUILT" "${EXECUTABLE}")

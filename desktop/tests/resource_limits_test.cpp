@@ -429,35 +429,59 @@ struct RecordingRun {
 // A program that does not act on a stop (here held by SIGSTOP, as a program stuck inside the GL
 // driver with no thread of its own free to end it) is ended by the first stage once the stop's
 // bound has passed: the stop's message says so, the status is 1, and the hidden part of the video,
-// the temporary folder and the encoder are gone.
+// the temporary folder and the encoder are gone. Stops sent after the first (`later_stop`, from the
+// first) are passed on but leave the bound where the first stop set it: a supervisor that repeats
+// its stop every few seconds must not keep a stuck run alive. The seconds from the first stop to
+// the run's end are returned.
+double end_a_stuck_run(std::optional<std::chrono::milliseconds> later_stop = std::nullopt) {
+    RecordingRun r;
+    double seconds = 0;
+    [&] {
+        ASSERT_TRUE(r.start()) << read_file(r.folder.work / "err.txt");
+        const pid_t program = program_of_run(r.folder.work.string(), r.run->pid());
+        ASSERT_GT(program, 0);
+        ASSERT_EQ(::kill(program, SIGSTOP), 0);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(r.run->pid(), SIGTERM), 0);
+        auto ended = r.run->wait_for(later_stop.value_or(60s));
+        if (later_stop) {
+            ASSERT_FALSE(ended.has_value() && ended->has_value()) << "the run ended before the second stop";
+            ASSERT_EQ(::kill(r.run->pid(), SIGTERM), 0);
+            ended = r.run->wait_for(60s);
+        }
+        ASSERT_TRUE(ended.has_value() && ended->has_value()) << "the run did not end";
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
+        EXPECT_EQ((*ended)->code, 1);
+        EXPECT_GE(seconds, 7.5);
+        const std::string err = read_file(r.folder.work / "err.txt");
+        EXPECT_NE(err.find("stopped by SIGTERM before the run ended: the program did not end within 8 s of the stop, "
+                           "and was killed (SIGKILL)\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
+        EXPECT_EQ(read_file(r.folder.work / "out.txt").find("\"done\""), std::string::npos);
+        const std::vector<pid_t> left = left_of_run(r.folder.work.string());
+        EXPECT_TRUE(left.empty()) << names_of(left);
+        for (pid_t pid : left) ::kill(pid, SIGKILL);
+        EXPECT_TRUE(r.folder.files_left().empty()) << ::testing::PrintToString(r.folder.files_left());
+        ::testing::Test::RecordProperty("seconds", std::to_string(seconds));
+    }();
+    if (!::testing::Test::HasFailure()) fs::remove_all(r.folder.work);
+    return seconds;
+}
+
 TEST(StuckProgram, IsEndedByTheFirstStageAfterTheBound) {
     if (!program_on_path("Xvfb") || !program_on_path("ffmpeg")) GTEST_SKIP() << "needs Xvfb and ffmpeg";
-    RecordingRun r;
-    ASSERT_TRUE(r.start()) << read_file(r.folder.work / "err.txt");
-    const pid_t program = program_of_run(r.folder.work.string(), r.run->pid());
-    ASSERT_GT(program, 0);
-    ASSERT_EQ(::kill(program, SIGSTOP), 0);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(::kill(r.run->pid(), SIGTERM), 0);
-    auto ended = r.run->wait_for(60s);
-    ASSERT_TRUE(ended.has_value() && ended->has_value()) << "the run did not end";
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
-    EXPECT_EQ((*ended)->code, 1);
-    EXPECT_GE(seconds, 7.5);
-    const std::string err = read_file(r.folder.work / "err.txt");
-    EXPECT_NE(err.find("stopped by SIGTERM before the run ended: the program did not end within 8 s of the stop, "
-                       "and was killed (SIGKILL)\n"),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
-    EXPECT_EQ(read_file(r.folder.work / "out.txt").find("\"done\""), std::string::npos);
-    const std::vector<pid_t> left = left_of_run(r.folder.work.string());
-    EXPECT_TRUE(left.empty()) << names_of(left);
-    for (pid_t pid : left) ::kill(pid, SIGKILL);
-    EXPECT_TRUE(r.folder.files_left().empty()) << ::testing::PrintToString(r.folder.files_left());
-    RecordProperty("seconds", std::to_string(seconds));
-    if (!::testing::Test::HasFailure()) fs::remove_all(r.folder.work);
+    end_a_stuck_run();
+}
+
+// A second SIGTERM 5 s into the bound: the run still ends 8 s after the first, well before the 13 s a
+// bound counted again from the second stop would give.
+TEST(StuckProgram, IsEndedAtTheFirstStopsBoundWhateverStopsFollow) {
+    if (!program_on_path("Xvfb") || !program_on_path("ffmpeg")) GTEST_SKIP() << "needs Xvfb and ffmpeg";
+    const double seconds = end_a_stuck_run(5s);
+    EXPECT_LT(seconds, 12.0) << "the bound was counted again from the second stop";
 }
 
 struct CourseKillCase {
