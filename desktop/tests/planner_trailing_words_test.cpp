@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "case_names.hpp"
 #include "planner_reports.hpp"
+#include "tal/json.hpp"
 #include "tal/text.hpp"
 
 namespace {
@@ -146,6 +150,11 @@ const Row rows[] = {
      "set seq1 kitten | set seq2 Same"},
     {"that_after_a_number", kinetics, "set km to 3 and set vmax to", "", "that", Gives::Plan, Gives::Plan, Gives::Plan,
      "Vmax", "set Km 3 | set Vmax 3"},
+    // An article before a value is never the value.
+    {"article_before_a_protein", protein_mass, "set seq to a", "MATE", "", Gives::TwoReadings, Gives::TwoReadings,
+     Gives::TwoReadings, "seq"},
+    {"individual_after_a_colon", "bio_pedigree_inbreeding", "individual:", "D", "", Gives::Value, Gives::Value,
+     Gives::Value, "individual"},
     // "a half" is a number wherever one stands.
     {"multiply_by_a_half", kinetics, "multiply km by", "a half", "", Gives::Plan, Gives::Plan, Gives::Plan, "Km",
      "set Km 1"},
@@ -181,5 +190,40 @@ TEST_P(TrailingWords, PlanAsTheValueReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sentences, TrailingWords, ::testing::ValuesIn(rows));
+
+// Carried out, the sentences that once computed an answer from a value nobody typed (a word the value
+// holds dropped from its end, an article, a pronoun the value holds) compute none: each is refused
+// before anything is set. Where the words are the leaves' names, the answer is the leaves'.
+TEST(TrailingWordsCarriedOut, ComputeNoAnswerFromAValueNotTyped) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"set seq to MKTA TY", protein_mass},
+        {"set seq to MAEGEITT CHEERS", protein_mass},
+        {"set seq1 to KITTEN MATE", edit_distance},
+        {"set seq to a MATE", protein_mass},
+        {"set seq1 to KITTEN and set seq2 to THAT", edit_distance},
+        {"set seq1 to KITTEN and set seq2 to THIS", edit_distance},
+        {"set seq1 to KITTEN and set seq2 to IT", edit_distance},
+        {"set seq1 to KITTEN and set seq2 to THE SAME", edit_distance},
+        {"set seq1 to HEAGAWGHEE and set seq2 to THAT", blosum62},
+    };
+    for (const auto& [sentence, page] : refused)
+        for (const std::string& form :
+             {std::string(sentence), tal::text::to_lower(sentence), first_capital(tal::text::to_lower(sentence))}) {
+            const talvio::PlanResult result = talvio::plan_sentence(form, talvio::planner_test::page_state(page));
+            EXPECT_TRUE(std::holds_alternative<std::string>(result)) << form << " plans " << outcome(form, page);
+        }
+    const talvio::PlanResult leaves = talvio::plan_sentence("set the taxa to ok ty thanks please",
+                                                            talvio::planner_test::page_state(faith_polite));
+    ASSERT_TRUE(std::holds_alternative<talvio::Plan>(leaves));
+    const std::optional<tal::json::Value> answer = talvio::planner_test::answer_when_computed(
+        std::get<talvio::Plan>(leaves), faith_polite);
+    ASSERT_TRUE(answer && answer->is_object());
+    // ok (1) and ty (2) under their branch (3): 6; ok alone would give 4.
+    const tal::json::Value* values = answer->find("values");
+    ASSERT_TRUE(values != nullptr && values->is_array() && !values->items().empty()) << tal::json::write(*answer);
+    const tal::json::Value* pd = values->items().front().find("value");
+    ASSERT_TRUE(pd != nullptr && pd->is_string()) << tal::json::write(*answer);
+    EXPECT_EQ(pd->text(), "6") << tal::json::write(*answer);
+}
 
 }  // namespace
