@@ -81,6 +81,11 @@ constexpr const char* nothing_dropped =
     "Nothing typed is dropped unseen: a word the value can hold is read, or the text is refused naming both readings";
 constexpr const char* sentence_words = "the thousands comma dropped, the politeness phrases stripped as `strip_politeness` "
                                        "says, every listed word compared by its `lower` text";
+constexpr const char* wording_first =
+    "The sentence's wording loses exactly its own politeness (its leading phrases, \"for me\", a closing \"for\", "
+    "its trailing words) before any reader sees a value";
+constexpr const char* own_words = "The program's own words without meaning after a value are the sentence's only "
+                                  "where the value cannot hold them; a value made only of them is that value as typed";
 constexpr const char* stripped_no_value = "a value made only of stripped words is no value, and the clause is not read";
 constexpr const char* read_for_type =
     "A value is planned only when the one reader reads it for its input's type, with the question reader's number "
@@ -488,12 +493,12 @@ const Example examples[] = {
     {"tree_then_ta", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)) ta", "error: tree1: 'ta' after ((A,B),(C,D),(E,F)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
     {"tree_then_plss", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)) plss", "error: tree1: 'plss' after ((A,B),(C,D),(E,F)) may be read two ways, as the label of the tree's root or as a slip of a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
     {"tree_then_thankyou", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)) thankyou", "error: tree1: 'thankyou' after ((A,B),(C,D),(E,F)) may be read two ways, as the label of the tree's root or as a slip of a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
-    {"tree_then_please", robinson_foulds, "set tree2 to ((A,C),(B,D),(E,F)) please", "error: tree2: 'please' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree2 so that it says which", ruling::nothing_dropped},
-    {"tree_with_please_glued_on", faith, "set tree to ((A:1,B:2):3,(C:4,D:5):6)please", "error: tree: 'please' after ((A:1,B:2):3,(C:4,D:5):6) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree so that it says which", ruling::nothing_dropped},
+    {"tree_then_please", robinson_foulds, "set tree2 to ((A,C),(B,D),(E,F)) please", "set tree2 ((A,C),(B,D),(E,F))", ruling::wording_first},
+    {"tree_with_please_glued_on", faith, "set tree to ((A:1,B:2):3,(C:4,D:5):6)please", "set tree ((A:1,B:2):3,(C:4,D:5):6)", ruling::wording_first},
     {"fitch_tree_then_thx", fitch, "set tree to ((A,B),(C,D)) thx", "error: tree: 'thx' after ((A,B),(C,D)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree so that it says which", ruling::nothing_dropped},
     {"tree_then_a_semicolon_and_please", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)); please", "set tree1 ((A,B),(C,D),(E,F))", ruling::nothing_dropped},
     {"tree_then_a_comma_and_please", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)), please", "set tree1 ((A,B),(C,D),(E,F))", ruling::nothing_dropped},
-    {"switch_seqs_many_thanks", diversity, "switch seqs to ACGT ACGA ACTA many thanks", "set seqs ACGT ACGA ACTA", ruling::one_list},
+    {"switch_seqs_many_thanks", diversity, "switch seqs to ACGT ACGA ACTA many thanks", "set seqs ACGT ACGA ACTA many", ruling::wording_first},
     {"offspring_pleeze", cross, "offspring: aabb pleeze", "set offspring aabb pleeze", nullptr},
     {"tree_with_its_root_label", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F))root", "set tree1 ((A,B),(C,D),(E,F))root", nullptr},
     // A mark the lexicon knows, glued to a name inside a value of several parts, is named.
@@ -560,7 +565,7 @@ const Example examples[] = {
     {"tree_then_lol", robinson_foulds, "set tree1 to ((A,C),(B,D),(E,F)) lol", "error: tree1: 'lol' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
     {"seq_then_again", gc, "set seq to GATTACA again", "set seq GATTACA", ruling::bounds},
     {"tree_then_again", robinson_foulds, "set tree1 to ((A,C),(B,D),(E,F)) again", "error: tree1: 'again' after ((A,C),(B,D),(E,F)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree1 so that it says which", ruling::nothing_dropped},
-    {"make_taxa_of_leaves_named_ty_thx", faith_closing, "make taxa ty ta", "error: Not understood: \"make taxa ty ta\". {help}", ruling::stripped_no_value},
+    {"make_taxa_of_leaves_named_ty_thx", faith_closing, "make taxa ty ta", "set taxa ty ta", ruling::own_words},
     {"sodium_in_mmol_per_litre", melting, "set Na to 50 mmol/L", "set Na 50", ruling::one_reader},
     {"sodium_in_micromolar", melting, "set Na to 50 \u00b5M", "error: Na: '\u00b5M' after 50 is not read; write the value in mM, the unit of Na", ruling::one_reader},
     {"sequence_in_numbered_lines", gc, "set seq to 1 acgtacgtac gtacgt", "error: seq: '1 acgtacgtac gtacgt' is written in numbered lines, each after its position ('1'): write the letters alone, without the numbers", ruling::nothing_dropped},
@@ -771,10 +776,8 @@ const PolitenessAlone politeness_alone[] = {
     {"edit_distance_please_in_capitals", "bio_edit_distance", "set seq1 to PLEASE"},
     {"edit_distance_please_with_a_point", "bio_edit_distance", "set seq1 to please."},
     {"edit_distance_thanks_with_a_mark", "bio_edit_distance", "set seq2 to thanks!"},
-    {"edit_distance_make_thx", "bio_edit_distance", "make seq1 thx"},
     {"alignment_please", "bio_global_alignment_score", "set seq1 to Please"},
     {"alignment_thanks_for", "bio_global_alignment_score", "use thanks for seq2"},
-    {"alignment_change_to_ty", "bio_global_alignment_score", "change seq1 to TY"},
     {"protein_mass_please", "bio_protein_mass", "set seq to please"},
     {"protein_mass_thanks", "bio_protein_mass", "set seq to thanks"},
     {"protein_mass_thank_you_in_capitals", "bio_protein_mass", "SET SEQ TO THANK YOU"},

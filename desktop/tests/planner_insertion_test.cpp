@@ -107,6 +107,7 @@ std::string other_symbol(const std::string& page, std::string_view sentence) {
 enum class Place {
     first,          // the word opens the sentence
     before_number,  // the word stands right before a number
+    closing,        // the word ends a request: the sentence, or a clause before "and"
     exact,          // the sentence with the word is `inserted`
     within,         // the sentence with the word holds `inserted`
     searched,       // the word stands among the words a search searches for
@@ -130,6 +131,7 @@ const Explained explained[] = {
     {"double", Place::within, "set strands double to", "a word of the input's meaning names it with its symbol"},
     {"of", Place::within, "the fixation of probability", "\"of\" between two words of a quantity's meaning names it, as \"yield of biomass\" names the biomass yield"},
     {"for", Place::exact, "wait for 2 seconds", "\"for\" leads a wait's length"},
+    {"for", Place::closing, "", "a closing \"for\" is the request's wording, taken off as \"for me\" is"},
     {"on", Place::exact, "switch to light mode on", "\"on\" after a theme asks for that theme"},
     {"on", Place::exact, "dark mode on", "\"on\" after a theme asks for that theme"},
     {"on", Place::exact, "show the sidebar on", "\"on\" at the end says to show"},
@@ -246,6 +248,9 @@ const Explained* explanation(const std::string& word, const std::vector<std::str
             break;
         case Place::before_number:
             if (at + 1 < words.size() && starts_a_number(words[at + 1])) return &row;
+            break;
+        case Place::closing:
+            if (at + 1 == words.size() || words[at + 1] == "and") return &row;
             break;
         case Place::exact:
             if (inserted == row.inserted) return &row;

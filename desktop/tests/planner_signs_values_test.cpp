@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"sequence", gc, "set seq to GATTACA", "set seq GATTACA"},
         SentenceCase{"words_after_a_sequence", gc, "set seq to ATGC lol", "set seq ATGC"},
         SentenceCase{"for_now_after_a_sequence", gc, "set seq to ATGC for now", "set seq ATGC"},
-        SentenceCase{"for_after_a_sequence", gc, "set seq to ATGC for", "set seq ATGC for"},
+        // A closing "for" is the sentence's wording, gone before any reader sees the value.
+        SentenceCase{"for_after_a_sequence", gc, "set seq to ATGC for", "set seq ATGC"},
         SentenceCase{"another_input_named_as_text", alignment, "set seq2 to seq1", "set seq2 seq1"},
         SentenceCase{"should_be", gc, "the sequence should be GATTACA", "set seq GATTACA"},
         SentenceCase{"comma_in_a_number", kinetics, "set Km to 0,500",
@@ -119,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "error: Na: 'M' after 0.1 is not read; write the value in mM, the unit of Na"},
         SentenceCase{"two_inputs", kinetics, "set Km to 5 for Vmax",
                      "error: \"set Km to 5 for Vmax\" names two inputs, Km and Vmax: say which one to set"},
-        SentenceCase{"for_with_nothing_after", kinetics, "set Km to 5 for",
-                     "error: the open capability has no input \"\": its inputs are S0, Vmax, Km, X"},
+        SentenceCase{"for_with_nothing_after", kinetics, "set Km to 5 for", "set Km 5"},
         SentenceCase{
             "connector_twice", kinetics, "set Km to to 5",
             "error: Km: 'to 5' is not a number; write only the value of Km (Michaelis constant (concentration))"},
@@ -296,9 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{
             "reference_this", protein, "set seq to this",
             "error: \"this\" refers to no value written before it in this sentence: write the value of seq itself"},
-        SentenceCase{
-            "reference_same", protein, "set seq to same",
-            "error: \"same\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{// "same" alone points at nothing: it is the value as typed, as "again" is.
+                     "reference_same", protein, "set seq to same", "set seq same"},
         // "again" is no reference: alone it is the value as typed, a protein of those letters.
         SentenceCase{"again_is_no_reference", protein, "set seq to again", "set seq again"},
         SentenceCase{
@@ -310,10 +309,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "error: \"half\" is no value of seq: write the value itself"},
         SentenceCase{"change_word_double", protein, "set seq to double",
                      "error: \"double\" is no value of seq: write the value itself"},
+        // The alignment's sequences take any letters, which "that" and "same" are too: two readings.
         SentenceCase{"that_after_a_value", alignment, "set seq1 to ACGT and seq2 to that",
-                     "set seq1 ACGT | set seq2 ACGT"},
+                     "error: \"that\" may be read two ways, as letters for seq2 or as the value set before it in this "
+                     "sentence: write the value of seq2 itself"},
         SentenceCase{"the_same_after_a_value", alignment, "set seq1 to ACGT and set seq2 to the same",
-                     "set seq1 ACGT | set seq2 ACGT"}));
+                     "error: \"the same\" may be read two ways, as letters for seq2 or as the value set before it in "
+                     "this sentence: write the value of seq2 itself"}));
 
 // Between an input's name and its value only "=", ":" and the set step's connectors carry the value:
 // a comparison, an estimate, "\u00b1" or an operator is refused, quoting it; the change forms are read
@@ -426,9 +428,8 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"percent_after_number_words", kinetics, "set X to fifty percent", "set X 0.5"},
         SentenceCase{"choice_in_capitals", chao1, "set form to Bias Corrected", "set form bias_corrected"},
         SentenceCase{"choice_number_in_words", diversity, "set base to TEN", "error: base: one of e, 2, 10; got 'TEN'"},
-        SentenceCase{
-            "number_in_quotes", alignment, "set mismatch to '-1'",
-            "error: mismatch: \"'-1'\" is not a number; write only the value of mismatch (score of a mismatch)"},
+        SentenceCase{// The apostrophes at a word's ends are the sentence's marks, gone before the value is read.
+                     "number_in_quotes", alignment, "set mismatch to '-1'", "set mismatch -1"},
         SentenceCase{"dash_apart_from_its_number", affine, "set open to - 5",
                      "error: open: '-' between open and 5 is not read: write the value of open itself, with only "
                      "\"=\", \":\", \"is\", \"of\", \"to\", \"equals\", \"at\", \"as\", \"be\", \"equal\", \"should\", \"becomes\", \"into\", \"with\" or \"on\" before it"},
@@ -495,8 +496,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Parsimony score of a tree (Fitch): cannot read '[[]]': write name:SEQUENCE."},
         ComputedCase{"half_sign_as_states", parsimony, "set states to \u00bd", "set states \u00bd",
                      "Parsimony score of a tree (Fitch): cannot read '\u00bd': write name:SEQUENCE."},
-        ComputedCase{"a_word_after_a_sequence", gc, "set seq to ATGC for", "set seq ATGC for",
-                     "GC content of a nucleic acid: seq: 'ATGC for' must be a DNA (A, C, G, T) or RNA (A, C, G, U) "
+        ComputedCase{"a_word_after_a_sequence", gc, "set seq to ATGC from", "set seq ATGC from",
+                     "GC content of a nucleic acid: seq: 'ATGC from' must be a DNA (A, C, G, T) or RNA (A, C, G, U) "
                      "sequence, not a mixture."},
         ComputedCase{"letters_after_a_comma", gc, "set seq to ATGC, GGCC", "set seq ATGC, GGCC",
                      "GC content of a nucleic acid: seq: 'ATGC, GGCC' must be a DNA (A, C, G, T) or RNA (A, C, G, U) "

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Words, Politeness,
                                            PoliteCase{"kindly_in_capitals", "KINDLY GO HOME", {"GO", "HOME"}},
                                            PoliteCase{"thanks_in_capitals", "COPY THE ANSWER THANKS", {"COPY", "THE", "ANSWER"}},
                                            PoliteCase{"thank_you_first_capital", "Thank You", {"Thank"}},
-                                           PoliteCase{"short_thanks_in_capitals", "GO HOME THX", {"GO", "HOME"}}));
+                                           PoliteCase{"short_thanks_in_capitals", "GO HOME THX", {"GO", "HOME", "THX"}}));
 
 TEST(Refusal, NamesTheFirstRefusedWordAsWritten) {
     auto message = intent::refused_request(intent::sentence_words("go home and Print the answer, then delete it"));

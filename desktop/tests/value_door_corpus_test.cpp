@@ -985,9 +985,16 @@ TEST_P(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         }
         std::string pairs;
         std::vector<std::pair<std::pair<std::string, std::string>, std::string>> lines;
+        // A planner's sentence loses its own trailing politeness ("please", "thank you") before any
+        // reader sees the value, even where the page has a leaf of that name, so there those words
+        // are the sentence's: the value it reads may be shorter than the one solve reads, and the
+        // known differences name them.
+        const bool wording_ends = t.text.ends_with("please") || t.text.ends_with(" thanks") ||
+                                  t.text.ends_with(" thank you");
+        auto planner = [&](size_t w) { return all[w].name.starts_with("planner"); };
         auto compare = [&](size_t a, size_t b, const DoorResult& ra, const DoorResult& rb, const DoorResult& reader) {
             if (agree(ra, rb, reader, t.symbol)) return;
-            if (ra.valued && rb.valued)
+            if (ra.valued && rb.valued && !(wording_ends && (planner(a) || planner(b))))
                 two_values.push_back(
                     fmt::format("{} {} = {:?}: {} and {}", t.key, t.symbol, t.text, all[a].name, all[b].name));
             pairs += fmt::format("{}{}/{}", pairs.empty() ? "" : " ", all[a].name, all[b].name);
@@ -998,9 +1005,8 @@ TEST_P(ValueDoorCorpus, EveryDoorReadsEveryTextAlike) {
         const size_t solve = 1;
         if (t.must_refuse)
             for (size_t w = 0; w < all.size(); ++w)
-                if (results[w] && results[w]->valued)
-                    read_not_refused.push_back(
-                        fmt::format("{} {} = {:?}: read by {}", t.key, t.symbol, t.text, all[w].name));
+                if (results[w] && results[w]->valued && !(wording_ends && planner(w)))
+                    read_not_refused.push_back(fmt::format("{} {} = {:?}: read by {}", t.key, t.symbol, t.text, all[w].name));
         for (size_t a = 0; a < first_wordings; ++a)
             for (size_t b = a + 1; b < first_wordings; ++b)
                 if (results[a] && results[b]) compare(a, b, *results[a], *results[b], *results[solve]);

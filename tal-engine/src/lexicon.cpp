@@ -15,11 +15,12 @@ constexpr std::array<std::string_view, 6> thanks_words = {"thanks", "thank", "th
 constexpr std::array<std::string_view, 2> filler_words = {"now", "just"};
 constexpr std::array<std::string_view, 3> article_words = {"the", "a", "an"};
 constexpr std::array<std::string_view, 11> thanks_phrase_words = {
-    "thank you very much", "thank you so much", "thanks very much", "thanks so much", "thanks a lot",
-    "thank you",           "thank u",           "many thanks",      "thanks again",   "much appreciated",
-    "cheers mate"};
+    "thank you very much", "thank you so much", "thanks very much", "thanks so much",
+    "thanks a lot",        "thank you",         "thank u",          "many thanks",
+    "thanks again",        "much appreciated",  "cheers mate"};
 // What people end a request with that asks or thanks for nothing ("right away", "for now", "asap", "ok", "lol").
-constexpr std::array<std::string_view, 8> sign_off_words = {"right away", "for now", "asap", "ok", "okay", "lol", "mate", "again"};
+constexpr std::array<std::string_view, 8> sign_off_words = {"right away", "for now", "asap", "ok",
+                                                            "okay",       "lol",     "mate", "again"};
 constexpr std::array<std::string_view, 6> smile_words = {":)", ":-)", ";)", ";-)", ":D", ":-D"};
 constexpr std::array<std::string_view, 4> long_politeness_words = {"please", "thanks", "kindly", "cheers"};
 // Longest first where one begins another.
@@ -29,8 +30,8 @@ constexpr std::array<std::string_view, 23> bound_phrase_words = {
     "bigger than",  "higher than",  "lower than",    "up to",         "above",        "below",
     "about",        "around",       "roughly",       "approximately", "approx"};
 // Words that say a value is not sure ("maybe", "like ((A,B),(C,D))") estimate it as much.
-constexpr std::array<std::string_view, 8> estimate_word_list = {"circa",    "nearly",   "almost",   "maybe",
-                                                                "perhaps",  "probably", "possibly", "like"};
+constexpr std::array<std::string_view, 8> estimate_word_list = {"circa",   "nearly",   "almost",   "maybe",
+                                                                "perhaps", "probably", "possibly", "like"};
 constexpr std::array<std::string_view, 5> text_mark_phrase_words = {"something like", "at around", "at about",
                                                                     "of about", "on the order of"};
 // Marks of two characters first, so that "<=" is one mark and "+=" no sign.
@@ -43,9 +44,11 @@ constexpr std::array<std::string_view, 29> comparing_mark_list = {
     "\u226b", "~",      "\u223c", "\u2248", "\u2243", "\u2245", "\u00b1", "\u2213", "\u2272", "\u2273",
     "\u2a85", "\u2a86", "\u2252", "\u224a", "\u226e", "\u226f", "\u2270", "\u2271", "\u2249"};
 // Arithmetic, signs among it.
-constexpr std::array<std::string_view, 9> arithmetic_mark_list = {"+", "-",      "\u2212", "\u2013", "*",
+constexpr std::array<std::string_view, 9> arithmetic_mark_list = {"+",      "-", "\u2212", "\u2013", "*",
                                                                   "\u00d7", "/", "\u00f7", "^"};
 constexpr std::array<std::string_view, 3> pronoun_words = {"it", "that", "this"};
+constexpr std::array<std::string_view, 8> trailing_politeness_words = {",",   "!",     "me",     "you",
+                                                                       "for", "thank", "please", "thanks"};
 
 }  // namespace
 
@@ -64,11 +67,14 @@ const WordList paired_marks{"marks of two characters", CaseRule::AnyCase, paired
 const WordList comparing_marks{"marks that compare or estimate", CaseRule::AnyCase, comparing_mark_list};
 const WordList arithmetic_marks{"arithmetic marks", CaseRule::AnyCase, arithmetic_mark_list};
 const WordList pronouns{"pronouns", CaseRule::AnyCase, pronoun_words};
+const WordList trailing_politeness{"trailing words of a request", CaseRule::LowerOrCapitalised,
+                                   trailing_politeness_words};
 
 std::span<const WordList* const> word_lists() {
-    static constexpr const WordList* all[] = {&politeness,   &thanks,  &fillers,        &articles,          &thanks_phrases,
-                                              &sign_offs,    &smiles,       &long_politeness, &bound_phrases,    &estimate_words,
-                                              &text_mark_phrases, &paired_marks, &comparing_marks, &arithmetic_marks, &pronouns};
+    static constexpr const WordList* all[] = {
+        &politeness,      &thanks,           &fillers,       &articles,           &thanks_phrases,    &sign_offs,
+        &smiles,          &long_politeness,  &bound_phrases, &estimate_words,     &text_mark_phrases, &paired_marks,
+        &comparing_marks, &arithmetic_marks, &pronouns,      &trailing_politeness};
     return all;
 }
 
@@ -115,8 +121,9 @@ size_t blanks_from(std::string_view text, size_t at) {
 }
 
 // The end of the phrase written at `at` as whole words, blanks between them, by the rule.
+template <class Cut>
 std::optional<size_t> listed_phrase_at(CaseRule rule, std::string_view phrase, std::string_view text, size_t at,
-                                       WordEnd end) {
+                                       WordEnd end, const Cut& cut) {
     size_t pos = at;
     size_t from = 0;
     const std::string listed = folded(phrase);
@@ -124,10 +131,10 @@ std::optional<size_t> listed_phrase_at(CaseRule rule, std::string_view phrase, s
     while (true) {
         const size_t blank = wanted.find(' ', from);
         const std::string_view part = wanted.substr(from, blank == std::string_view::npos ? std::string_view::npos
-                                                                                           : blank - from);
+                                                                                          : blank - from);
         const size_t word_end = word_end_at(text, pos, end);
         if (word_end == pos) return std::nullopt;
-        const std::optional<std::string> word = as_listed(rule, Written::as_typed(text.substr(pos, word_end - pos)));
+        const std::optional<std::string> word = as_listed(rule, cut(text.substr(pos, word_end - pos)));
         if (!word || *word != part) return std::nullopt;
         pos = word_end;
         if (blank == std::string_view::npos) return pos;
@@ -141,8 +148,8 @@ std::optional<size_t> listed_phrase_at(CaseRule rule, std::string_view phrase, s
 }  // namespace
 
 bool holds(const WordList& list, Written word, Compared compared) {
-    const std::optional<std::string> listed =
-        as_listed(compared == Compared::ByLowerCase ? CaseRule::AnyCase : list.rule(), word);
+    const std::optional<std::string> listed = as_listed(
+        compared == Compared::ByLowerCase ? CaseRule::AnyCase : list.rule(), word);
     return listed && std::any_of(listed_words(list).begin(), listed_words(list).end(),
                                  [&](std::string_view w) { return *listed == folded(w); });
 }
@@ -159,7 +166,9 @@ bool any_listed(const WordList& list, const std::function<bool(std::string_view 
 
 std::optional<size_t> phrase_at(const WordList& list, std::string_view text, size_t at, WordEnd end) {
     for (std::string_view phrase : listed_words(list))
-        if (std::optional<size_t> found = listed_phrase_at(list.rule(), phrase, text, at, end)) return found;
+        if (std::optional<size_t> found = listed_phrase_at(
+                list.rule(), phrase, text, at, end, [](std::string_view typed) { return Written::as_typed(typed); }))
+            return found;
     return std::nullopt;
 }
 
@@ -169,14 +178,27 @@ std::optional<std::string_view> mark_in(const WordList& list, std::string_view t
     return std::nullopt;
 }
 
-size_t phrase_ending(const WordList& list, std::span<const std::string> words, Compared compared) {
+size_t phrase_ending(const WordList& list, std::span<const Written> words, Compared compared) {
+    const CaseRule rule = compared == Compared::ByLowerCase ? CaseRule::AnyCase : list.rule();
     for (std::string_view phrase : listed_words(list)) {
-        const size_t parts = static_cast<size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
+        const std::string listed = folded(phrase);
+        const size_t parts = static_cast<size_t>(std::count(listed.begin(), listed.end(), ' ')) + 1;
         if (parts < 2 || parts > words.size()) continue;
-        std::string written;
-        for (size_t i = words.size() - parts; i < words.size(); ++i) written += (written.empty() ? "" : " ") + words[i];
-        // The words as typed, parted by the one blank a listed phrase has.
-        if (holds(list, Written::as_typed(std::string_view(written)), compared)) return parts;
+        // Each word in its place, as typed: a capital may begin the phrase alone ("Thank you"), so
+        // a later word is asked about as a word of lower case.
+        bool ends = true;
+        size_t from = 0;
+        for (size_t i = words.size() - parts; i < words.size() && ends; ++i) {
+            const size_t blank = listed.find(' ', from);
+            const std::string_view part = std::string_view(listed).substr(from, blank - from);
+            std::optional<std::string> word = as_listed(rule, words[i]);
+            if (word && i > words.size() - parts && rule == CaseRule::LowerOrCapitalised &&
+                text::to_lower(words[i].text()) != words[i].text())
+                word.reset();
+            ends = word && *word == part;
+            from = blank + 1;
+        }
+        if (ends) return parts;
     }
     return 0;
 }
@@ -185,11 +207,10 @@ size_t phrase_ending(const WordList& list, std::span<const std::string> words, C
 
 std::span<const MagnitudeWord> magnitude_words() {
     static constexpr MagnitudeWord table[] = {
-        {"hundred", "hundreds", 2, 0, true},    {"thousand", "thousands", 3, 0, true},
-        {"k", "", 3, 0, false},                 {"lakh", "lakhs", 5, 0, true},
-        {"million", "millions", 6, 0, true},    {"crore", "crores", 7, 0, true},
-        {"billion", "billions", 9, 0, true},    {"trillion", "trillions", 12, 0, true},
-        {"dozen", "dozens", 0, 12, true},       {"tens", "", 1, 0, false},
+        {"hundred", "hundreds", 2, 0, true}, {"thousand", "thousands", 3, 0, true},  {"k", "", 3, 0, false},
+        {"lakh", "lakhs", 5, 0, true},       {"million", "millions", 6, 0, true},    {"crore", "crores", 7, 0, true},
+        {"billion", "billions", 9, 0, true}, {"trillion", "trillions", 12, 0, true}, {"dozen", "dozens", 0, 12, true},
+        {"tens", "", 1, 0, false},
     };
     return table;
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,13 +18,25 @@ namespace {
 using tal::lexicon::CaseRule;
 using tal::lexicon::Written;
 
+// A piece of typed text as a splitter cuts one: the test's own words are its pieces.
+struct TypedPiece {
+    std::string_view text;
+};
+
 bool listed_as_typed(const tal::lexicon::WordList& list, std::string_view typed) {
-    return tal::lexicon::holds(list, Written::as_typed(typed));
+    const TypedPiece piece{typed};
+    return tal::lexicon::holds(list, Written::cut(piece));
 }
 
-// A written word is made only from the characters a splitter cut: a view of them, or the splitter's
-// piece. A string is a word made for the call or held apart (lowered, joined), and the compiler
-// refuses it; this file does not build when the refusal is lost.
+std::vector<Written> written_words(const std::vector<TypedPiece>& pieces) {
+    std::vector<Written> words;
+    for (const TypedPiece& piece : pieces) words.push_back(Written::cut(piece));
+    return words;
+}
+
+// A written word is made only by the splitters, of the characters they cut: outside them no string
+// and no view of one becomes a word, so a word lowered or joined for a call never reaches a list.
+// This file does not build when that door opens again.
 template <class Text>
 constexpr bool makes_written = requires(Text&& text) { Written::as_typed(std::forward<Text>(text)); };
 struct Piece {
@@ -32,9 +45,12 @@ struct Piece {
 };
 template <class Cut>
 constexpr bool cuts_written = requires(Cut&& piece) { Written::cut(std::forward<Cut>(piece)); };
-static_assert(makes_written<std::string_view> && makes_written<const char (&)[6]>, "a view of typed text is taken");
-static_assert(!makes_written<std::string>, "a temporary string is refused");
-static_assert(!makes_written<std::string&> && !makes_written<const std::string&>, "a held string is refused");
+static_assert(!makes_written<std::string_view> && !makes_written<const char (&)[6]>,
+              "a view of an arbitrary text is refused outside the splitters");
+static_assert(!makes_written<std::string> && !makes_written<std::string&> && !makes_written<const std::string&>,
+              "a string, made for the call or held apart, is refused");
+static_assert(!std::is_constructible_v<Written, std::string_view> && !std::is_convertible_v<std::string_view, Written>,
+              "no constructor takes a text");
 static_assert(cuts_written<const Piece&>, "a splitter's piece gives its text");
 static_assert(!cuts_written<Piece> && !cuts_written<std::string&>, "a temporary piece and a string are refused");
 
@@ -56,7 +72,8 @@ TEST(Lexicon, EachListHasItsCaseRule) {
     EXPECT_TRUE(listed_as_typed(tal::lexicon::pronouns, "That"));
     EXPECT_TRUE(tal::is_magnitude_word("THOUSANDS"));
     // "one" is a number, never a word without meaning or an article.
-    EXPECT_FALSE(tal::lexicon::is_word_without_meaning(Written::as_typed("one")));
+    const TypedPiece one{"one"};
+    EXPECT_FALSE(tal::lexicon::is_word_without_meaning(Written::cut(one)));
 }
 
 TEST(Lexicon, ListsAreWholeAndApart) {
@@ -104,10 +121,18 @@ TEST(Lexicon, LookupsApplyTheListsRule) {
     EXPECT_FALSE(listed_as_typed(tal::lexicon::sign_offs, "LOL"));
     EXPECT_EQ(tal::lexicon::phrase_at(tal::lexicon::bound_phrases, "x At Least 3", 2), 10u);
     EXPECT_EQ(tal::lexicon::phrase_at(tal::lexicon::bound_phrases, "x atleast 3", 2), std::nullopt);
-    const std::vector<std::string> closing = {"B", "D", "much", "appreciated"};
-    EXPECT_EQ(tal::lexicon::phrase_ending(tal::lexicon::thanks_phrases, closing), 2u);
-    const std::vector<std::string> capitals = {"B", "D", "MUCH", "APPRECIATED"};
-    EXPECT_EQ(tal::lexicon::phrase_ending(tal::lexicon::thanks_phrases, capitals), 0u);
+    const std::vector<TypedPiece> closing = {{"B"}, {"D"}, {"much"}, {"appreciated"}};
+    EXPECT_EQ(tal::lexicon::phrase_ending(tal::lexicon::thanks_phrases, written_words(closing)), 2u);
+    const std::vector<TypedPiece> capitals = {{"B"}, {"D"}, {"MUCH"}, {"APPRECIATED"}};
+    EXPECT_EQ(tal::lexicon::phrase_ending(tal::lexicon::thanks_phrases, written_words(capitals)), 0u);
+    // A capital may begin the phrase alone, as a sentence begins; a later word in capitals is a value's.
+    const std::vector<TypedPiece> first_capital = {{"B"}, {"Thank"}, {"you"}};
+    EXPECT_EQ(tal::lexicon::phrase_ending(tal::lexicon::thanks_phrases, written_words(first_capital)), 2u);
+    const std::vector<TypedPiece> later_capital = {{"B"}, {"thank"}, {"You"}};
+    EXPECT_EQ(tal::lexicon::phrase_ending(tal::lexicon::thanks_phrases, written_words(later_capital)), 0u);
+    EXPECT_EQ(tal::lexicon::phrase_ending(tal::lexicon::thanks_phrases, written_words(later_capital),
+                                          tal::lexicon::Compared::ByLowerCase),
+              2u);
     EXPECT_EQ(tal::closing_words_at("B D right away"), 4u);
     EXPECT_EQ(tal::closing_words_at("B D cheers mate"), 4u);
     EXPECT_EQ(tal::closing_words_at("B D thank u lol"), 4u);

@@ -881,7 +881,17 @@ TEST(ClosingWords, PhrasesAreTakenWhole) {
         {{"a", "b", "please", "many", "thanks"}, 3},
         {{"a", "many"}, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(tal::closing_word_count(c.words), c.closing) << c.words.back();
+    // Each word as a splitter hands it on: a view of the characters cut.
+    struct Cut {
+        std::string_view text;
+    };
+    for (const Case& c : cases) {
+        std::vector<Cut> pieces;
+        for (const std::string& word : c.words) pieces.push_back(Cut{word});
+        std::vector<tal::lexicon::Written> words;
+        for (const Cut& piece : pieces) words.push_back(tal::lexicon::Written::cut(piece));
+        EXPECT_EQ(tal::closing_word_count(words), c.closing) << c.words.back();
+    }
 }
 
 }  // namespace

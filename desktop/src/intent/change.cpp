@@ -93,10 +93,24 @@ std::optional<double> fold_word(std::string_view word) {
     return number_word_value(word);
 }
 
+// The number that starts at `at`: "a half" is read at "half", its article being the number's, and
+// takes both words.
+std::optional<SentenceValue> value_at(const std::vector<Word>& k, size_t at, size_t end) {
+    if (at + 1 < end && is_in(k[at].lower, {"a", "an"}) && k[at + 1].lower == "half") {
+        auto value = read_sentence_value(k, at + 1);
+        if (value) {
+            ++value->words;
+            ++value->number_words;
+        }
+        return value;
+    }
+    return read_sentence_value(k, at);
+}
+
 // A plain number (no unit) that takes exactly the words [at, end).
 std::optional<SentenceValue> number_spanning(const std::vector<Word>& k, size_t at, size_t end) {
     if (at >= end) return std::nullopt;
-    auto value = read_sentence_value(k, at);
+    auto value = value_at(k, at, end);
     if (!value || value->unit || at + value->words != end) return std::nullopt;
     return value;
 }
@@ -105,7 +119,7 @@ std::optional<SentenceValue> number_spanning(const std::vector<Word>& k, size_t 
 // unit), which the reader of a value's text reads or refuses for the input.
 std::optional<SentenceValue> quantity_spanning(const std::vector<Word>& k, size_t at, size_t end) {
     if (at >= end) return std::nullopt;
-    auto value = read_sentence_value(k, at);
+    auto value = value_at(k, at, end);
     if (!value || at + value->number_words > end) return std::nullopt;
     if (at + value->words != end && value->unit) return std::nullopt;
     // More figures after the number ("by 1 1/2", "by 1 0") are no unit: no form reads them.

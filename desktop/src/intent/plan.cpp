@@ -91,12 +91,11 @@ struct Clauses {
     bool dangling = false;
 };
 
-// The closing words from `from` on that stand right after a clause: a "," or ";", "?" or "!" parts
+// The closing words in [from, to) that stand right after a clause: a "," or ";", "?" or "!" parts
 // the rest from it.
-std::vector<Word> closing_words(const std::vector<Word>& words, size_t from) {
+std::vector<Word> closing_words(const std::vector<Word>& words, size_t from, size_t to) {
     std::vector<Word> closing;
-    for (size_t i = from; i < words.size() && !is_in(words[i].lower, {",", ";", "?", "!"}); ++i)
-        closing.push_back(words[i]);
+    for (size_t i = from; i < to && !is_in(words[i].lower, {",", ";", "?", "!"}); ++i) closing.push_back(words[i]);
     return closing;
 }
 
@@ -165,7 +164,7 @@ Clauses cut_clauses(const std::vector<Word>& words, const std::vector<Word>& sen
     bool dropped = false;
     for (size_t c = 0; c < clauses.size(); ++c) {
         const KeptWords bounds = politeness_bounds(clauses[c]);
-        std::vector<Word> closing = closing_words(clauses[c], bounds.to);
+        std::vector<Word> closing = closing_words(clauses[c], bounds.to, bounds.closing);
         if (c + 1 == clauses.size() && bounds.to + closing.size() == clauses[c].size())
             closing.insert(closing.end(), sentence_closing.begin(), sentence_closing.end());
         std::vector<Word> stripped(clauses[c].begin() + std::ptrdiff_t(bounds.from),
@@ -501,7 +500,7 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     // "could you hide the sidebar?" asks for something to be done, politely.
     const bool polite = !written.empty() && is_in(written.front().lower, {"could", "can", "would", "will"}) &&
                         written.size() > 1 && written[1].lower == "you";
-    Clauses cut = cut_clauses(words, closing_words(written, kept.to));
+    Clauses cut = cut_clauses(words, closing_words(written, kept.to, kept.closing));
     std::vector<std::vector<Word>>& clauses = cut.words;
     if (clauses.empty() || cut.dangling) return fallback(words, trimmed, view);
     // The symbols of the clauses after the one read, last clause first, so that moving on to the

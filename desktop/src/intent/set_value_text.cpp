@@ -32,14 +32,15 @@ constexpr std::string_view one_of = "{} is one of: {}";
 constexpr std::string_view refers_to_nothing =
     "\"{}\" refers to no value written before it in this sentence: write the value of {} itself";
 constexpr std::string_view changes_no_text = "\"{}\" is no value of {}: write the value itself";
+constexpr std::string_view reference_or_value =
+    "\"{}\" may be read two ways, as {} for {} or as the value set before it in this sentence: write the value of {} "
+    "itself";
 }  // namespace msg
 
 namespace {
 
-// Words that point at a value said before, and words that change a number: neither is a text.
-// Besides the pronouns of the lexicon ("it", "that", "this"), "the same". "again" points at nothing:
-// alone it is a value as typed (a protein "AGAIN"), and after a value it closes the sentence.
-constexpr std::string_view reference_words[] = {"same"};
+// Words that change a number: no text. "again" and "same" alone point at nothing: alone each is a
+// value as typed (a protein "AGAIN"), and after a value "again" closes the sentence.
 constexpr std::string_view change_words[] = {"twice", "half", "double"};
 
 std::string choices_text(const ViewField& field) {
@@ -347,11 +348,18 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
         if (!is_meaningless(word)) said.push_back(word);
     if (said.size() != 1) return std::nullopt;
     const Word& word = said.front();
-    if (is_demonstrative(word) || is_in(word.lower, reference_words)) {
+    // The pronouns of the lexicon ("it", "that", "this"), and "the same" with its article.
+    const bool the_same = value.size() == 2 && value[0].lower == "the" && value[1].lower == "same";
+    if (is_demonstrative(word) || the_same) {
         const ViewField* earlier = view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol)
                                                         : nullptr;
-        if (earlier != nullptr) return SetValue{earlier->value, {}};
-        return fmt::format(msg::refers_to_nothing, word.text, field.symbol);
+        if (earlier == nullptr) return fmt::format(msg::refers_to_nothing, word.text, field.symbol);
+        // A word the input can hold itself (any letters, a protein THIS, a leaf named it) is read two
+        // ways: the value set before, or the word as typed.
+        if (const tal::ProcedureInput* input = declared_input(field, view))
+            if (std::optional<std::string> held = tal::word_held_as(*input, word.text, texts_beside(field, view)))
+                return fmt::format(msg::reference_or_value, written_text(value), *held, field.symbol, field.symbol);
+        return SetValue{earlier->value, {}};
     }
     // "double" may be a choice as listed ("single" or "double" strands): the reader names it. A
     // change word that is a number as English writes it ("a half") is that number.

@@ -25,30 +25,34 @@ constexpr std::string_view refused_tail =
     "\" is not something this app does: it computes and shows, offline, and changes nothing on the computer. ";
 }  // namespace msg
 
-// Politeness and filler phrases that open a request, tried in this order.
-// Politeness and the fillers ("please", "now", "just") open a request too, as the lexicon lists them.
-constexpr std::array<std::string_view, 24> leading_phrases = {
-    "can you",    "could you", "would you", "will you",     "can i",  "i want to", "i'd like to", "i would like to",
-    "id like to", "let's",     "lets",      "let me",       "then",   "ok",        "okay",        "hey",
-    "so",         "and",       "also",      "go ahead and", "try to", "i need to", "you should",  "next"};
+// The politeness and filler phrases that open a request, tried in this order. Only these are taken
+// off a sentence's start: the program's other words without meaning ("pls", "cheers") stay for the
+// readers, which pass over them or hand them to the reader of a value.
+constexpr std::array<std::string_view, 28> leading_phrases = {"please",     "can you",     "could you",
+                                                              "would you",  "will you",    "can i",
+                                                              "i want to",  "i'd like to", "i would like to",
+                                                              "id like to", "let's",       "lets",
+                                                              "let me",     "now",         "then",
+                                                              "ok",         "okay",        "hey",
+                                                              "so",         "and",         "also",
+                                                              "just",       "kindly",      "go ahead and",
+                                                              "try to",     "i need to",   "you should",
+                                                              "next"};
 
-// A word of politeness that asks ("please") or a filler, as the lexicon lists them: they open a
-// request. Thanks close one.
-bool polite_or_filler(const Word& word) {
-    return listed(tal::lexicon::politeness, word) || listed(tal::lexicon::fillers, word);
+// A word a request's wording ends with ("please", "thanks", "for", "me"), as the lexicon lists them.
+bool trailing_word(const Word& word) { return listed(tal::lexicon::trailing_politeness, word); }
+
+bool polite_or_thanks(const Word& word) {
+    return listed(tal::lexicon::politeness, word) || listed(tal::lexicon::thanks, word);
 }
 
 // Words after which "next" is a command of its own ("next figure", "next figures").
 constexpr std::array<std::string_view, 10> next_keepers = {"one",    "plot",  "graph",  "chart",  "figure",
                                                            "result", "plots", "graphs", "charts", "figures"};
-// "for" alone at the end is no politeness: only "for me" is ("compute it for me").
-// Besides the politeness and thanks of the lexicon.
-constexpr std::array<std::string_view, 4> trailing_words = {",", "!", "me", "you"};
-
-bool polite_or_thanks(const Word& word) {
-    return listed(tal::lexicon::politeness, word) || listed(tal::lexicon::thanks, word);
-}
+// The words before a trailing word that keep it ("show me", "thank you for").
 constexpr std::array<std::string_view, 6> trailing_stoppers = {"a", "for", "the", "show", "give", "tell"};
+// The words of thanks a "?" or "!" may stand beside at a request's end ("copy the answer, thanks?").
+constexpr std::array<std::string_view, 3> closing_thanks = {"thanks", "thank", "please"};
 
 constexpr std::array<std::string_view, 26> refused_words = {
     "buy",     "pay",     "send",    "post",     "kill",     "hack",     "wipe",     "erase",    "email",
@@ -337,7 +341,6 @@ size_t phrase_word_count(std::string_view phrase) {
 
 // How many words the politeness phrase that opens the words takes; 0 when none does.
 size_t leading_phrase_length(std::span<const Word> words) {
-    if (!words.empty() && polite_or_filler(words[0])) return 1;
     for (std::string_view phrase : leading_phrases) {
         if (phrase == "next") {
             if (words.size() >= 2 && words[0].lower == "next") {
@@ -352,7 +355,6 @@ size_t leading_phrase_length(std::span<const Word> words) {
 }
 
 bool in_phrase_list(const Word& written) {
-    if (polite_or_filler(written)) return true;
     const std::string_view word = written.lower;
     for (std::string_view phrase : leading_phrases)
         for (size_t start = 0;;) {
@@ -363,6 +365,30 @@ bool in_phrase_list(const Word& written) {
             start = blank + 1;
         }
     return false;
+}
+
+// A word's typed characters without the apostrophes its text lost at its ends ("'GATTACA'", a curly
+// "‘20’"): a value is handed on as typed, but never with quotes the sentence's words drop.
+std::string without_end_quotes(std::string typed) {
+    auto quote_at = [&](size_t at) {
+        if (typed.compare(at, 1, "'") == 0) return size_t{1};
+        if (typed.compare(at, 3, "\u2018") == 0 || typed.compare(at, 3, "\u2019") == 0) return size_t{3};
+        return size_t{0};
+    };
+    size_t begin = 0;
+    while (begin < typed.size()) {
+        const auto decoded = tal::text::decode_at(typed, begin);
+        if (!tal::text::is_white_space(decoded.code_point)) break;
+        begin += decoded.length;
+    }
+    while (const size_t length = quote_at(begin)) typed.erase(begin, length);
+    for (;;) {
+        if (typed.size() > begin && typed.back() == '\'') typed.pop_back();
+        else if (typed.size() >= begin + 3 && (typed.ends_with("\u2018") || typed.ends_with("\u2019")))
+            typed.resize(typed.size() - 3);
+        else break;
+    }
+    return typed;
 }
 
 // The first character of the next piece after white space from `at`, or 0 at the end.
@@ -426,8 +452,9 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
             }
             const size_t typed_end = end > from ? marked.source_end[end - 1] : typed_until;
             if (typed_end > typed_until) {
-                words[w].typed = typed_span(typed_until, typed_end);
-                if (std::string as_typed = typed_span(typed_until, typed_end, true); as_typed != words[w].typed)
+                words[w].typed = without_end_quotes(typed_span(typed_until, typed_end));
+                if (std::string as_typed = without_end_quotes(typed_span(typed_until, typed_end, true));
+                    as_typed != words[w].typed)
                     words[w].typed_with_commas = std::move(as_typed);
             }
             typed_until = std::max(typed_until, typed_end);
@@ -476,6 +503,25 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
     return words;
 }
 
+// Where the program's own words without meaning close the words [from, to) ("pls", "thx", "cheers",
+// "thank you very much", ":)", "go home right away"), as the one list of them reads them, whole
+// phrases first, by lower case as every list is compared with a sentence's words. They are no
+// politeness of the sentence's wording: a value written last may hold them, and its reader says. A
+// request of them alone keeps its first word.
+size_t closing_start(const std::vector<Word>& words, size_t from, size_t to) {
+    if (to - from < 2) return to;
+    // Read up to the sentence's end, so that a phrase whose last word the wording took off ("many
+    // thanks") is still one phrase, none of it left as a value's word.
+    std::vector<tal::lexicon::Written> written;
+    for (size_t i = from; i < words.size(); ++i) written.push_back(words[i].as_written());
+    const size_t count = tal::closing_word_count(written, tal::lexicon::Compared::ByLowerCase);
+    size_t start = std::max(words.size() - count, from + 1);
+    if (start >= to) return to;
+    // "but not now": a time word after a negation is what is not to be done, not politeness.
+    while (start < to && listed(tal::lexicon::fillers, words[start])) ++start;
+    return start;
+}
+
 // The words kept run from `from` to `to`, cut once at the end: a long run of "please" costs one
 // pass, not one shift of the whole sentence per word.
 KeptWords politeness_bounds(const std::vector<Word>& words) {
@@ -492,7 +538,7 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
         // "copy the answer, thanks?", "copy the answer? thanks": a mark beside the closing thanks is
         // the thanks' own, which asks nothing.
         auto thanks_before = [&](size_t end) {
-            return end > from && (polite_or_thanks(words[end - 1]) ||
+            return end > from && (is_one_of(words[end - 1].lower, closing_thanks) ||
                                   (end - from > 1 && words[end - 1].lower == "you" && words[end - 2].lower == "thank"));
         };
         if (to - from > 2 && is_in_list(words[to - 1].lower, {"?", "!"}) && thanks_before(to - 1)) {
@@ -509,20 +555,7 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
             to -= 3;
             continue;
         }
-        // The words without meaning that close a request ("pls", "thx", "cheers", "thank you very
-        // much", ":)", "go home right away"), as the one list of them reads them, whole phrases first: "many thanks" is
-        // taken whole before "thanks" alone could leave "many" behind. A request of them alone stays.
-        if (to - from > 1) {
-            // In any case, as every list is compared with a sentence's words: "THANKS" closes a request.
-            std::vector<std::string> written;
-            for (size_t i = from; i < to; ++i) written.push_back(words[i].text);
-            size_t closing = std::min(tal::closing_word_count(written, tal::lexicon::Compared::ByLowerCase),
-                                      to - from - 1);
-            // "but not now": a time word after a negation is what is not to be done, not politeness.
-            while (closing > 0 && listed(tal::lexicon::fillers, words[to - closing])) --closing;
-            to -= closing;
-        }
-        while (to > from && is_one_of(words[to - 1].lower, trailing_words)) {
+        while (to > from && trailing_word(words[to - 1])) {
             if (to - from == 1) break;
             if (is_one_of(words[to - 2].lower, trailing_stoppers)) break;
             if (words[to - 1].lower == "me" && to - from == 2) break;
@@ -530,12 +563,12 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
         }
         if (to - from == before) break;
     }
-    return KeptWords{from, to};
+    return KeptWords{from, closing_start(words, from, to), to};
 }
 
 std::vector<Word> strip_politeness(std::vector<Word> words) {
     const KeptWords kept = politeness_bounds(words);
-    words.erase(words.begin() + static_cast<std::ptrdiff_t>(kept.to), words.end());
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(kept.closing), words.end());
     words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(kept.from));
     return words;
 }
@@ -544,19 +577,15 @@ bool listed(const tal::lexicon::WordList& list, const Word& word) {
     return tal::lexicon::holds(list, word.as_written(), tal::lexicon::Compared::ByLowerCase);
 }
 
-bool may_be_a_value(const Word& word) {
-    return (listed(tal::lexicon::fillers, word) || listed(tal::lexicon::sign_offs, word)) &&
-           !is_one_of(word.lower, trailing_words) && !polite_or_thanks(word);
-}
+bool may_be_a_value(const Word& word) { return !trailing_word(word); }
 
 bool only_politeness(const std::vector<Word>& words) {
-    return !words.empty() && std::all_of(words.begin(), words.end(), [](const Word& word) {
-        return polite_or_thanks(word) || is_one_of(word.lower, trailing_words) || listed(tal::lexicon::smiles, word);
-    });
+    return !words.empty() &&
+           std::all_of(words.begin(), words.end(), [](const Word& word) { return trailing_word(word); });
 }
 
 bool is_politeness_word(const Word& word) {
-    return word.lower == "," || is_one_of(word.lower, trailing_words) || polite_or_thanks(word) || in_phrase_list(word);
+    return word.lower == "," || trailing_word(word) || polite_or_thanks(word) || in_phrase_list(word);
 }
 
 std::optional<std::string> refused_request(const std::vector<Word>& words) {

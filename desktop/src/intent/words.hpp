@@ -31,23 +31,27 @@ bool listed(const tal::lexicon::WordList& list, const Word& word);
 using Clause = std::vector<Word>;
 
 std::vector<Word> sentence_words(std::string_view trimmed_sentence);
+// The words without the politeness of a request's wording: its leading phrases, a closing "for
+// me", its trailing words ("please", "thanks", "for", ...). Nothing else is taken away.
 std::vector<Word> strip_politeness(std::vector<Word> words);
-// The words strip_politeness keeps, [from, to): those after `to` close the request ("please",
-// "thanks", "now"), and a value written last may hold one of them (a leaf named "Ty" or "Now").
+// The words strip_politeness keeps, [from, closing). Those in [to, closing) are the program's own
+// words without meaning that close the request ("cheers", "ty", "now", "ok"): a value written last
+// may hold them (a leaf named "Ty", a protein "MATE"), and the reader of that value says whether it
+// does; elsewhere they are the sentence's.
 struct KeptWords {
     size_t from = 0;
     size_t to = 0;
+    size_t closing = 0;
 };
 KeptWords politeness_bounds(const std::vector<Word>& words);
 // Whether strip_politeness may take the word away: it is part of a politeness phrase, a trailing
-// thanks, or a comma.
+// word, a comma, or a word of politeness or thanks the readers pass over.
 bool is_politeness_word(const Word& word);
-// Whether a word that closes a request may still be a value's whole text: a filler or a sign-off
-// ("now", "again", "ok"), which no politeness list holds. A value of politeness alone ("please",
-// "thank you", "thx") is no value.
+// Whether a word that closes a request may be a value's whole text: any but the trailing words of a
+// request's wording ("please", "thanks", "for", "me"), which are no value.
 bool may_be_a_value(const Word& word);
-// Whether the words, not empty, are all words of politeness the sentence strips where they end it
-// ("please", "thank you", "thx", "me"): wherever they stand, they are no value ("use thanks for seq").
+// Whether the words, not empty, are all trailing words of a request's wording ("please", "thank
+// you", "me"): wherever they stand, they are no value ("use thanks for seq").
 bool only_politeness(const std::vector<Word>& words);
 std::optional<std::string> refused_request(const std::vector<Word>& words);
 std::string word_stem(std::string_view text);

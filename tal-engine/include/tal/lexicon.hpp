@@ -28,33 +28,33 @@ enum class CaseRule : uint8_t {
     LowerOrCapitalised,
 };
 
+class WordList;
+enum class WordEnd : uint8_t;
+
 // A word or a phrase as the person typed it, case and all: the only thing a list is asked about,
-// since the list's case rule judges the case as written. The splitters of typed text make it (a
-// question's tokens and the planner's words give theirs with `as_written()`, through `cut`), from
-// the characters they cut; a word already lowered has lost what the rule looks at, and no lookup
-// takes a plain text. A lowered word is always a string of its own, so no string is taken: only a
-// view of the characters cut, or the splitter's piece itself.
+// since the list's case rule judges the case as written. The splitters of typed text make it: a
+// question's tokens and the planner's words give theirs with `as_written()`, through `cut`, and the
+// engine's own cutters of a value's text (the `Splitters` of its sources, which no public header
+// defines) make one of the characters they cut. A word already lowered, or words joined for a call,
+// have lost what the rule looks at, and no lookup takes a plain text: outside the splitters no
+// string, and no view of one, becomes a `Written`.
 class Written {
 public:
-    static constexpr Written as_typed(std::string_view typed) { return Written(typed); }
-    template <class = void>
-    static Written as_typed(std::string&&) = delete;  // a word made for the call: lowered, or joined
-    template <class Held>
-        requires std::same_as<std::remove_const_t<Held>, std::string>
-    static Written as_typed(Held&) = delete;  // a copy held apart, a token's `lower` among them
     // A splitter's piece (a question's token, a planner's word): its `text`, as the splitter cut it.
     template <class Piece>
-        requires requires(const Piece& piece) { std::string_view(piece.text); }
-    static constexpr Written cut(const Piece& piece) {
-        return Written(std::string_view(piece.text));
-    }
+    requires requires(const Piece& piece) { std::string_view(piece.text); }
+    static constexpr Written cut(const Piece& piece) { return Written(std::string_view(piece.text)); }
     template <class Piece>
     static Written cut(const Piece&&) = delete;  // the view would outlive the piece
     constexpr std::string_view text() const { return m_text; }
 
 private:
+    static constexpr Written as_typed(std::string_view typed) { return Written(typed); }
     constexpr explicit Written(std::string_view typed) : m_text(typed) {}
     std::string_view m_text;
+    friend struct Splitters;
+    // The lexicon's own lookup of a phrase written inside a text, word by word as typed.
+    friend std::optional<size_t> phrase_at(const WordList& list, std::string_view text, size_t at, WordEnd end);
 };
 
 // One list of words, with its case rule. Its words are the lexicon's own: they are asked about only
@@ -103,6 +103,9 @@ extern const WordList comparing_marks;
 extern const WordList arithmetic_marks;
 // Words that take the value (number or text) a sentence set last.
 extern const WordList pronouns;
+// The words a request's wording ends with ("please", "thanks", "for", "me", "!"): the planner takes
+// them off a sentence before any value is read, and no reader takes them for a value's letters.
+extern const WordList trailing_politeness;
 
 // Every list above, for the user docs and their test.
 std::span<const WordList* const> word_lists();
@@ -149,9 +152,10 @@ std::optional<size_t> phrase_at(const WordList& list, std::string_view text, siz
 std::optional<std::string_view> mark_in(const WordList& list, std::string_view text);
 
 // How many of `words` (each as typed) at their end are one phrase of the list of two words or more
-// ("many thanks", "right away"), compared as `compared` says; 0 when they end with none.
-size_t phrase_ending(const WordList& list, std::span<const std::string> words,
-                     Compared compared = Compared::ByListRule);
+// ("many thanks", "right away"), compared as `compared` says; 0 when they end with none. Each word
+// is asked about as written, in its place in the phrase: the first may begin with a capital where
+// the list's rule allows one, the later ones are in lower case.
+size_t phrase_ending(const WordList& list, std::span<const Written> words, Compared compared = Compared::ByListRule);
 
 }  // namespace lexicon
 
@@ -186,26 +190,13 @@ inline constexpr uint8_t planner_door = static_cast<uint8_t>(Door::Planner);
 // Longer phrases come before the words they begin with, so the first carrier found is the longest.
 // Matched in any case.
 inline constexpr std::array<Carrier, 20> value_carriers = {{
-    {"=", both_doors},
-    {":", both_doors},
-    {"is equal to", planner_door},
-    {"is", both_doors},
-    {"of", both_doors},
-    {"to be", planner_door},
-    {"to", both_doors},
-    {"equals", both_doors},
-    {"at", planner_door},
-    {"as", planner_door},
-    {"be", planner_door},
-    {"equal to", planner_door},
-    {"equal", planner_door},
-    {"should be", planner_door},
-    {"should equal", planner_door},
-    {"should", planner_door},
-    {"becomes", planner_door},
-    {"into", planner_door},
-    {"with", planner_door},
-    {"on", planner_door},
+    {"=", both_doors},        {":", both_doors},           {"is equal to", planner_door},
+    {"is", both_doors},       {"of", both_doors},          {"to be", planner_door},
+    {"to", both_doors},       {"equals", both_doors},      {"at", planner_door},
+    {"as", planner_door},     {"be", planner_door},        {"equal to", planner_door},
+    {"equal", planner_door},  {"should be", planner_door}, {"should equal", planner_door},
+    {"should", planner_door}, {"becomes", planner_door},   {"into", planner_door},
+    {"with", planner_door},   {"on", planner_door},
 }};
 
 // The words that multiply the number before them ("2 thousand", "5 in millions", "10k", "3 dozen"):

@@ -298,8 +298,8 @@ size_t written_value_end(std::span<const QuestionToken> tokens, size_t start,
 }
 
 size_t closing_token_count(std::span<const QuestionToken> tokens) {
-    std::vector<std::string> words;
-    for (const QuestionToken& token : tokens) words.push_back(token.text);
+    std::vector<lexicon::Written> words;
+    for (const QuestionToken& token : tokens) words.push_back(lexicon::Written::cut(token));
     return closing_word_count(words);
 }
 

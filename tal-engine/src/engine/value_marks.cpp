@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "splitters.hpp"
 #include "tal/text.hpp"
 
 namespace tal {
@@ -59,8 +60,7 @@ enum class WordRule { Whole, Letters };
 size_t word_end(std::string_view text, size_t at, WordRule rule = WordRule::Whole) {
     while (at < text.size()) {
         const char32_t c = code_at(text, at);
-        const bool in_word =
-            rule == WordRule::Letters ? text::is_alphabetic(c) : text::is_alphanumeric(c) || c == U'_';
+        const bool in_word = rule == WordRule::Letters ? text::is_alphabetic(c) : text::is_alphanumeric(c) || c == U'_';
         if (!in_word) break;
         at = next_at(text, at);
     }
@@ -343,6 +343,17 @@ std::string_view sentence_word(std::string_view piece) {
 template <class = void>
 std::string_view sentence_word(std::string&&) = delete;
 
+// The pieces as the words of a sentence, each as typed: a smile whole, any other word without the
+// marks that end a sentence after it.
+std::vector<lexicon::Written> sentence_words_of(const std::vector<Piece>& pieces) {
+    std::vector<lexicon::Written> words;
+    for (const Piece& piece : pieces)
+        words.push_back(lexicon::holds(lexicon::smiles, lexicon::Written::cut(piece))
+                            ? lexicon::Written::cut(piece)
+                            : lexicon::Splitters::cut_from(sentence_word(piece.text)));
+    return words;
+}
+
 // One slip: a letter changed, added, left out, or two side by side swapped.
 bool one_slip_apart(std::string_view a, std::string_view b) {
     if (a == b) return false;
@@ -372,17 +383,19 @@ std::string letters_once(std::string_view word) {
 }  // namespace
 
 bool is_misspelt_politeness(std::string_view word) {
-    const std::optional<std::string> lower =
-        lexicon::as_listed(lexicon::long_politeness.rule(), lexicon::Written::as_typed(sentence_word(word)));
+    const std::optional<std::string> lower = lexicon::as_listed(lexicon::long_politeness.rule(),
+                                                                lexicon::Splitters::cut_from(sentence_word(word)));
     if (!lower) return false;
-    if (lower->size() >= 4 &&
-        lexicon::any_listed(lexicon::long_politeness, [&](std::string_view polite) { return one_slip_apart(*lower, polite); }))
+    if (lower->size() >= 4 && lexicon::any_listed(lexicon::long_politeness, [&](std::string_view polite) {
+            return one_slip_apart(*lower, polite);
+        }))
         return true;
     // A short form with a letter held ("plss", "thxx"): the same word drawn out. A form of two letters
     // drawn out ("taa", "tta", "tyy") spells a sequence's letters as often, so it is no slip.
     for (const lexicon::WordList* list : {&lexicon::politeness, &lexicon::thanks})
         if (lexicon::any_listed(*list, [&](std::string_view polite) {
-                return polite.size() > 2 && lower->size() > polite.size() && letters_once(*lower) == letters_once(polite);
+                return polite.size() > 2 && lower->size() > polite.size() &&
+                       letters_once(*lower) == letters_once(polite);
             }))
             return true;
     // A phrase of thanks written without its blanks ("thankyou", "manythanks").
@@ -393,9 +406,7 @@ bool is_misspelt_politeness(std::string_view word) {
     });
 }
 
-size_t closing_word_count(std::span<const std::string> words, lexicon::Compared compared) {
-    // The words are the sentence's as typed, each asked about as written.
-    auto typed = [](const std::string& word) { return lexicon::Written::as_typed(std::string_view(word)); };
+size_t closing_word_count(std::span<const lexicon::Written> words, lexicon::Compared compared) {
     size_t end = words.size();
     while (end > 0) {
         // A phrase of thanks is taken whole before its last word alone: "many thanks" leaves no "many".
@@ -406,17 +417,21 @@ size_t closing_word_count(std::span<const std::string> words, lexicon::Compared 
             end -= phrase;
             continue;
         }
-        const lexicon::Written last = typed(words[end - 1]);
+        const lexicon::Written last = words[end - 1];
         if (lexicon::holds(lexicon::politeness, last, compared) || lexicon::holds(lexicon::thanks, last, compared) ||
             lexicon::holds(lexicon::fillers, last, compared) || lexicon::holds(lexicon::sign_offs, last, compared) ||
             lexicon::holds(lexicon::smiles, last, compared)) {
             --end;
             continue;
         }
-        // A smile written as two marks (":" and ")").
+        // A smile written as two marks (":" and ")"), each as typed: the two side by side are listed.
         if (end > 1) {
-            const std::string two_marks = words[end - 2] + words[end - 1];
-            if (lexicon::holds(lexicon::smiles, typed(two_marks))) {
+            const std::string_view first = words[end - 2].text(), second = words[end - 1].text();
+            if (lexicon::any_listed(lexicon::smiles, [&](std::string_view smile) {
+                    return smile.size() == first.size() + second.size() &&
+                           text::to_lower(first) == smile.substr(0, first.size()) &&
+                           text::to_lower(second) == smile.substr(first.size());
+                })) {
                 end -= 2;
                 continue;
             }
@@ -428,10 +443,7 @@ size_t closing_word_count(std::span<const std::string> words, lexicon::Compared 
 
 size_t closing_words_at(std::string_view text, lexicon::Compared compared) {
     const std::vector<Piece> pieces = pieces_of(text);
-    std::vector<std::string> words;
-    for (const Piece& piece : pieces)
-        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::cut(piece)) ? piece.text
-                                                                                        : sentence_word(piece.text));
+    const std::vector<lexicon::Written> words = sentence_words_of(pieces);
     const size_t closing = closing_word_count(words, compared);
     return closing == 0 ? text.size() : pieces[pieces.size() - closing].at;
 }
@@ -452,7 +464,7 @@ std::optional<ValueMark> leading_text_mark(std::string_view value_text) {
             // in capitals a sequence's ("THE SITTINGS"). Thanks close a sentence and never open a
             // value, so a value's first letters that spell one are its own ("ta gt").
             const std::string_view word = word_at(text, at, WordRule::Whole);
-            const lexicon::Written written = lexicon::Written::as_typed(word);
+            const lexicon::Written written = lexicon::Splitters::cut_from(word);
             if (text::char_count(word) > 1 && lexicon::is_word_without_meaning(written) &&
                 !lexicon::holds(lexicon::thanks, written))
                 end = at + word.size();
@@ -494,11 +506,9 @@ std::optional<std::string> comparing_mark_in(std::string_view part) {
     // may begin a part ("-1", "-ACGT" of an alignment), and "*" may end one ("MKT*"). Arithmetic
     // alone is no name's mark ("//" of a comment after a tree is the type's to name).
     auto arithmetic_in = [&](std::string_view run, bool trailing) {
-        return lead < part.size() &&
-               lexicon::any_listed(lexicon::arithmetic_marks, [&](std::string_view mark) {
-                               return !sign_end(mark, 0) && !(trailing && mark == "*") &&
-                                      run.find(mark) != std::string_view::npos;
-                           });
+        return lead < part.size() && lexicon::any_listed(lexicon::arithmetic_marks, [&](std::string_view mark) {
+                   return !sign_end(mark, 0) && !(trailing && mark == "*") && run.find(mark) != std::string_view::npos;
+               });
     };
     const std::string_view leading = part.substr(0, lead);
     if (arithmetic_in(leading, false) || holds_one_of(leading, lexicon::comparing_marks) ||
@@ -521,11 +531,8 @@ std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text, 
     std::vector<Piece> pieces = pieces_of(label.substr(close + 1));
     if (pieces.empty()) return std::nullopt;
     for (Piece& piece : pieces) piece.at += close + 1;
-    std::vector<std::string> words;
     // As a sentence's words: "ty!" is "ty".
-    for (const Piece& piece : pieces)
-        words.emplace_back(lexicon::holds(lexicon::smiles, lexicon::Written::cut(piece)) ? piece.text
-                                                                                        : sentence_word(piece.text));
+    const std::vector<lexicon::Written> words = sentence_words_of(pieces);
     if (const size_t closing = closing_word_count(words, compared); closing > 0) {
         const size_t at = pieces[pieces.size() - closing].at;
         return ClosingAfterTree{at, std::string(text::trim(label.substr(at))), false};

@@ -7,6 +7,7 @@
 #include "engine/value_reading.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/lexicon.hpp"
+#include "splitters.hpp"
 #include "tal/text.hpp"
 
 namespace tal {
@@ -99,7 +100,7 @@ std::optional<std::string> input_unit_of(const ProcedureInput& input) {
     if (words.size() >= 2) {
         const std::string_view in = words[words.size() - 2], unit = words.back();
         const std::string next = text::to_lower(unit);
-        const lexicon::Written written = lexicon::Written::as_typed(unit);
+        const lexicon::Written written = lexicon::Splitters::cut_from(unit);
         const bool stop = std::find(std::begin(no_unit), std::end(no_unit), next) != std::end(no_unit) ||
                           lexicon::holds(lexicon::articles, written) || lexicon::holds(lexicon::pronouns, written);
         if (text::to_ascii_lower(in) == "in" && !stop && text::is_alphabetic(text::decode_at(unit, 0).code_point))

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "engine/value_reading.hpp"
+#include "splitters.hpp"
 #include "tal/lexicon.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -18,21 +20,53 @@ namespace msg {
 constexpr std::string_view unread_after_words = "{} after {} is not read: write the value of {} alone";
 constexpr std::string_view two_readings =
     "{} {} {} may be read two ways, as {} or as {}: write the value of {} so that it says which";
+constexpr std::string_view two_readings_alone =
+    "{} may be read two ways, as {} or as {}: write the value of {} so that it says which";
 constexpr std::string_view mark_inside =
     "'{}' inside '{}' is not read: write the value of {} itself, without a mark inside it";
 }  // namespace msg
 
+// The letters a value of the input is written in, as its meaning names them: a protein's twenty, a
+// nucleic acid's, or any letters for a sequence of no named kind (an edit distance's words, a
+// genotype). Names (of leaves, individuals, a tree's taxa) have none: a word is a name's only where
+// that name is written for another input.
+enum class Letters { None, Protein, Nucleic, Any };
+Letters letters_of(const ProcedureInput& input) {
+    const std::string meaning = text::to_lower(input.meaning);
+    auto says = [&](std::string_view word) { return meaning.find(word) != std::string::npos; };
+    if (input.type != "text" || says("name") || says("newick")) return Letters::None;
+    if (says("protein")) return Letters::Protein;
+    if (says("dna") || says("rna")) return Letters::Nucleic;
+    if (says("sequence") || says("genotype")) return Letters::Any;
+    return Letters::None;
+}
+
+// Whether every character of the word is a letter the value may be written in, in any case.
+bool in_letters(std::string_view word, Letters letters) {
+    constexpr std::string_view protein = "ACDEFGHIKLMNPQRSTVWY", nucleic = "ACGTU";
+    if (letters == Letters::None || word.empty()) return false;
+    for (char32_t c : text::code_points(word)) {
+        if (!text::is_alphabetic(c)) return false;
+        if (letters == Letters::Any) continue;
+        const char32_t upper = c < 0x80 ? static_cast<char32_t>(std::toupper(static_cast<int>(c))) : c;
+        const std::string_view alphabet = letters == Letters::Protein ? protein : nucleic;
+        if (upper >= 0x80 || alphabet.find(static_cast<char>(upper)) == std::string_view::npos) return false;
+    }
+    return true;
+}
 
 // Whether a value can hold a word it is followed or begun by: the name of a leaf or an individual
 // written for another input, as written (held) or only in another case (two readings); letters the
-// value itself is written in ("ty" after a protein of T and Y: two readings).
+// value may be written in ("ty" after a protein, "mate" after any letters: two readings, in any
+// case).
 enum class Holds { No, Yes, TwoReadings };
 struct HeldWord {
     Holds holds = Holds::No;
     std::string as;  // what else the word may be, for the refusal
 };
 
-HeldWord value_holds(std::string_view word, std::string_view value, const std::vector<std::string_view>& names) {
+HeldWord value_holds(const ProcedureInput& input, std::string_view word, std::string_view value,
+                     const std::vector<std::string_view>& names) {
     if (word.empty()) return {};
     const std::string lower = text::to_lower(word);
     for (std::string_view name : names) {
@@ -42,24 +76,33 @@ HeldWord value_holds(std::string_view word, std::string_view value, const std::v
     }
     // A run of the value's own letters: the value is letters and blanks only, and holds every letter
     // of the word in some case.
-    bool letters = true;
-    for (char32_t c : text::code_points(value)) letters = letters && (text::is_alphabetic(c) || text::is_white_space(c));
+    bool letters = !value.empty();
+    for (char32_t c : text::code_points(value))
+        letters = letters && (text::is_alphabetic(c) || text::is_white_space(c));
     const std::string value_lower = text::to_lower(value);
     for (char32_t c : text::code_points(lower)) {
         std::string one;
         text::append_utf8(one, c);
         letters = letters && text::is_alphabetic(c) && value_lower.find(one) != std::string::npos;
     }
-    if (letters) return {Holds::TwoReadings, fmt::format("letters of {}", clip_for_message(text::trim(value)))};
+    // The words a request's wording ends with ("please", "thanks") are never taken for a sequence's
+    // letters: they are the sentence's, as the planner takes them off before any value is read.
+    const bool wording = lexicon::holds(lexicon::trailing_politeness, lexicon::Splitters::cut_from(word),
+                                        lexicon::Compared::ByLowerCase);
+    if (letters || (!value.empty() && !wording && in_letters(word, letters_of(input))))
+        return {Holds::TwoReadings, fmt::format("letters of {}", clip_for_message(text::trim(value)))};
     return {};
 }
 
 ValueRefusal two_readings(const ProcedureInput& input, std::string_view word, std::string_view where,
                           std::string_view value, const HeldWord& held,
                           std::string_view otherwise = "a word without meaning") {
-    return refusal(RefusalKind::TwoReadings, fmt::format(msg::two_readings, quote_for_message(word), where,
-                                                         clip_for_message(text::trim(value)), held.as, otherwise,
-                                                         input.symbol));
+    if (text::trim(value).empty())
+        return refusal(RefusalKind::TwoReadings,
+                       fmt::format(msg::two_readings_alone, quote_for_message(word), held.as, otherwise, input.symbol));
+    return refusal(RefusalKind::TwoReadings,
+                   fmt::format(msg::two_readings, quote_for_message(word), where, clip_for_message(text::trim(value)),
+                               held.as, otherwise, input.symbol));
 }
 
 // The words of a text between its blanks, with where each begins and ends.
@@ -78,6 +121,19 @@ template <class = void>
 std::string_view without_closing_marks(std::string&&) = delete;
 
 }  // namespace
+
+std::optional<std::string> word_held_as(const ProcedureInput& input, std::string_view word,
+                                        const std::vector<std::string>& beside) {
+    const std::vector<std::string_view> names = names_beside(beside);
+    const std::string lower = text::to_lower(word);
+    for (std::string_view name : names)
+        if (text::to_lower(name) == lower) return fmt::format("the name '{}' written for another input", name);
+    const Letters letters = letters_of(input);
+    if (!in_letters(word, letters)) return std::nullopt;
+    return std::string(letters == Letters::Protein   ? "letters of a protein"
+                       : letters == Letters::Nucleic ? "letters of a nucleic acid"
+                                                     : "letters");
+}
 
 std::vector<std::string_view> names_beside(const std::vector<std::string>& beside) {
     std::vector<std::string_view> names;
@@ -116,15 +172,15 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
                 names_alone = false;
                 break;
             }
-            const HeldWord held = value_holds(word.text, {}, names);
+            const HeldWord held = value_holds(input, word.text, {}, names);
             if (held.holds == Holds::TwoReadings)
                 return two_readings(input, word.text, "before", t.substr(mark->value_at), held);
             names_alone = names_alone && held.holds == Holds::Yes;
         }
         if (!names_alone)
-            return refusal(RefusalKind::Mark, refused_mark_reason(input.symbol, mark->mark,
-                                                                  clip_for_message(t.substr(mark->value_at)),
-                                                                  setting.door));
+            return refusal(RefusalKind::Mark,
+                           refused_mark_reason(input.symbol, mark->mark, clip_for_message(t.substr(mark->value_at)),
+                                               setting.door));
     }
     const std::vector<TextPiece> words = words_between_blanks(t);
     // An article before a value of letters written in its case ("A GATTACA", "a gattaca") may be
@@ -134,12 +190,13 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
         words[1].at < closing_words_at(t, closing_compared)) {
         const std::string_view article = words.front().text;
         const std::string_view rest = t.substr(words[1].at, closing_words_at(t, closing_compared) - words[1].at);
-        const bool one_case = text::to_upper(rest) == rest ? text::to_upper(article) == article
-                                                           : text::to_lower(rest) == rest && text::to_lower(article) == article;
+        const bool one_case = text::to_upper(rest) == rest
+                                  ? text::to_upper(article) == article
+                                  : text::to_lower(rest) == rest && text::to_lower(article) == article;
         const bool apart = std::any_of(words.begin() + 1, words.end(), [&](const TextPiece& word) {
             return word.at < words[1].at + rest.size() && text::char_count(word.text) != text::char_count(article);
         });
-        if (const HeldWord held = value_holds(article, rest, names);
+        if (const HeldWord held = value_holds(input, article, rest, names);
             one_case && apart && held.holds == Holds::TwoReadings)
             return two_readings(input, article, "before", rest, held, "an article");
     }
@@ -158,7 +215,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
         const std::string_view value = t.substr(0, closing);
         for (const TextPiece& word : words) {
             if (word.at < closing) continue;
-            const HeldWord held = value_holds(without_closing_marks(word.text), value, names);
+            const HeldWord held = value_holds(input, without_closing_marks(word.text), value, names);
             if (held.holds == Holds::TwoReadings) return two_readings(input, word.text, "after", value, held);
             if (held.holds == Holds::Yes) end = word.end;
         }
@@ -166,7 +223,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
         // check to name.
         if (end == 0) end = t.size();
     } else if (words.size() > 1 && is_misspelt_politeness(words.back().text) &&
-               value_holds(without_closing_marks(words.back().text), {}, names).holds != Holds::Yes) {
+               value_holds(input, without_closing_marks(words.back().text), {}, names).holds != Holds::Yes) {
         return refusal(RefusalKind::TextAfterValue,
                        fmt::format(msg::unread_after_words, quote_for_message(words.back().text),
                                    clip_for_message(text::trim(t.substr(0, words.back().at))), input.symbol));

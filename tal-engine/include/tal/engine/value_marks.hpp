@@ -74,7 +74,7 @@ size_t closing_words_at(std::string_view text, lexicon::Compared compared = lexi
 
 // How many of a sentence's words, at its end, close it as above: each word as written, marks as
 // words of their own (":" and ")" of a smile may be two).
-size_t closing_word_count(std::span<const std::string> words,
+size_t closing_word_count(std::span<const lexicon::Written> words,
                           lexicon::Compared compared = lexicon::Compared::ByListRule);
 
 // A slip of a word of politeness: one slip away from a long one ("plese", "pleas", "thansk"), a
