@@ -1659,3 +1659,135 @@ TEST(EnlargedCaptionBox, TheDialogStandsWholeOrTheEnlargeNamesTheScaleThatHoldsI
                 }
     EXPECT_GT(refused, 0u) << "no size here refuses the dialog: the named scale is not tried";
 }
+
+// ---- the enlarged figure opened with the mouse ----
+
+namespace {
+
+// A click as a user makes it: the pointer on the middle of the region (points), pressed for a frame
+// and let go; false where the region is not on screen.
+bool click_region(DrivenWindow& w, const std::string& name) {
+    const auto& regions = w.app.frame_notes.regions;
+    const auto region = regions.find(name);
+    if (region == regions.end()) return false;
+    const float z = w.app.options.scale.value_or(1.0f);
+    const Rect r = region->second;
+    w.ui.mouse_at((r.x0 + r.x1) / 2 * z, (r.y0 + r.y1) / 2 * z);
+    w.frame(20ms);
+    w.ui.press_mouse();
+    for (int i = 0; i < 10; ++i) w.frame(20ms);
+    return true;
+}
+
+// The figure the card shows first on the Hardy-Weinberg page, brought into view by the figures'
+// tab and clicked as a user clicks it; its number, or 0 where the card shows none.
+size_t click_the_first_figure(DrivenWindow& w) {
+    send_line(w, hardy_weinberg);
+    send_line(w, "tab figures");
+    const CapabilityPage* page = w.app.page();
+    if (!page || page->figures.empty()) return 0;
+    const size_t shown = shown_figure(page->selected_figure, page->figures.size()) + 1;
+    if (click_region(w, fmt::format("figure:{}", shown))) return shown;
+    ADD_FAILURE() << "figure " << shown << " is not on screen: " << head_of(w.lines.back());
+    return 0;
+}
+
+// The notice of a figure that does not fit enlarged, as the last frame drew it: inside the window,
+// with room for all it holds.
+void expect_notice_whole(int width, int height, const std::string& where) {
+    const ImGuiWindow* notice = ImGui::FindWindowByName("figure-notice");
+    ASSERT_TRUE(notice && notice->Active) << where << ": no notice";
+    EXPECT_GE(notice->Pos.x, 0.0f) << where;
+    EXPECT_GE(notice->Pos.y, 0.0f) << where;
+    EXPECT_LE(notice->Pos.x + notice->Size.x, float(width)) << where;
+    EXPECT_LE(notice->Pos.y + notice->Size.y, float(height)) << where;
+    EXPECT_EQ(notice->ScrollMax.x, 0.0f) << where << ": the notice is wider than it shows";
+    EXPECT_EQ(notice->ScrollMax.y, 0.0f) << where << ": the notice is higher than it shows";
+}
+
+// No part of the enlarged dialog was drawn in the last frame, nor is it reported.
+void expect_no_dialog(const DrivenWindow& w, const std::string& where) {
+    EXPECT_EQ(w.app.enlarged_index, std::nullopt) << where << ": a cut dialog is open";
+    for (const char* region : {"enlarged", "enlarged_figure", "close_button"})
+        EXPECT_EQ(w.app.frame_notes.regions.count(region), 0u) << where << ": " << region << " is reported";
+    const ImGuiWindow* modal = ImGui::FindWindowByName("figure-modal");
+    EXPECT_FALSE(modal && modal->Active) << where << ": the dialog is drawn";
+}
+
+// The largest scale the "enlarge" step names for that figure in a window of that size and scale.
+std::optional<float> scale_the_step_names(const TourSize& size, size_t figure) {
+    const std::regex names_scale(R"re(of at most ([0-9.]+) fits it)re");
+    DrivenWindow w(size.width, size.height, size.zoom);
+    send_line(w, hardy_weinberg);
+    send_line(w, fmt::format("enlarge {}", figure));
+    std::smatch m;
+    if (!std::regex_search(w.lines.back(), m, names_scale)) return std::nullopt;
+    return std::stof(m[1].str());
+}
+
+}  // namespace
+
+// A dialog the window cannot hold whole at its scale is never left drawn cut. At 640x480 with scale
+// 3 and 4 the page has no room for the figures card, so a user reaches the dialog there only by
+// opening it in a larger window and making the window smaller: the dialog then gives way to a
+// notice, whole in the window, that names the largest scale that holds it (the scale the "enlarge"
+// step names); a click beside the notice closes it, and the window reports no dialog. At the scale
+// named, the dialog stands whole in that window. Where the window holds the dialog, as at 1366x768
+// with scale 2.5, the click opens it. The dialog once stayed open with Close off screen and the
+// title cut mid-word.
+TEST(EnlargedByTheMouse, AClickedDialogTheWindowCannotHoldGivesWayToANoticeNamingTheScaleThatHoldsIt) {
+    const std::regex names_scale(
+        R"re(^Figure (\d+) does not fit enlarged at scale ([0-9.]+); scale ([0-9.]+) does\.$)re");
+    struct Row {
+        TourSize opened;
+        bool made_small;
+    };
+    for (const Row& row : {Row{{"w1366_h768_scale25", 1366, 768, 2.5f}, false},
+                           Row{{"w2560_h1600_scale3", 2560, 1600, 3.0f}, true},
+                           Row{{"w3840_h2160_scale4", 3840, 2160, 4.0f}, true}}) {
+        const TourSize& size = row.opened;
+        DrivenWindow w(size.width, size.height, size.zoom);
+        const size_t figure = click_the_first_figure(w);
+        ASSERT_GT(figure, 0u) << size.name << ": the card shows no figure to click";
+        ASSERT_EQ(w.app.enlarged_index, figure - 1) << size.name << ": the click opened nothing";
+        EXPECT_EQ(w.app.panels.enlarge_refused, std::nullopt) << size.name;
+        for (const char* region : {"enlarged", "enlarged_figure", "close_button"})
+            EXPECT_EQ(w.app.frame_notes.regions.count(region), 1u) << size.name << ": no " << region;
+        if (!row.made_small) continue;
+
+        const std::string where = fmt::format("{} made 640x480", size.name);
+        w.ui.resize(640, 480);
+        w.width = 640, w.height = 480;
+        for (int i = 0; i < 5; ++i) w.frame(20ms);
+        expect_no_dialog(w, where);
+        ASSERT_TRUE(w.app.panels.enlarge_refused) << where << ": no notice";
+        const std::string notice = *w.app.panels.enlarge_refused;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(notice, m, names_scale)) << where << ": " << notice;
+        EXPECT_EQ(std::stoul(m[1].str()), figure) << notice;
+        EXPECT_EQ(std::stof(m[2].str()), size.zoom) << notice;
+        const float named = std::stof(m[3].str());
+        EXPECT_LT(named, size.zoom) << notice;
+        expect_notice_whole(640, 480, where);
+
+        // A click beside the notice closes it, and the window stays without a dialog.
+        w.ui.mouse_at(1, 1);
+        w.frame(20ms);
+        w.ui.press_mouse();
+        for (int i = 0; i < 5; ++i) w.frame(20ms);
+        EXPECT_EQ(w.app.panels.enlarge_refused, std::nullopt) << where << ": the notice stays";
+        const ImGuiWindow* left = ImGui::FindWindowByName("figure-notice");
+        EXPECT_FALSE(left && left->Active) << where << ": the notice is drawn";
+        expect_no_dialog(w, where);
+
+        // The "enlarge" step names the same scale, and at it the same figure's dialog stands whole in
+        // that window.
+        const TourSize small{"w640_h480", 640, 480, size.zoom};
+        EXPECT_EQ(scale_the_step_names(small, figure), named) << where << ": the step and the notice differ";
+        DrivenWindow there(640, 480, named);
+        send_line(there, hardy_weinberg);
+        send_line(there, fmt::format("enlarge {}", figure));
+        EXPECT_TRUE(reported_ok(there.lines.back())) << where << " at " << named << ": " << head_of(there.lines.back());
+        EXPECT_EQ(there.app.panels.enlarge_refused, std::nullopt) << where << " at " << named;
+    }
+}

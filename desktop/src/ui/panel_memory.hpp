@@ -46,6 +46,9 @@ struct PanelMemory {
     // The figure the enlarged dialog showed in the last frame (the answer's figure generation and
     // its index); none when it showed none. A figure shown anew starts its views at their top.
     std::optional<std::pair<uint64_t, size_t>> enlarged_shown;
+    // The notice shown in place of an enlarged figure whose dialog the window cannot hold whole at
+    // its scale, until the user closes it; none when there is no such notice.
+    std::optional<std::string> enlarge_refused;
 };
 
 }  // namespace talvio

@@ -324,8 +324,8 @@ size_t caption_lines_in(float room) {
 // its border.
 float widest_content(float display_width, float margin) {
     const ImGuiStyle& style = ImGui::GetStyle();
-    return display_width - 2 * style.DisplaySafeAreaPadding.x - 2 * margin * zoom_factor() -
-           2 * style.PopupBorderSize - 2;
+    return display_width - 2 * style.DisplaySafeAreaPadding.x - 2 * margin * zoom_factor() - 2 * style.PopupBorderSize -
+           2;
 }
 
 // Where the parts of the dialog stand, in pixels: the header above the figure and the caption below
@@ -813,6 +813,15 @@ std::optional<FrameNotes::EnlargedCut> enlarged_cut(size_t index, size_t n, cons
 }
 
 }  // namespace
+
+std::optional<FrameNotes::EnlargedCut> enlarged_dialog_cut(const App& app, size_t index) {
+    const CapabilityPage* page = app.page();
+    if (!page || index >= page->figures.size()) return std::nullopt;
+    const FigureView& view = page->figures[index];
+    const size_t n = page->figures.size();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    return enlarged_cut(index, n, view, plan_dialog(index, n, view, display), display);
+}
 
 void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optional<Action>& action) {
     CapabilityPage* page = app.page();

@@ -6,6 +6,7 @@
 
 #include "action/action.hpp"
 #include "app/state.hpp"
+#include "ui/frame_notes.hpp"
 #include "ui/palette.hpp"
 
 namespace talvio {
@@ -13,6 +14,12 @@ namespace talvio {
 // Draws figure `index` of the open page into the current (dialog) window. A button clicked this
 // frame sets `action` ("close", "next figure", "previous figure").
 void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optional<Action>& action);
+
+// Where figure `index`'s dialog cannot stand whole in the window at its scale (Close off screen,
+// the title cut, none of what it scrolls in view): the note naming the largest scale that holds it.
+// None where it stands whole, or there is no such figure. The one test of a whole dialog, for the
+// steps and for the window alike.
+std::optional<FrameNotes::EnlargedCut> enlarged_dialog_cut(const App& app, size_t index);
 
 // The dialog's inner margin in points, in a window `window_height` points high: narrower in a low
 // window, whose height goes to the figure.

@@ -129,7 +129,9 @@ bool KeyPump::filter(const SDL_Event& event, const App& app, FrameInput& input) 
         KeyContext ctx;
         ctx.ask_focused = input.ask_focused;
         ctx.capability_page = app.page() != nullptr;
-        ctx.enlarged_open = app.enlarged_index.has_value();
+        // The notice of a figure that does not fit enlarged stands where its dialog would, and
+        // closes as it does.
+        ctx.enlarged_open = app.enlarged_index.has_value() || app.panels.enlarge_refused.has_value();
         ctx.about_open = app.about_open;
         ctx.popup_open = input.popup_open;
         ctx.ask_text_empty = app.ask_text.empty();

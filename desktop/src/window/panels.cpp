@@ -1,12 +1,16 @@
 #include "window/panels.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
+#include <variant>
 
+#include <fmt/format.h>
 #include <imgui_internal.h>
 
 #include "tal/text.hpp"
 #include "app/panel_rules.hpp"
+#include "automation/run.hpp"
 #include "window/app.hpp"
 #include "window/ask_box.hpp"
 #include "window/content.hpp"
@@ -15,8 +19,15 @@
 #include "window/navigation.hpp"
 #include "window/panel_util.hpp"
 #include "window/top_bar.hpp"
+#include "window/widgets.hpp"
 
 namespace talvio {
+
+namespace msg {
+constexpr std::string_view figure_too_large = "Figure {} does not fit enlarged at scale {}; scale {} does.";
+constexpr std::string_view figure_fits_no_scale = "Figure {} does not fit enlarged at scale {}; no scale does.";
+constexpr std::string_view close = "Close";
+}  // namespace msg
 
 namespace {
 
@@ -106,10 +117,42 @@ void show_about_dialog(App& app, const Palette& p, const PanelKeys& keys, FrameI
     if (close) app.pending_actions.push_back(act::Close{});
 }
 
+// Whether a step that shows the enlarged dialog waits for the window to draw it: the step, not the
+// window, then refuses a dialog that cannot stand whole, and puts back what was shown before.
+bool dialog_step_waits(const App& app) {
+    if (!app.automation) return false;
+    const auto* wait = std::get_if<phase::WaitIdle>(&app.automation->phase);
+    return wait && std::holds_alternative<after::DialogReport>(wait->item);
+}
+
+// A dialog the window cannot hold whole at its scale is never drawn cut, however it came to be
+// asked for (a click on a figure, Next or Previous, the window made smaller or its scale larger
+// while it was open): the figure is not enlarged, and a notice says why and names the largest
+// scale that holds it. True where the dialog stands whole.
+bool enlarged_dialog_whole(App& app, FrameInput& input) {
+    const size_t index = *app.enlarged_index;
+    const std::optional<FrameNotes::EnlargedCut> cut = enlarged_dialog_cut(app, index);
+    if (!cut) {
+        app.panels.enlarge_refused.reset();
+        return true;
+    }
+    app.frame_notes.enlarged_cut = cut;
+    app.panels.enlarged_shown.reset();
+    close_stale_dialog("figure-modal", input);
+    if (dialog_step_waits(app)) return false;
+    const float scale = zoom_factor();
+    app.panels.enlarge_refused = cut->scale_that_holds
+                                     ? fmt::format(msg::figure_too_large, index + 1, scale, *cut->scale_that_holds)
+                                     : fmt::format(msg::figure_fits_no_scale, index + 1, scale);
+    app.enlarged_index.reset();
+    input.repaint_now();
+    return false;
+}
+
 void show_enlarged_dialog(App& app, const Palette& p, const PanelKeys& keys, FrameInput& input) {
     const CapabilityPage* page = app.page();
     if (app.enlarged_index && (!page || *app.enlarged_index >= page->figures.size())) app.enlarged_index.reset();
-    if (!app.enlarged_index) {
+    if (!app.enlarged_index || !enlarged_dialog_whole(app, input)) {
         app.panels.enlarged_shown.reset();
         close_stale_dialog("figure-modal", input);
         return;
@@ -131,6 +174,34 @@ void show_enlarged_dialog(App& app, const Palette& p, const PanelKeys& keys, Fra
     ImGui::EndPopup();
     if (close && !pending) pending = act::Close{};
     if (pending) app.pending_actions.push_back(std::move(*pending));
+}
+
+// The notice of a figure that does not fit enlarged: its text wrapped to the window, and a Close
+// of its own. It closes as the dialogs do (Close, Escape, a click beside it); it is the window's
+// own word on a click, not a command, so it closes at once.
+void show_enlarge_notice(App& app, const Palette& p, const PanelKeys& keys, FrameInput& input) {
+    if (!app.panels.enlarge_refused || app.enlarged_index) {
+        close_stale_dialog("figure-notice", input);
+        return;
+    }
+    const float z = zoom_factor();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float margin = enlarged_dialog_margin(display.y / z);
+    Rgba backdrop{0, 0, 0, uint8_t(app.dark_theme ? 190 : 120)};
+    if (!begin_dialog("figure-notice", p, margin, backdrop)) return;
+    // As wide as a short paragraph reads well, and never wider than the window leaves it: the
+    // toolkit keeps a dialog its safe distance from the window's edges.
+    const float room = display.x - 2 * (margin * z + ImGui::GetStyle().DisplaySafeAreaPadding.x) - 2;
+    const float wrap = std::max(1.0f, std::min(360 * z, room));
+    plain_text(*app.panels.enlarge_refused, p.text, "proportional", 13, wrap);
+    ImGui::Dummy(ImVec2(0, 6 * z - ImGui::GetStyle().ItemSpacing.y));
+    bool close = outline_button(p.border, p.text_muted, msg::close).clicked;
+    if (backdrop_clicked() || (keys.close_dialog && !app.about_open)) close = true;
+    ImGui::EndPopup();
+    if (close) {
+        app.panels.enlarge_refused.reset();
+        input.repaint_now();
+    }
 }
 
 // The modifiers of the frame's last key event, in place of the keyboard's state at the end of the
@@ -195,8 +266,8 @@ float draw_navigation(App& app, const Palette& p, FrameInput& input, bool wide, 
 // 3 and 4. The ask box: its content comes with the ask field; the panel keeps its place. The panel
 // takes the height its content took in the last frame; a change shows in the next. Its height in
 // pixels, and whether the ask field has the keyboard's focus.
-std::pair<float, bool> draw_ask_panel(App& app, const Palette& p, FrameInput& input, const PanelKeys& keys,
-                                      float top_h, float nav_w) {
+std::pair<float, bool> draw_ask_panel(App& app, const Palette& p, FrameInput& input, const PanelKeys& keys, float top_h,
+                                      float nav_w) {
     const float z = zoom_factor();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float ask_h = std::min(app.panels.ask_height * z, std::max(0.0f, display.y - top_h));
@@ -252,7 +323,8 @@ void note_after_drawing(App& app, FrameInput& input, bool ask_focused) {
 
     // What the shell needs for the next key presses.
     input.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) &&
-                       !ImGui::IsPopupOpen("about") && !ImGui::IsPopupOpen("figure-modal");
+                       !ImGui::IsPopupOpen("about") && !ImGui::IsPopupOpen("figure-modal") &&
+                       !ImGui::IsPopupOpen("figure-notice");
     input.ask_focused = ask_focused || app.focus_ask;
     // Spinners turn while something is read or computed.
     const CapabilityPage* page = app.page();
@@ -273,6 +345,7 @@ void draw_window(App& app, const Palette& p, FrameInput& input, const PanelKeys&
     draw_content_panel(app, p, ImVec2(nav_w, top_h), ImVec2(display.x, display.y - ask_h));
     // 6 and 7. The dialogs.
     show_enlarged_dialog(app, p, keys, input);
+    show_enlarge_notice(app, p, keys, input);
     show_about_dialog(app, p, keys, input);
     note_after_drawing(app, input, ask_focused);
 }
