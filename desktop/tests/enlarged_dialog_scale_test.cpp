@@ -349,8 +349,8 @@ INSTANTIATE_TEST_SUITE_P(Themes, EnlargedDialogAtProjectorScale, ::testing::Valu
 talvio::Rgba rgba_of(Rgb c) { return talvio::Rgba{uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255}; }
 
 struct DigitInk {
-    size_t runs = 0;         // glyphs judged
-    double worst = 1e9;      // the lowest contrast of a glyph's strongest pixel to its cell
+    size_t runs = 0;     // glyphs judged
+    double worst = 1e9;  // the lowest contrast of a glyph's strongest pixel to its cell
 };
 
 // The glyphs on table cells in the figure's part of a picture, judged as the eye sees them: a cell
@@ -396,7 +396,8 @@ DigitInk digits_on_cells(const RgbaPicture& p, const Box& figure, bool dark) {
                 }
             const auto most = std::max_element(near.begin(), near.end(),
                                                [](const auto& a, const auto& b) { return a.second < b.second; });
-            if (most != near.end() && most->second >= 16) cell[size_t(y - box.y0) * w + size_t(x - box.x0)] = most->first;
+            if (most != near.end() && most->second >= 16)
+                cell[size_t(y - box.y0) * w + size_t(x - box.x0)] = most->first;
         }
     auto rgb_of_key = [](uint32_t k) { return talvio::Rgba{uint8_t(k >> 16), uint8_t(k >> 8), uint8_t(k), 255}; };
     // Ink on a cell: unlike it at a glance.
@@ -466,9 +467,10 @@ TEST_P(EnlargedDialogAtProjectorScale, DigitsOnTheDeepestPrefixGridCellsStandOut
                             {"bio_hamming_distance", 2}};
     std::string input;
     for (const Figure& f : grids)
-        input += fmt::format("open computational_biology/{0}\nenlarge {1}\nscreenshot {0}-{1}-a.png\n"
-                             "screenshot {0}-{1}-b.png\n",
-                             f.key, f.number);
+        input += fmt::format(
+            "open computational_biology/{0}\nenlarge {1}\nscreenshot {0}-{1}-a.png\n"
+            "screenshot {0}-{1}-b.png\n",
+            f.key, f.number);
     const fs::path out = work / "out";
     ASSERT_NO_FATAL_FAILURE(run_control(input, theme));
     const std::vector<std::string> lines = test::lines_of(test::read_file(work / "out.txt"));
@@ -593,13 +595,13 @@ std::optional<ScrollBarSeen> scroll_bar_that_stands_out(const RgbaPicture& p, co
     return std::nullopt;
 }
 
-// A theme, and which of four shares of the capabilities (every fourth one): four runs of a minute
-// or two each rather than one of several minutes.
+// A theme, and which of six shares of the capabilities (every sixth one): six runs of a minute or
+// less each rather than one of several minutes.
 struct StepShare {
     const char* theme;
     size_t share;
 };
-constexpr size_t step_shares = 4;
+constexpr size_t step_shares = 6;
 
 // A picture of the settled window after a caption step, taken through the feed and judged: it
 // differs from the picture before it (none after the first step), the dialog's text stands whole,
@@ -654,8 +656,7 @@ size_t read_caption_to_its_end(ControlFeed& feed, const fs::path& out, size_t& p
     return 40;
 }
 
-class EnlargedCaptionStepsAtProjectorScale : public ::testing::TestWithParam<StepShare>,
-                                             protected test::WindowSession {
+class EnlargedCaptionStepsAtProjectorScale : public ::testing::TestWithParam<StepShare>, protected test::WindowSession {
 protected:
     void SetUp() override {
         if (std::string tool = test::missing_tool({"Xvfb"}); !tool.empty()) GTEST_SKIP() << tool << " is not installed";
@@ -692,8 +693,8 @@ TEST_P(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsE
     size_t figures = 0, scrolling = 0, steps = 0, pictures = 0;
     auto send_ok = [&](const std::string& line, const std::string& where) {
         std::optional<Value> report = feed.send(line);
-        EXPECT_TRUE(report && reported_ok(*report)) << where << ": " << line << ": "
-                                                    << (report ? error_of(*report) : "no report");
+        EXPECT_TRUE(report && reported_ok(*report))
+            << where << ": " << line << ": " << (report ? error_of(*report) : "no report");
         return report && reported_ok(*report);
     };
     size_t nth = 0;
@@ -763,7 +764,7 @@ TEST_P(EnlargedCaptionStepsAtProjectorScale, EveryCaptionThatScrollsIsReadToItsE
 // steps are judged in one theme, and each theme's inks on a few figures below.
 INSTANTIATE_TEST_SUITE_P(Shares, EnlargedCaptionStepsAtProjectorScale,
                          ::testing::Values(StepShare{"dark", 0}, StepShare{"dark", 1}, StepShare{"dark", 2},
-                                           StepShare{"dark", 3}),
+                                           StepShare{"dark", 3}, StepShare{"dark", 4}, StepShare{"dark", 5}),
                          [](const ::testing::TestParamInfo<StepShare>& info) {
                              return fmt::format("{}_{}", info.param.theme, info.param.share + 1);
                          });
