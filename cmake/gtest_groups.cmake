@@ -21,16 +21,19 @@
 #                                       cases that each drive the program for long, kept apart so that
 #                                       no entry holds a run for minutes and they run in parallel
 #     [TOGETHER <name> SHARDS <n>       the suites run together in <n> processes, entries <name>#1 ..,
-#      [APART <suite>...]])             but these (and the OWN_ENTRIES), which keep entries of their own
+#      [APART <suite>...]               but these (and the OWN_ENTRIES), which keep entries of their own;
+#      [WEIGHTS <suite>=<seconds>...]])  each suite goes to the process its name's hash picks, but these
+#                                       long ones, spread first by their times
 #
 # The cases are listed when ctest starts, from the binary as built (and listed again only when the
 # binary, its settings here or the listing script are newer than the list), so adding a case needs no
 # new configure step. Every entry's output names each case as it starts, and an entry name that two
-# binaries share makes a failing entry.
+# binaries share makes a failing entry. One more entry, `<target>_runs_each_case_once`, lists the
+# binary's cases again and fails naming each case that runs in no entry or in more than one.
 set(TALVIO_GTEST_GROUPS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/gtest_groups_list.cmake")
 
 function(talvio_gtest_groups target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP_SIZE;TIMEOUT;TOGETHER;SHARDS" "LABELS;ENVIRONMENT;OWN_ENTRIES;APART")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GROUP_SIZE;TIMEOUT;TOGETHER;SHARDS" "LABELS;ENVIRONMENT;OWN_ENTRIES;APART;WEIGHTS")
   if(NOT arg_GROUP_SIZE)
     set(arg_GROUP_SIZE 60)
   endif()
@@ -56,6 +59,7 @@ set(OWN_ENTRY_SUITES \"${arg_OWN_ENTRIES}\")
 set(TOGETHER \"${arg_TOGETHER}\")
 set(SHARDS \"${arg_SHARDS}\")
 set(APART_SUITES \"${arg_APART}\")
+set(WEIGHTS \"${arg_WEIGHTS}\")
 set(WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(CMAKE_BIN \"${CMAKE_COMMAND}\")
 include(\"${TALVIO_GTEST_GROUPS_SCRIPT}\")

@@ -1,6 +1,7 @@
 # Adds the ctest entries of a GoogleTest binary's suites (see gtest_groups.cmake). Runs inside ctest,
 # with TARGET, EXECUTABLE, OUTPUT, SETTINGS, GROUP_SIZE, TIMEOUT, LABELS, ENVIRONMENT,
-# OWN_ENTRY_SUITES, TOGETHER, SHARDS, APART_SUITES, WORKING_DIRECTORY and CMAKE_BIN set by the caller.
+# OWN_ENTRY_SUITES, TOGETHER, SHARDS, APART_SUITES, WEIGHTS, WORKING_DIRECTORY and CMAKE_BIN set by the
+# caller.
 # The entries are written into OUTPUT, which is written again only when the binary, its settings or
 # this script are newer than it.
 cmake_policy(VERSION 3.25)
@@ -15,6 +16,87 @@ macro(talvio_gtest_add_entry)
     "WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" ENVIRONMENT \"${ENVIRONMENT}\")\n")
   list(APPEND names "${name}")
 endmacro()
+
+# The suites that run together (`together`, in the binary's order), dealt out to SHARDS runs whose
+# entries are appended to the caller's `script` and `names`. Each run holds whole suites, so that a
+# suite's cases keep the order and the neighbours they have in a process of their own, and a suite
+# runs after others from all over the binary (what a suite leaves reaches the later suites of its own
+# run only). A suite's run is picked by the hash of its name alone, so that a suite added, removed or
+# renamed moves no other. The long suites, whose times WEIGHTS declares, are spread first instead,
+# longest first, each to the run with the least declared time so far: they stand close together in
+# the binary, and by the hash alone a few of them make one run twice as long as the mean. A time
+# declared for a suite that does not run together makes a failing entry, so that a renamed long suite
+# is not silently left to the hash.
+function(talvio_gtest_deal_together)
+  set(weighed "")
+  set(unknown "")
+  foreach(weight IN LISTS WEIGHTS)
+    if(NOT weight MATCHES "^(.+)=([0-9]+)$")
+      list(APPEND unknown "${weight} (not Suite=seconds)")
+    elseif(NOT CMAKE_MATCH_1 IN_LIST together)
+      list(APPEND unknown "${CMAKE_MATCH_1}")
+    else()
+      # Sorted below longest first, and by name among equal times.
+      math(EXPR key "1000000 - ${CMAKE_MATCH_2}")
+      list(APPEND weighed "${key} ${CMAKE_MATCH_2} ${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  list(SORT weighed COMPARE NATURAL)
+  set(shard 0)
+  while(shard LESS SHARDS)
+    set("load_${shard}" 0)
+    math(EXPR shard "${shard} + 1")
+  endwhile()
+  set(weighed_suites "")
+  set(weighed_shards "")
+  foreach(weight IN LISTS weighed)
+    string(REGEX MATCH "^[0-9]+ ([0-9]+) (.+)$" weight "${weight}")
+    set(least 0)
+    set(shard 1)
+    while(shard LESS SHARDS)
+      if(load_${shard} LESS load_${least})
+        set(least ${shard})
+      endif()
+      math(EXPR shard "${shard} + 1")
+    endwhile()
+    math(EXPR "load_${least}" "${load_${least}} + ${CMAKE_MATCH_1}")
+    list(APPEND weighed_suites "${CMAKE_MATCH_2}")
+    list(APPEND weighed_shards ${least})
+  endforeach()
+  foreach(suite IN LISTS together)
+    list(FIND weighed_suites "${suite}" at)
+    if(at GREATER -1)
+      list(GET weighed_shards ${at} shard)
+    else()
+      string(SHA1 digest "${suite}")
+      string(SUBSTRING "${digest}" 0 8 digest)
+      math(EXPR shard "0x${digest} % ${SHARDS}")
+    endif()
+    list(APPEND "shard_${shard}" "${suite}.*")
+  endforeach()
+  set(shard 0)
+  while(shard LESS SHARDS)
+    if(DEFINED "shard_${shard}")
+      math(EXPR number "${shard} + 1")
+      set(name "${TOGETHER}#${number}")
+      list(JOIN "shard_${shard}" ":" filter)
+      talvio_gtest_add_entry()
+      # Among the longest entries: started first, so that the others run beside them.
+      string(APPEND script "set_tests_properties(\"${name}\" PROPERTIES COST 1000)\n")
+    endif()
+    math(EXPR shard "${shard} + 1")
+  endwhile()
+  if(unknown)
+    list(JOIN unknown ", " unknown)
+    set(name "${TARGET}_weighs_unknown_suites")
+    string(APPEND script
+      "add_test(\"${name}\" \"${CMAKE_BIN}\" -E echo \"WEIGHTS of ${TARGET} name no suite that runs together: ${unknown}\")\n"
+      "set_tests_properties(\"${name}\" PROPERTIES LABELS \"${LABELS}\" WILL_FAIL TRUE)\n")
+    list(APPEND names "${name}")
+  endif()
+  set(script "${script}" PARENT_SCOPE)
+  set(names "${names}" PARENT_SCOPE)
+endfunction()
 
 # In a function, so that nothing of one binary's listing is left for the next binary's: ctest reads
 # every directory's test files in one scope.
@@ -115,34 +197,9 @@ function(talvio_gtest_write_entries)
     endwhile()
   endforeach()
 
-  # The suites that run together, dealt out in turn to SHARDS runs: each run holds whole suites in the
-  # binary's order, so that a suite's cases keep the order and the neighbours they have in a process
-  # of their own, and a suite runs after others from all over the binary (what a suite leaves reaches
-  # the later suites of its own run only). Dealt in turn rather than cut into stretches, as the suites
-  # that drive a program for seconds stand close together in the binary and would make one run as
-  # long as all the others.
-  set(shard 0)
-  foreach(suite IN LISTS together)
-    if(shard EQUAL SHARDS)
-      set(shard 0)
-    endif()
-    if(DEFINED "shard_${shard}")
-      string(APPEND "shard_${shard}" ":${suite}.*")
-    else()
-      set("shard_${shard}" "${suite}.*")
-    endif()
-    math(EXPR shard "${shard} + 1")
-  endforeach()
-  set(shard 0)
-  while(shard LESS SHARDS AND DEFINED "shard_${shard}")
-    math(EXPR number "${shard} + 1")
-    set(name "${TOGETHER}#${number}")
-    set(filter "${shard_${shard}}")
-    talvio_gtest_add_entry()
-    # Among the longest entries: started first, so that the others run beside them.
-    string(APPEND script "set_tests_properties(\"${name}\" PROPERTIES COST 1000)\n")
-    math(EXPR shard "${shard} + 1")
-  endwhile()
+  if(TOGETHER)
+    talvio_gtest_deal_together()
+  endif()
   file(WRITE "${OUTPUT}" "set(entries \"${names}\")\n${script}")
 endfunction()
 
@@ -185,4 +242,11 @@ if(NOT EXISTS "${OUTPUT}" OR "${EXECUTABLE}" IS_NEWER_THAN "${OUTPUT}" OR "${SET
 endif()
 set(entries "")
 include("${OUTPUT}" OPTIONAL)
+# Judges the entries just read, as ctest runs them: a case in no entry or in two fails it by name.
+set(check_entry "${TARGET}_runs_each_case_once")
+add_test("${check_entry}" "${CMAKE_BIN}" "-DTARGET=${TARGET}" "-DEXECUTABLE=${EXECUTABLE}" "-DENTRIES=${OUTPUT}"
+         -P "${CMAKE_CURRENT_LIST_DIR}/gtest_cases_check.cmake")
+set_tests_properties("${check_entry}" PROPERTIES LABELS "${LABELS}" TIMEOUT 300
+                     WORKING_DIRECTORY "${WORKING_DIRECTORY}" ENVIRONMENT "${ENVIRONMENT}")
+list(APPEND entries "${check_entry}")
 talvio_gtest_check_names()
