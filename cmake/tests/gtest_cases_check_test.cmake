@@ -61,12 +61,12 @@ add_test(e3 @EXE@ --gtest_filter=B.c1:B.c2:B.x)
 row(suite_in_no_entry FAIL [[
 add_test(e1 @EXE@ --gtest_filter=A.*)
 add_test(e2 @EXE@ --gtest_filter=B.*)
-]] "2 cases run in no entry" "P/S.Case/0" "P/S.Case/1")
+]] "Cases that run in no entry (2)" "P/S.Case/0" "P/S.Case/1")
 row(case_in_two_entries FAIL [[
 add_test(e1 @EXE@ --gtest_filter=A.*:P/S.*)
 add_test(e2 @EXE@ --gtest_filter=B.*)
 add_test(e3 @EXE@ --gtest_filter=B.x)
-]] "1 cases run in more than one entry" "B.x (in e2, e3)")
+]] "Cases that run in more than one entry (1)" "B.x (in e2, e3)")
 row(a_pattern_twice_in_one_entry_runs_once PASS [[
 add_test(e1 @EXE@ --gtest_filter=A.*:A.one:*)
 ]] "each of the 7 cases")
@@ -77,39 +77,39 @@ add_test(e3 @EXE@ --gtest_filter=B.c1:B.c2)
 ]] "each of the 7 cases")
 row(a_negative_pattern_leaves_a_case_out FAIL [[
 add_test(e1 @EXE@ --gtest_filter=*-B.x)
-]] "1 cases run in no entry" "B.x")
+]] "Cases that run in no entry (1)" "B.x")
 row(empty_positive_is_everything PASS [[
 add_test(e1 @EXE@ --gtest_filter=-A.*)
 add_test(e2 @EXE@ --gtest_filter=A.o*:A.t?o)
 ]] "each of the 7 cases")
 row(a_question_mark_is_one_character FAIL [[
 add_test(e1 @EXE@ --gtest_filter=A.*:P/S.*:B.??)
-]] "1 cases run in no entry" "B.x")
+]] "Cases that run in no entry (1)" "B.x")
 row(no_filter_runs_every_case FAIL [[
 add_test(e1 @EXE@)
 add_test(e2 @EXE@ --gtest_filter=B.x)
 ]] "B.x (in e1, e2)")
 row(the_last_filter_holds FAIL [[
 add_test(e1 @EXE@ --gtest_filter=B.* --gtest_filter=A.*:P/S.*)
-]] "3 cases run in no entry" "B.c1" "B.c2" "B.x")
+]] "Cases that run in no entry (3)" "B.c1" "B.c2" "B.x")
 row(a_listing_entry_runs_nothing FAIL [[
 add_test(e1 @EXE@ --gtest_list_tests)
 add_test(e2 @EXE@ --gtest_filter=A.*:P/S.*)
-]] "3 cases run in no entry")
+]] "Cases that run in no entry (3)")
 row(a_disabled_entry_runs_nothing FAIL [[
 add_test(e1 @EXE@ --gtest_filter=*)
 set_tests_properties(e1 PROPERTIES LABELS x DISABLED TRUE)
 add_test(e2 @EXE@ --gtest_filter=A.*:P/S.*)
-]] "3 cases run in no entry")
+]] "Cases that run in no entry (3)")
 row(another_program_runs_none_of_the_cases FAIL [[
 add_test(e1 /bin/true --gtest_filter=*)
 add_test(e2 @EXE@ --gtest_filter=A.*:P/S.*)
-]] "3 cases run in no entry")
+]] "Cases that run in no entry (3)")
 row(a_disabled_case_runs_when_asked FAIL [[
 add_test(e1 @EXE@ --gtest_filter=* --gtest_also_run_disabled_tests)
 add_test(e2 @EXE@ --gtest_filter=A.DISABLED_three --gtest_also_run_disabled_tests)
 ]] "A.DISABLED_three (in e1, e2)")
-row(no_entry_at_all FAIL "" "7 cases run in no entry")
+row(no_entry_at_all FAIL "" "Cases that run in no entry (7)")
 row(cannot_list FAIL [[
 add_test(e1 @EXE@)
 ]] "cannot list its cases")
