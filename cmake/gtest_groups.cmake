@@ -8,8 +8,9 @@
 #
 # A binary may instead run its suites together, a few processes for all of them: a test that leaves
 # state for the next (a handler, a folder, a setting read once per process) then fails as it never
-# does in a process of its own suite. Each such process is an entry, `<name>#<n>`, of whole suites in
-# the binary's order; the suites are not entries of their own as well, so nothing runs twice. Under
+# does in a process of its own suite. Each such process is an entry, `<name>#<n>`, of whole suites,
+# each picked by the hash of its name so that a new suite moves no other (the long ones spread first by
+# their declared times); the suites are not entries of their own as well, so nothing runs twice. Under
 # `ctest -C suites` every suite is an entry of its own again, for `ctest -C suites -R <Suite>`.
 #
 # talvio_gtest_groups(<target>
