@@ -61,9 +61,9 @@ tal::Model fixture_model() {
     m.relations.push_back(r);
     tal::Procedure p;
     p.key = "proc";
-    p.inputs.push_back(tal::ProcedureInput{"a", "number", "first", true, "", {}, {}, {}, {}, {}});
-    p.inputs.push_back(tal::ProcedureInput{"w", "mass", "weight", false, "choice", {"1", "2"}, {}, {}, {}, {}});
-    p.inputs.push_back(tal::ProcedureInput{"z", "unknown_kind", "zed", true, "text", {}, {}, {}, {}, {}});
+    p.inputs.push_back(tal::ProcedureInput{"a", "number", "first", true, "", {}, {}, {}, {}, {}, {}});
+    p.inputs.push_back(tal::ProcedureInput{"w", "mass", "weight", false, "choice", {"1", "2"}, {}, {}, {}, {}, {}});
+    p.inputs.push_back(tal::ProcedureInput{"z", "unknown_kind", "zed", true, "text", {}, {}, {}, {}, {}, {}});
     m.procedures.push_back(p);
     return m;
 }

@@ -77,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommaCase{"thousands_first_among_blanks", fluctuating, "set sizes to 2,500 40 1,800",
                   std::string("error: sizes: '2,500 40 1,800' has a comma between digits in '2,500") +
                       blanks_and_comma},
+        CommaCase{"one_group_after_four_digits", fluctuating, "set sizes to [1200,850,400]",
+                  std::string("error: sizes: '[1200,850,400]") + two_ways +
+                      "[1200, 850, 400], or [1200, 850400] without the thousands commas"},
+        CommaCase{"sizes_of_four_digits", fluctuating, "sizes = [2400,1100,650,3000]",
+                  "set sizes [2400,1100,650,3000]"},
+        CommaCase{"after_four_digits", fluctuating, "set sizes to [1100,650]", "set sizes [1100,650]"},
         CommaCase{"small_numbers", shannon, "set counts to [1,2,3]", "set counts [1,2,3]"},
         CommaCase{"four_digits_after", shannon, "set counts to [10,20,3000]", "set counts [10,20,3000]"},
         CommaCase{"decimals", "bio_species_area", "set A to [0.5,0.25,1.5,2]", "set A [0.5,0.25,1.5,2]"},

@@ -210,6 +210,7 @@ std::vector<std::string> list_texts(const std::string& example) {
         "[" + a + ", 1e400, " + joined(rest, ", ") + "]", "[" + a + ", 1,5, " + joined(rest, ", ") + "]",
         // commas without blanks, where one before three digits may group thousands, and where none can
         "[100,200,300]", "[1,000,2,500]", "1,200,300", "[1,10,100,1000]", "[10,20,3000]", "[0.5,0.25]",
+        "[2400,1100,650,3000]", "[1100,650]", "[1200,850,400]", "[0,250,0,500]", "[0,250,1,500]", "[1,000,000]",
         // around the list
         canonical + " thousand", canonical + " mM", "\uff0d" + canonical + "M NaNe5", "[" + commas, commas + "]",
         "[" + canonical + "]", canonical + " [1]", "{" + commas + "}", "<" + commas + ">",

@@ -325,6 +325,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "'[[0,1,000],[1,000,0]]' may be read two ways: a comma before three digits may part two numbers or "
                 "group thousands; write [[0, 1, 000], [1, 000, 0]], or [[0, 1000], [1000, 0]] without the thousands "
                 "commas"),
+        refused("comma_list_with_one_group_of_thousands", "bio_ne_fluctuating_size", "sizes", "[1200,850,400]",
+                "'[1200,850,400]' may be read two ways: a comma before three digits may part two numbers or group "
+                "thousands; write [1200, 850, 400], or [1200, 850400] without the thousands commas"),
+        refused("comma_list_of_decimal_commas", "bio_fst", "p", "[0,250,0,500]",
+                "'[0,250,0,500]' may be read two ways: a comma before three digits may part two numbers or be a "
+                "decimal comma; write [0, 250, 0, 500], or [0.250, 0.500] with decimal points"),
+        // No thousands separator stands after four digits: each comma parts two numbers.
+        value("comma_list_of_four_digit_sizes", "bio_ne_fluctuating_size", "sizes", "[2400,1100,650,3000]",
+              "[2400, 1100, 650, 3000]"),
+        value("comma_list_after_four_digits", "bio_ne_fluctuating_size", "sizes", "[1100,650]", "[1100, 650]"),
         value("comma_list_of_small_numbers", shannon, "counts", "[1,2,3]", "[1, 2, 3]"),
         value("comma_list_with_four_digits", shannon, "counts", "[10,20,3000]", "[10, 20, 3000]"),
         value("list_in_round_brackets", shannon, "counts", "(799, 10)", "[799, 10]"),

@@ -236,6 +236,7 @@ ProcedureInput read_input(const json::Value& object) {
     input.max = input_bound(field(object, "max"));
     input.min_length = length_bound(field(object, "min_length"));
     input.max_length = length_bound(field(object, "max_length"));
+    input.alphabet = text_field(object, "alphabet");
     return input;
 }
 

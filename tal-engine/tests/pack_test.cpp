@@ -224,6 +224,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The letters a text input is written in are kept as the pack declares them; any other JSON
+// value declares none.
+TEST(LoadPack, KeepsTheDeclaredAlphabetOfAnInput) {
+    auto alphabet_of = [](const std::string& fields) {
+        return load(input_pack(fields)).procedures.at(0).inputs.at(0).alphabet;
+    };
+    EXPECT_EQ(alphabet_of(R"(, "type": "text", "alphabet": "protein")"), "protein");
+    EXPECT_EQ(alphabet_of(R"(, "type": "text", "alphabet": "nucleic acid")"), "nucleic acid");
+    EXPECT_EQ(alphabet_of(R"(, "type": "text")"), "");
+    EXPECT_EQ(alphabet_of(R"(, "type": "text", "alphabet": ["DNA"])"), "");
+    EXPECT_EQ(alphabet_of(R"(, "type": "text", "alphabet": null)"), "");
+}
+
 TEST(LoadPack, ReadsProcedureFieldsLeniently) {
     Model model = load(procedure_pack(R"json({
         "key": "bio_x", "name": "X", "method": "m", "primary": "y", "native": true, "topic": "a/b",

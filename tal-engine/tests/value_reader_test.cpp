@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/value_lists.hpp"
 #include "tal/engine/value_marks.hpp"
 #include "tal/engine/value_text.hpp"
 #include "tal/json.hpp"
@@ -1078,20 +1079,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A list whose commas have no blank after them, one of which stands before exactly three digits: it
-// may part two numbers or group thousands, so the list is refused naming both readings, with the
-// numbers the user wrote. A list where no comma can group thousands keeps its reading.
+// A list whose commas have no blank after them, one of which may do more than part two numbers: it
+// may group thousands or be a decimal comma, so the list is refused naming each reading, with the
+// numbers the user wrote. A list where no comma can be more than a parting keeps its reading.
 struct CommaListCase {
     const char* name;
     const char* type;
     const char* text;
-    const char* value;  // the text read, or nothing and the refusal after "write "
-    const char* advice;
+    const char* value;  // the text read, or nothing and the refusal after the quoted text
+    std::string reason;
 };
+
+const std::string parts_or_groups =
+    "may be read two ways: a comma before three digits may part two numbers or group thousands; write ";
+const std::string parts_or_points =
+    "may be read two ways: a comma before three digits may part two numbers or be a decimal comma; write ";
+const std::string parts_groups_or_points =
+    "may be read three ways: a comma before three digits may part two numbers, group thousands or be a decimal "
+    "comma; write ";
 
 class CommaLists : public ::testing::TestWithParam<CommaListCase> {};
 
-TEST_P(CommaLists, AreReadOneWayOrRefusedNamingBoth) {
+TEST_P(CommaLists, AreReadOneWayOrRefusedNamingEachReading) {
     const CommaListCase& c = GetParam();
     tal::ProcedureInput input;
     input.symbol = "counts";
@@ -1103,39 +1112,112 @@ TEST_P(CommaLists, AreReadOneWayOrRefusedNamingBoth) {
         ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got)) << shown(std::get<tal::InputValue>(got));
         const tal::ValueRefusal& refusal = std::get<tal::ValueRefusal>(got);
         EXPECT_EQ(refusal.kind, tal::RefusalKind::CommaListReadings);
-        EXPECT_EQ(refusal.reason, std::string("'") + c.text +
-                                      "' may be read two ways: a comma before three digits may part two numbers or "
-                                      "group thousands; write " +
-                                      c.advice);
+        EXPECT_EQ(refusal.reason, std::string("'") + c.text + "' " + c.reason);
         return;
     }
     ASSERT_TRUE(std::holds_alternative<tal::InputValue>(got)) << std::get<tal::ValueRefusal>(got).reason;
     EXPECT_EQ(shown(std::get<tal::InputValue>(got)), c.value);
 }
 
+CommaListCase refused_list(const char* name, const char* type, const char* text, std::string reason) {
+    return {name, type, text, nullptr, std::move(reason)};
+}
+CommaListCase read_list(const char* name, const char* type, const char* text) { return {name, type, text, text, {}}; }
+
 INSTANTIATE_TEST_SUITE_P(
     Table, CommaLists,
     ::testing::Values(
-        CommaListCase{"hundreds", "vector", "[100,200,300]", nullptr, "[100, 200, 300], or 100200300 without commas"},
-        CommaListCase{"thousands_and_items", "vector", "[1,000,2,500]", nullptr,
-                      "[1, 000, 2, 500], or [1000, 2500] without the thousands commas"},
-        CommaListCase{"sizes", "vector", "[1,200,850,400]", nullptr,
-                      "[1, 200, 850, 400], or 1200850400 without commas"},
-        CommaListCase{"without_brackets", "vector", "1,200,300", nullptr, "[1, 200, 300], or 1200300 without commas"},
-        CommaListCase{"one_comma_of_several", "vector", "[1,10,100,1000]", nullptr,
-                      "[1, 10, 100, 1000], or [1, 10100, 1000] without the thousands commas"},
-        CommaListCase{"before_a_decimal_point", "vector", "[1,000.5,2]", nullptr,
-                      "[1, 000.5, 2], or [1000.5, 2] without the thousands commas"},
-        CommaListCase{"matrix_in_brackets", "matrix", "[[0,1,000],[1,000,0]]", nullptr,
-                      "[[0, 1, 000], [1, 000, 0]], or [[0, 1000], [1000, 0]] without the thousands commas"},
-        CommaListCase{"matrix_in_rows", "matrix", "0,1,000; 1,000,0", nullptr,
-                      "'0, 1, 000; 1, 000, 0', or '0, 1000; 1000, 0' without the thousands commas"},
-        CommaListCase{"small_numbers", "vector", "[1,2,3]", "[1,2,3]", nullptr},
-        CommaListCase{"four_digits_after", "vector", "[10,20,3000]", "[10,20,3000]", nullptr},
-        CommaListCase{"decimals", "vector", "[0.5,0.25]", "[0.5,0.25]", nullptr},
-        CommaListCase{"after_a_decimal_point", "vector", "[1.5,250]", "[1.5,250]", nullptr},
-        CommaListCase{"blanks_settle_it", "vector", "[100, 200, 300]", "[100, 200, 300]", nullptr},
-        CommaListCase{"matrix_of_small_numbers", "matrix", "[[0,1],[1,0]]", "[[0,1],[1,0]]", nullptr}),
+        refused_list("hundreds", "vector", "[100,200,300]",
+                     parts_or_groups + "[100, 200, 300], or 100200300 without commas"),
+        refused_list("thousands_and_items", "vector", "[1,000,2,500]",
+                     parts_or_groups + "[1, 000, 2, 500], or [1000, 2500] without the thousands commas"),
+        refused_list("sizes", "vector", "[1,200,850,400]",
+                     parts_or_groups + "[1, 200, 850, 400], or 1200850400 without commas"),
+        refused_list("four_digits_then_a_group", "vector", "[1200,850,400]",
+                     parts_or_groups + "[1200, 850, 400], or [1200, 850400] without the thousands commas"),
+        refused_list("a_million", "vector", "[1,000,000]",
+                     parts_or_groups + "[1, 000, 000], or 1000000 without commas"),
+        refused_list("without_brackets", "vector", "1,200,300",
+                     parts_or_groups + "[1, 200, 300], or 1200300 without commas"),
+        refused_list("one_comma_of_several", "vector", "[1,10,100,1000]",
+                     parts_or_groups + "[1, 10, 100, 1000], or [1, 10100, 1000] without the thousands commas"),
+        refused_list("before_a_decimal_point", "vector", "[1,000.5,2]",
+                     parts_or_groups + "[1, 000.5, 2], or [1000.5, 2] without the thousands commas"),
+        refused_list("negative_thousands", "vector", "[-1,500,20]",
+                     parts_or_groups + "[-1, 500, 20], or [-1500, 20] without the thousands commas"),
+        refused_list("matrix_in_brackets", "matrix", "[[0,1,000],[1,000,0]]",
+                     parts_or_groups +
+                         "[[0, 1, 000], [1, 000, 0]], or [[0, 1000], [1000, 0]] without the thousands commas"),
+        refused_list("matrix_in_rows", "matrix", "0,1,000; 1,000,0",
+                     parts_or_groups + "'0, 1, 000; 1, 000, 0', or '0, 1000; 1000, 0' without the thousands commas"),
+        // After a lone 0 a comma groups no thousands ("0,250" is no 250) but may be a decimal comma.
+        refused_list("decimal_commas", "vector", "[0,250,0,500]",
+                     parts_or_points + "[0, 250, 0, 500], or [0.250, 0.500] with decimal points"),
+        refused_list("one_decimal_comma", "vector", "[0,250]",
+                     parts_or_points + "[0, 250], or 0.250 with a decimal point"),
+        refused_list("decimal_comma_and_a_number", "vector", "[0,250,5]",
+                     parts_or_points + "[0, 250, 5], or [0.250, 5] with a decimal point"),
+        refused_list("decimal_and_thousands_commas", "vector", "[0,250,1,500]",
+                     parts_groups_or_points +
+                         "[0, 250, 1, 500], [0, 250, 1500] without the thousands commas, or [0.250, 1.500] with "
+                         "decimal points"),
+        read_list("small_numbers", "vector", "[1,2,3]"), read_list("four_digits_after", "vector", "[10,20,3000]"),
+        read_list("decimals", "vector", "[0.5,0.25]"), read_list("after_a_decimal_point", "vector", "[1.5,250]"),
+        read_list("blanks_settle_it", "vector", "[100, 200, 300]"),
+        read_list("matrix_of_small_numbers", "matrix", "[[0,1],[1,0]]"),
+        // No comma stands after a group of at most three digits that begins its item.
+        read_list("sizes_of_four_digits", "vector", "[2400,1100,650,3000]"),
+        read_list("four_digits_before", "vector", "[1100,650]"),
+        read_list("leading_zero_group", "vector", "[05,000]"),
+        read_list("two_groups_of_zeros", "vector", "[00,250]")),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Where a thousands separator can stand, comma by comma: each row's commas in order, as parting
+// numbers only (p), as possibly grouping thousands (t) or as possibly a decimal comma (d).
+struct CommaCase {
+    const char* text;
+    const char* commas;
+};
+
+void PrintTo(const CommaCase& c, std::ostream* os) { *os << c.text; }
+
+class ListCommas : public ::testing::TestWithParam<CommaCase> {};
+
+TEST_P(ListCommas, AThousandsSeparatorStandsOnlyWhereOneCan) {
+    const CommaCase& c = GetParam();
+    const std::string_view text = c.text;
+    std::string got;
+    for (size_t at = text.find(','); at != std::string_view::npos; at = text.find(',', at + 1)) {
+        const tal::ListComma comma = tal::list_comma(text, at);
+        got += comma == tal::ListComma::MayGroupThousands ? 't' : comma == tal::ListComma::MayBeDecimal ? 'd' : 'p';
+    }
+    EXPECT_EQ(got, c.commas) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListCommas,
+    ::testing::Values(
+        // one to three digits before, beginning their item, and exactly three after
+        CommaCase{"1,000", "t"}, CommaCase{"12,345", "t"}, CommaCase{"123,456", "t"}, CommaCase{"[1200,850,400]", "pt"},
+        CommaCase{"[100,200,300]", "tt"}, CommaCase{"1,000,000", "tt"}, CommaCase{"-1,500", "t"},
+        CommaCase{"[1,000.5]", "t"}, CommaCase{"[1,000]", "t"}, CommaCase{"(7,250)", "t"},
+        // more than three digits before
+        CommaCase{"[2400,1100,650,3000]", "ppp"}, CommaCase{"[1100,650]", "p"}, CommaCase{"1234,567", "p"},
+        // other than three digits after, or a digit after them
+        CommaCase{"1,5", "p"}, CommaCase{"1,50", "p"}, CommaCase{"1,5000", "p"}, CommaCase{"[10,20,3000]", "pp"},
+        // a group of zeros, and the lone 0 that may be a decimal comma
+        CommaCase{"05,000", "p"}, CommaCase{"00,250", "p"}, CommaCase{"0,250", "d"}, CommaCase{"[0,250,0,500]", "dpd"},
+        CommaCase{"0,000,000", "dp"},
+        // digits that do not begin a number: after a point, in a word, after a blank before the comma
+        CommaCase{"1.5,250", "p"}, CommaCase{"1e5,000", "p"}, CommaCase{"x1,000", "p"}, CommaCase{"1_000,000", "p"},
+        CommaCase{"1 ,000", "p"},
+        // a blank after the comma, and commas between rows
+        CommaCase{"1, 000", "p"}, CommaCase{"[[0,1],[1,000]]", "ppt"},
+        // three digits after a comma that only parts begin an item of their own
+        CommaCase{"[1,10,100,1000]", "ptp"}, CommaCase{"[5000,100,200]", "pt"}));
 
 }  // namespace

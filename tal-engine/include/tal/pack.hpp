@@ -88,6 +88,9 @@ struct ProcedureInput {
     std::optional<InputBound> max;
     std::optional<uint64_t> min_length;
     std::optional<uint64_t> max_length;
+    // The letters a text input is written in ("letters", "protein", "DNA", "RNA", "nucleic acid");
+    // empty for one that takes no letters of its own (names, trees). tal/engine/alphabet.hpp reads it.
+    std::string alphabet;
 };
 
 struct ProcedureOutput {

@@ -29,8 +29,16 @@ constexpr std::string_view unread_before_and_after = "'{}' before the list and '
 constexpr std::string_view comma_parts_or_groups =
     "'{}' may be read two ways: a comma before three digits may part two numbers or group thousands; write {}, or "
     "{} without {}";
+constexpr std::string_view comma_parts_or_points =
+    "'{}' may be read two ways: a comma before three digits may part two numbers or be a decimal comma; write {}, "
+    "or {} with {}";
+constexpr std::string_view comma_parts_groups_or_points =
+    "'{}' may be read three ways: a comma before three digits may part two numbers, group thousands or be a decimal "
+    "comma; write {}, {} without {}, or {} with {}";
 constexpr std::string_view all_commas = "commas";
 constexpr std::string_view thousands_commas = "the thousands commas";
+constexpr std::string_view a_point = "a decimal point";
+constexpr std::string_view decimal_points = "decimal points";
 }  // namespace msg
 
 // Where the bracketed run that text[open] opens ends, within `limit`: one past its closing bracket.
@@ -139,64 +147,110 @@ bool parts_numbers(std::string_view text, size_t comma) {
     return before > 0 && (is_ascii_digit_at(text, before - 1) || text[before - 1] == '.');
 }
 
-// "1,000": a digit before the comma, exactly three after it and then no digit, and no decimal
-// point or exponent in the digits before it, after which no comma groups thousands ("1.5,250").
-bool may_group_thousands(std::string_view text, size_t comma) {
-    if (comma == 0 || !is_ascii_digit_at(text, comma - 1)) return false;
+}  // namespace
+
+ListComma list_comma(std::string_view text, size_t comma) {
+    if (comma >= text.size() || text[comma] != ',' || !parts_numbers(text, comma)) return ListComma::Parts;
+    // Only the digits right before the comma are its group; "1 ,000" parts two items.
+    if (!is_ascii_digit_at(text, comma - 1)) return ListComma::Parts;
     for (size_t k = 1; k <= 3; ++k)
-        if (!is_ascii_digit_at(text, comma + k)) return false;
-    if (is_ascii_digit_at(text, comma + 4)) return false;
+        if (!is_ascii_digit_at(text, comma + k)) return ListComma::Parts;
+    if (is_ascii_digit_at(text, comma + 4)) return ListComma::Parts;
     size_t first = comma;
     while (first > 0 && is_ascii_digit_at(text, first - 1)) --first;
-    return first == 0 || (text[first - 1] != '.' && !text::is_ascii_letter(text[first - 1]));
+    const size_t digits = comma - first;
+    if (digits > 3) return ListComma::Parts;
+    // "1,000,000": three digits after a comma that groups thousands are a group of the same number.
+    const bool after_comma = first > 0 && text[first - 1] == ',';
+    if (after_comma && digits == 3 && list_comma(text, first - 1) == ListComma::MayGroupThousands)
+        return ListComma::MayGroupThousands;
+    // Digits after a decimal point or inside a word ("1.5,250", "e5,000") begin no number.
+    if (first > 0 && (text[first - 1] == '.' || text[first - 1] == '_' || text::is_ascii_letter(text[first - 1])))
+        return ListComma::Parts;
+    if (text[first] == '0') return digits == 1 ? ListComma::MayBeDecimal : ListComma::Parts;
+    return ListComma::MayGroupThousands;
 }
-
-}  // namespace
 
 std::optional<ValueRefusal> comma_list_readings(std::string_view list) {
     const std::string_view t = text::trim(list);
+    auto blank_after = [&](size_t at) {
+        return at + 1 < t.size() && text::is_white_space(text::decode_at(t, at + 1).code_point);
+    };
     bool groups = false;
+    bool decimal = false;
     for (size_t at = t.find(','); at != std::string_view::npos; at = t.find(',', at + 1)) {
         if (!parts_numbers(t, at)) continue;
         // A blank after a comma settles what the commas do; commas of two kinds are refused as such.
-        if (at + 1 < t.size() && text::is_white_space(text::decode_at(t, at + 1).code_point)) return std::nullopt;
-        groups = groups || may_group_thousands(t, at);
+        if (blank_after(at)) return std::nullopt;
+        const ListComma comma = list_comma(t, at);
+        groups = groups || comma == ListComma::MayGroupThousands;
+        decimal = decimal || comma == ListComma::MayBeDecimal;
     }
-    if (!groups) return std::nullopt;
-    // Each reading written so that no comma is left to doubt: every comma parting numbers, or
-    // every comma before three digits grouping thousands.
+    if (!groups && !decimal) return std::nullopt;
+    // Each reading written so that no comma is left to doubt: every comma parting numbers; every
+    // comma that may group thousands doing so; every comma that may be a decimal comma being one,
+    // once in each number.
     std::string parted;
     std::string grouped;
+    std::string pointed;
     bool comma_left = false;
+    bool point_left = false;
+    size_t points = 0;
+    bool pointed_number = false;
     for (size_t at = 0; at < t.size(); ++at) {
-        if (t[at] != ',' || (at + 1 < t.size() && text::is_white_space(text::decode_at(t, at + 1).code_point))) {
+        const bool digit = is_ascii_digit_at(t, at);
+        if (t[at] != ',' || blank_after(at)) {
             parted += t[at];
             grouped += t[at];
+            pointed += t[at];
+            if (!digit) pointed_number = false;
             continue;
         }
         parted += ", ";
-        if (parts_numbers(t, at) && may_group_thousands(t, at)) continue;
-        grouped += ", ";
-        comma_left = true;
+        const ListComma comma = list_comma(t, at);
+        if (comma == ListComma::MayGroupThousands) {
+            // A comma that groups stays in its number.
+        } else {
+            grouped += ", ";
+            comma_left = true;
+        }
+        if (comma != ListComma::Parts && !pointed_number) {
+            pointed += '.';
+            pointed_number = true;
+            ++points;
+        } else {
+            pointed += ", ";
+            point_left = true;
+            pointed_number = false;
+        }
     }
     // A list written without brackets is offered in them, so that its numbers stand apart from the
     // sentence's commas; rows are offered as they were written.
     if (t.find_first_of("[]();") == std::string_view::npos && text::lines_of(t).size() == 1)
         parted = "[" + parted + "]";
-    // One number left: written alone, as it is meant ("100200300").
-    if (!comma_left) {
-        const std::string_view inner = text::trim(std::string_view(grouped));
+    // One number left: written alone, as it is meant ("100200300", "0.250").
+    auto alone = [](std::string& reading) {
+        const std::string_view inner = text::trim(std::string_view(reading));
         if (inner.size() >= 2 && inner.front() == '[' && inner.back() == ']' &&
             inner.find_first_of("[]", 1) == inner.size() - 1)
-            grouped = std::string(text::trim(inner.substr(1, inner.size() - 2)));
-    }
+            reading = std::string(text::trim(inner.substr(1, inner.size() - 2)));
+    };
+    if (!comma_left) alone(grouped);
+    if (!point_left) alone(pointed);
     // Rows parted by ";" are quoted, so that the commas of the advice stand apart from its own.
     auto shown = [&](const std::string& reading) {
         return t.find(';') == std::string_view::npos ? clip_for_message(reading) : quote_for_message(reading);
     };
-    return refusal(RefusalKind::CommaListReadings,
-                   fmt::format(msg::comma_parts_or_groups, clip_for_message(t), shown(parted), shown(grouped),
-                               comma_left ? msg::thousands_commas : msg::all_commas));
+    const std::string_view without = comma_left ? msg::thousands_commas : msg::all_commas;
+    const std::string_view point_words = points > 1 ? msg::decimal_points : msg::a_point;
+    const std::string written = clip_for_message(t);
+    std::string reason =
+        groups && decimal
+            ? fmt::format(msg::comma_parts_groups_or_points, written, shown(parted), shown(grouped), without,
+                          shown(pointed), point_words)
+        : groups ? fmt::format(msg::comma_parts_or_groups, written, shown(parted), shown(grouped), without)
+                 : fmt::format(msg::comma_parts_or_points, written, shown(parted), shown(pointed), point_words);
+    return refusal(RefusalKind::CommaListReadings, std::move(reason));
 }
 
 // A list nested deeper than a JSON document may be is refused at the cost of one pass over the

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "engine/value_reading.hpp"
 #include "splitters.hpp"
+#include "tal/engine/alphabet.hpp"
 #include "tal/lexicon.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
@@ -25,35 +25,6 @@ constexpr std::string_view two_readings_alone =
 constexpr std::string_view mark_inside =
     "'{}' inside '{}' is not read: write the value of {} itself, without a mark inside it";
 }  // namespace msg
-
-// The letters a value of the input is written in, as its meaning names them: a protein's twenty, a
-// nucleic acid's, or any letters for a sequence of no named kind (an edit distance's words, a
-// genotype). Names (of leaves, individuals, a tree's taxa) have none: a word is a name's only where
-// that name is written for another input.
-enum class Letters { None, Protein, Nucleic, Any };
-Letters letters_of(const ProcedureInput& input) {
-    const std::string meaning = text::to_lower(input.meaning);
-    auto says = [&](std::string_view word) { return meaning.find(word) != std::string::npos; };
-    if (input.type != "text" || says("name") || says("newick")) return Letters::None;
-    if (says("protein")) return Letters::Protein;
-    if (says("dna") || says("rna")) return Letters::Nucleic;
-    if (says("sequence") || says("genotype")) return Letters::Any;
-    return Letters::None;
-}
-
-// Whether every character of the word is a letter the value may be written in, in any case.
-bool in_letters(std::string_view word, Letters letters) {
-    constexpr std::string_view protein = "ACDEFGHIKLMNPQRSTVWY", nucleic = "ACGTU";
-    if (letters == Letters::None || word.empty()) return false;
-    for (char32_t c : text::code_points(word)) {
-        if (!text::is_alphabetic(c)) return false;
-        if (letters == Letters::Any) continue;
-        const char32_t upper = c < 0x80 ? static_cast<char32_t>(std::toupper(static_cast<int>(c))) : c;
-        const std::string_view alphabet = letters == Letters::Protein ? protein : nucleic;
-        if (upper >= 0x80 || alphabet.find(static_cast<char>(upper)) == std::string_view::npos) return false;
-    }
-    return true;
-}
 
 // Whether a value can hold a word it is followed or begun by: the name of a leaf or an individual
 // written for another input, as written (held) or only in another case (two readings); letters the
@@ -89,7 +60,7 @@ HeldWord value_holds(const ProcedureInput& input, std::string_view word, std::st
     // letters: they are the sentence's, as the planner takes them off before any value is read.
     const bool wording = lexicon::holds(lexicon::trailing_politeness, lexicon::Splitters::cut_from(word),
                                         lexicon::Compared::ByLowerCase);
-    if (letters || (!value.empty() && !wording && in_letters(word, letters_of(input))))
+    if (letters || (!value.empty() && !wording && in_alphabet(word, input_alphabet(input))))
         return {Holds::TwoReadings, fmt::format("letters of {}", clip_for_message(text::trim(value)))};
     return {};
 }
@@ -128,11 +99,11 @@ std::optional<std::string> word_held_as(const ProcedureInput& input, std::string
     const std::string lower = text::to_lower(word);
     for (std::string_view name : names)
         if (text::to_lower(name) == lower) return fmt::format("the name '{}' written for another input", name);
-    const Letters letters = letters_of(input);
-    if (!in_letters(word, letters)) return std::nullopt;
-    return std::string(letters == Letters::Protein   ? "letters of a protein"
-                       : letters == Letters::Nucleic ? "letters of a nucleic acid"
-                                                     : "letters");
+    const Alphabet alphabet = input_alphabet(input);
+    if (!in_alphabet(word, alphabet)) return std::nullopt;
+    return std::string(alphabet == Alphabet::Protein   ? "letters of a protein"
+                       : alphabet == Alphabet::Letters ? "letters"
+                                                       : "letters of a nucleic acid");
 }
 
 std::vector<std::string_view> names_beside(const std::vector<std::string>& beside) {

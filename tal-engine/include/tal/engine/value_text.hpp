@@ -94,10 +94,11 @@ struct ValueSetting {
 };
 
 // What a value of the input would read the word as, were the word written as the value itself: the
-// name written for another input ("the name 'it' written for another input"), or letters the value is
-// written in ("letters of a protein", "any letters"); nothing when the value cannot hold it (a
-// number, a choice, "that" as a DNA sequence). A word that points at a value said before ("that",
-// "the same") takes that value only where the input cannot hold the word.
+// name written for another input ("the name 'it' written for another input"), or letters of the
+// alphabet the input declares (tal/engine/alphabet.hpp: "letters of a protein", "letters"); nothing
+// when the value cannot hold it (a number, a choice, "that" as a DNA sequence). A word that points
+// at a value said before ("that", "the same") takes that value only where the input cannot hold the
+// word.
 std::optional<std::string> word_held_as(const ProcedureInput& input, std::string_view word,
                                         const std::vector<std::string>& beside);
 
