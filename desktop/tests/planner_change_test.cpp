@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <variant>
+
 #include "case_names.hpp"
 #include "planner_fixture.hpp"
+#include "planner_reports.hpp"
+#include "tal/text.hpp"
 
 namespace {
 
@@ -77,8 +84,10 @@ INSTANTIATE_TEST_SUITE_P(Integers, PlanRelativeChange,
                                            ChangeCase{"double_below_the_least", Page::TreesNegative, "double n",
                                                       "set n -10"},
                                            ChangeCase{"triple", Page::Trees, "triple n", "set n 15"},
+                                           // 4.5 rounds back to 5: the change sets nothing, and says so.
                                            ChangeCase{"slightly_smaller", Page::Trees, "make n slightly smaller",
-                                                      "set n 5"},
+                                                      " say: n stays 5: 4.5 rounds back to it, as n takes whole "
+                                                      "numbers."},
                                            ChangeCase{"slightly_bigger_below_zero", Page::TreesNegative,
                                                       "make n slightly bigger", "set n -6"}));
 
@@ -172,8 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         FactorCase{"amount_to_zero_is_asked", "decrease Km by 2", "set Km 0"},
         FactorCase{"amount_past_zero", "decrease Km by 3",
                    "message: Km is 2 now, and this change would make it -1: write the value you want instead"},
+        // A negative amount with "increase" may mean either way: both readings are named, also past zero.
         FactorCase{"negative_increase_past_zero", "increase Km by -5",
-                   "message: Km is 2 now, and this change would make it -3: write the value you want instead"},
+                   "message: -5 with \"increase\" has two readings: Km -3, which is smaller, or Km 7, by 5 without its "
+                   "sign: write the value you want instead"},
         FactorCase{"percentage_past_zero", "decrease Vmax by 150 %",
                    "message: Vmax is 1 now, and this change would make it -0.5: write the value you want instead"},
         FactorCase{"arithmetic_past_zero_is_checked", "subtract 3 from Km", "set Km -1"},
@@ -269,5 +280,155 @@ TEST(ShownValue, OfNoCapabilityIsReadByTheReader) {
                         "number to change: '1e-400' is not zero"),
               9u);
 }
+
+}  // namespace
+
+// Changes planned whole on this program's pages and carried out: a change moves the value the way
+// its words say, or is refused naming both readings in their values; "by a half" after a word of
+// direction may mean 0.5 or 50% and is refused naming both; a change that leaves the value as it
+// was sets nothing and says so; the forms of one reading keep it. Each row in lower case, in
+// capitals and with a first capital.
+namespace {
+
+constexpr const char* kinetics = "bio_michaelis_menten_time";  // S0 10, Vmax 1, Km 2, X 0.5
+constexpr const char* moran = "bio_moran_fixation";            // N 10, an integer
+constexpr const char* coalescent = "bio_coalescent_times";     // Ne 10000
+constexpr const char* hardy_weinberg = "bio_hardy_weinberg_test";
+constexpr const char* melting = "bio_tm_nearest_neighbor";  // Na 50 (mM)
+
+struct WayCase {
+    const char* name;
+    const char* page;
+    const char* sentence;
+    // The plan as planner_reports.hpp writes it, or "error: " and the message.
+    const char* planned;
+};
+
+#define TWO_FACTORS_UP(factor, verb, symbol, times, percent, larger)                                          \
+    "error: a factor of " factor " with \"" verb "\" has two readings: " symbol " " factor " times as large, " \
+    times ", which is smaller, or " symbol " " percent "% larger, " larger ": write the value you want instead"
+#define TWO_FACTORS_DOWN(factor, verb, symbol, divided, times)                                                  \
+    "error: a factor of " factor " with \"" verb "\" has two readings: " symbol " divided by " factor ", " divided \
+    ", which is larger, or " symbol " " factor " times as large, " times ": write the value you want instead"
+#define TWO_HALVES(phrase, verb, symbol, by_half, by_50)                                                      \
+    "error: \"" phrase "\" with \"" verb "\" has two readings: " symbol " " by_half ", by 0.5, or " symbol " " \
+    by_50 ", by 50%: write the value you want instead"
+
+const WayCase ways[] = {
+    // A factor below 1 against its word.
+    {"fold_up", coalescent, "increase Ne 0.5-fold", TWO_FACTORS_UP("0.5", "increase", "Ne", "5000", "50", "15000")},
+    {"times_bigger_please", moran, "make N 0.5 times bigger please",
+     TWO_FACTORS_UP("0.5", "bigger", "N", "5", "50", "15")},
+    {"factor_of_up", kinetics, "increase Km by a factor of 0.5", TWO_FACTORS_UP("0.5", "increase", "Km", "1", "50", "3")},
+    {"factor_of_down", kinetics, "decrease Km by a factor of 0.5", TWO_FACTORS_DOWN("0.5", "decrease", "Km", "4", "1")},
+    {"factor_of_lower_integer", hardy_weinberg, "lower n_AA by a factor of 0.5",
+     TWO_FACTORS_DOWN("0.5", "lower", "n_AA", "596", "149")},
+    {"fold_down_and_compute", melting, "reduce Na 0.8-fold and compute",
+     TWO_FACTORS_DOWN("0.8", "reduce", "Na", "62.5", "40")},
+    {"x_smaller", kinetics, "make Km 0.5x smaller", TWO_FACTORS_DOWN("0.5", "smaller", "Km", "4", "1")},
+    {"times_bigger", kinetics, "make Vmax 0.8 times bigger", TWO_FACTORS_UP("0.8", "bigger", "Vmax", "0.8", "80", "1.8")},
+    {"after_a_set", kinetics, "set Km to 3 and increase it 0.5-fold",
+     TWO_FACTORS_UP("0.5", "increase", "Km", "1.5", "50", "4.5")},
+    {"after_a_change", kinetics, "double Km, then make it 0.5 times smaller",
+     TWO_FACTORS_DOWN("0.5", "smaller", "Km", "8", "2")},
+    // A negative share or amount against its word.
+    {"negative_amount_up", kinetics, "increase Km by -1",
+     "error: -1 with \"increase\" has two readings: Km 1, which is smaller, or Km 3, by 1 without its sign: write "
+     "the value you want instead"},
+    {"negative_amount_down", kinetics, "decrease Km by minus 1",
+     "error: -1 with \"decrease\" has two readings: Km 3, which is larger, or Km 1, by 1 without its sign: write "
+     "the value you want instead"},
+    {"negative_amount_past_zero", kinetics, "increase Km by -5",
+     "error: -5 with \"increase\" has two readings: Km -3, which is smaller, or Km 7, by 5 without its sign: write "
+     "the value you want instead"},
+    {"negative_share_up", kinetics, "increase Vmax by -10%",
+     "error: -10% with \"increase\" has two readings: Vmax 0.9, which is smaller, or Vmax 1.1, by 10% without its "
+     "sign: write the value you want instead"},
+    {"negative_amount_in_a_unit", melting, "raise Na by -10 mM",
+     "error: -10 mM with \"raise\" has two readings: Na 40, which is smaller, or Na 60, by 10 mM without its sign: "
+     "write the value you want instead"},
+    // "by a half" after a word of direction.
+    {"by_a_half_up", kinetics, "increase Km by a half", TWO_HALVES("by a half", "increase", "Km", "2.5", "3")},
+    {"by_one_half_down", kinetics, "decrease Km by one half", TWO_HALVES("by one half", "decrease", "Km", "1.5", "1")},
+    {"by_a_half_integer", moran, "decrease N by a half", TWO_HALVES("by a half", "decrease", "N", "10", "5")},
+    {"by_a_half_and_compute", kinetics, "raise Vmax by a half and compute",
+     TWO_HALVES("by a half", "raise", "Vmax", "1.5", "1.5")},
+    // A change that leaves the value as it was.
+    {"rounds_back", moran, "increase N by 0.4", " say: N stays 10: 10.4 rounds back to it, as N takes whole numbers."},
+    {"rounds_back_a_step", moran, "make i a bit bigger",
+     " say: i stays 1: 1.1 rounds back to it, as i takes whole numbers."},
+    {"factor_of_one", kinetics, "multiply Km by 1", " say: Km stays 2: this change leaves it as it is."},
+    {"one_fold", kinetics, "increase Km 1-fold", " say: Km stays 2: this change leaves it as it is."},
+    {"stays_then_compute", kinetics, "decrease Km by a factor of 1 and compute",
+     "compute say: Km stays 2: this change leaves it as it is."},
+    // One reading: the value moves as today.
+    {"times_smaller", kinetics, "make Km 2 times smaller", "set Km 1"},
+    {"factor_of_two_down", kinetics, "decrease Km by a factor of 2", "set Km 1"},
+    {"fold_and_a_half_up", kinetics, "increase Km 1.5-fold", "set Km 3"},
+    {"multiply_by_a_half_factor", kinetics, "multiply Km by 0.5", "set Km 1"},
+    {"by_half_up", kinetics, "increase Km by half", "set Km 3"},
+    {"by_half_down", moran, "decrease N by half", "set N 5"},
+    {"in_half", kinetics, "cut Km in half", "set Km 1"},
+    {"halve", kinetics, "halve Km", "set Km 1"},
+    {"multiply_by_a_half", kinetics, "multiply Km by a half", "set Km 1"},
+    {"add_a_half", kinetics, "add a half to Km", "set Km 2.5"},
+    {"a_share_up", kinetics, "increase Vmax by 10%", "set Vmax 1.1"},
+    {"an_amount_down", kinetics, "decrease Km by 1", "set Km 1"},
+    {"by_one_and_a_half", kinetics, "increase Km by one and a half", "set Km 3.5"},
+    {"rounds_to_another", moran, "increase N by 0.6", "set N 11"},
+};
+
+// The sentence in capitals, but for the words written with one (symbols and units, whose case tells
+// n_AA from n_aa and mM from MM).
+std::string in_capitals(std::string_view sentence) {
+    std::string text;
+    for (const std::string& word : talvio::planner_test::blank_words(sentence)) {
+        std::string capital = word;
+        if (std::none_of(word.begin(), word.end(), [](unsigned char c) { return std::isupper(c); }))
+            for (char& c : capital) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        text += (text.empty() ? "" : " ") + capital;
+    }
+    return text;
+}
+
+class ChangeWays : public ::testing::TestWithParam<WayCase> {};
+
+// In capitals the plan is the same, and a message quotes the words as typed.
+TEST_P(ChangeWays, PlanOneReadingOrRefuseNamingBoth) {
+    const WayCase& row = GetParam();
+    EXPECT_EQ(talvio::planner_test::outcome(row.sentence, row.page), row.planned) << row.sentence;
+    std::string first = row.sentence;
+    first[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(first[0])));
+    for (const std::string& sentence : {in_capitals(row.sentence), first})
+        EXPECT_EQ(tal::text::to_lower(talvio::planner_test::outcome(sentence, row.page)),
+                  tal::text::to_lower(row.planned))
+            << sentence;
+}
+
+// Carried out, a refused change computes nothing; one that stays computes the page's own answer;
+// one reading computes from the value it sets.
+TEST_P(ChangeWays, CarriedOutComputeOnlyWhatWasMeant) {
+    const WayCase& row = GetParam();
+    const talvio::PlanResult result = talvio::plan_sentence(row.sentence, talvio::planner_test::page_state(row.page));
+    const auto* plan = std::get_if<talvio::Plan>(&result);
+    ASSERT_EQ(plan == nullptr, std::string_view(row.planned).starts_with("error: ")) << row.sentence;
+    if (plan == nullptr) return;
+    const std::optional<tal::json::Value> answer = talvio::planner_test::answer_when_computed(*plan, row.page);
+    ASSERT_TRUE(answer && answer->is_object()) << row.sentence;
+    const bool sets = std::any_of(plan->actions.begin(), plan->actions.end(),
+                                  [](const talvio::Action& a) { return std::holds_alternative<talvio::act::Set>(a); });
+    if (!sets) {
+        const talvio::Plan nothing;
+        EXPECT_EQ(tal::json::write(*answer),
+                  tal::json::write(*talvio::planner_test::answer_when_computed(nothing, row.page)))
+            << row.sentence;
+    }
+    const tal::json::Value* outcome = answer->find("outcome");
+    ASSERT_NE(outcome, nullptr) << row.sentence << ": " << tal::json::write(*answer);
+    EXPECT_EQ(outcome->text(), "SOLVED") << row.sentence << ": " << tal::json::write(*answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealPages, ChangeWays, ::testing::ValuesIn(ways),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
