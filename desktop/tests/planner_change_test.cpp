@@ -295,6 +295,7 @@ constexpr const char* moran = "bio_moran_fixation";            // N 10, an integ
 constexpr const char* coalescent = "bio_coalescent_times";     // Ne 10000
 constexpr const char* hardy_weinberg = "bio_hardy_weinberg_test";
 constexpr const char* melting = "bio_tm_nearest_neighbor";  // Na 50 (mM)
+constexpr const char* net_charge = "bio_protein_net_charge";  // pH 7
 
 struct WayCase {
     const char* name;
@@ -331,6 +332,10 @@ const WayCase ways[] = {
      TWO_FACTORS_UP("0.5", "increase", "Km", "1.5", "50", "4.5")},
     {"after_a_change", kinetics, "double Km, then make it 0.5 times smaller",
      TWO_FACTORS_DOWN("0.5", "smaller", "Km", "8", "2")},
+    {"times_larger", kinetics, "make Km 0.5 times larger", TWO_FACTORS_UP("0.5", "larger", "Km", "1", "50", "3")},
+    {"up_after_the_name", kinetics, "bump Km up 0.5-fold", TWO_FACTORS_UP("0.5", "bump", "Km", "1", "50", "3")},
+    {"factor_in_words", kinetics, "increase Km by a factor of one half",
+     TWO_FACTORS_UP("0.5", "increase", "Km", "1", "50", "3")},
     // A negative share or amount against its word.
     {"negative_amount_up", kinetics, "increase Km by -1",
      "error: -1 with \"increase\" has two readings: Km 1, which is smaller, or Km 3, by 1 without its sign: write "
@@ -353,12 +358,19 @@ const WayCase ways[] = {
     {"by_a_half_integer", moran, "decrease N by a half", TWO_HALVES("by a half", "decrease", "N", "10", "5")},
     {"by_a_half_and_compute", kinetics, "raise Vmax by a half and compute",
      TWO_HALVES("by a half", "raise", "Vmax", "1.5", "1.5")},
+    {"by_a_half_of_a_ph", net_charge, "increase pH by a half", TWO_HALVES("by a half", "increase", "pH", "7.5", "10.5")},
+    {"by_a_half_please", kinetics, "reduce Km by a half please", TWO_HALVES("by a half", "reduce", "Km", "1.5", "1")},
+    {"negative_amount_down_past_zero", kinetics, "decrease Km by minus 3",
+     "error: -3 with \"decrease\" has two readings: Km 5, which is larger, or Km -1, by 3 without its sign: write "
+     "the value you want instead"},
     // A change that leaves the value as it was.
     {"rounds_back", moran, "increase N by 0.4", " say: N stays 10: 10.4 rounds back to it, as N takes whole numbers."},
     {"rounds_back_a_step", moran, "make i a bit bigger",
      " say: i stays 1: 1.1 rounds back to it, as i takes whole numbers."},
     {"factor_of_one", kinetics, "multiply Km by 1", " say: Km stays 2: this change leaves it as it is."},
     {"one_fold", kinetics, "increase Km 1-fold", " say: Km stays 2: this change leaves it as it is."},
+    {"one_time_smaller", kinetics, "make Km 1 times smaller", " say: Km stays 2: this change leaves it as it is."},
+    {"by_nothing", kinetics, "increase Km by 0", " say: Km stays 2: this change leaves it as it is."},
     {"stays_then_compute", kinetics, "decrease Km by a factor of 1 and compute",
      "compute say: Km stays 2: this change leaves it as it is."},
     // One reading: the value moves as today.
@@ -376,6 +388,10 @@ const WayCase ways[] = {
     {"an_amount_down", kinetics, "decrease Km by 1", "set Km 1"},
     {"by_one_and_a_half", kinetics, "increase Km by one and a half", "set Km 3.5"},
     {"rounds_to_another", moran, "increase N by 0.6", "set N 11"},
+    {"by_half_of_a_ph", net_charge, "increase pH by half", "set pH 10.5"},
+    {"by_an_amount_of_a_ph", net_charge, "raise pH by 0.5", "set pH 7.5"},
+    {"no_word_of_direction_adds", kinetics, "add -1 to Km", "set Km 1"},
+    {"plus_a_negative_amount", kinetics, "Km plus -1", "set Km 1"},
 };
 
 // The sentence in capitals, but for the words written with one (symbols and units, whose case tells
