@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "case_names.hpp"
 #include "planner_fixture.hpp"
@@ -407,15 +408,20 @@ std::string in_capitals(std::string_view sentence) {
     return text;
 }
 
+// The row's sentence as typed, in capitals, and with a first capital.
+std::vector<std::string> forms(const WayCase& row) {
+    std::string first = row.sentence;
+    first[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(first[0])));
+    return {row.sentence, in_capitals(row.sentence), first};
+}
+
 class ChangeWays : public ::testing::TestWithParam<WayCase> {};
 
 // In capitals the plan is the same, and a message quotes the words as typed.
 TEST_P(ChangeWays, PlanOneReadingOrRefuseNamingBoth) {
     const WayCase& row = GetParam();
     EXPECT_EQ(talvio::planner_test::outcome(row.sentence, row.page), row.planned) << row.sentence;
-    std::string first = row.sentence;
-    first[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(first[0])));
-    for (const std::string& sentence : {in_capitals(row.sentence), first})
+    for (const std::string& sentence : forms(row))
         EXPECT_EQ(tal::text::to_lower(talvio::planner_test::outcome(sentence, row.page)),
                   tal::text::to_lower(row.planned))
             << sentence;
@@ -425,23 +431,26 @@ TEST_P(ChangeWays, PlanOneReadingOrRefuseNamingBoth) {
 // one reading computes from the value it sets.
 TEST_P(ChangeWays, CarriedOutComputeOnlyWhatWasMeant) {
     const WayCase& row = GetParam();
-    const talvio::PlanResult result = talvio::plan_sentence(row.sentence, talvio::planner_test::page_state(row.page));
-    const auto* plan = std::get_if<talvio::Plan>(&result);
-    ASSERT_EQ(plan == nullptr, std::string_view(row.planned).starts_with("error: ")) << row.sentence;
-    if (plan == nullptr) return;
-    const std::optional<tal::json::Value> answer = talvio::planner_test::answer_when_computed(*plan, row.page);
-    ASSERT_TRUE(answer && answer->is_object()) << row.sentence;
-    const bool sets = std::any_of(plan->actions.begin(), plan->actions.end(),
-                                  [](const talvio::Action& a) { return std::holds_alternative<talvio::act::Set>(a); });
-    if (!sets) {
-        const talvio::Plan nothing;
-        EXPECT_EQ(tal::json::write(*answer),
-                  tal::json::write(*talvio::planner_test::answer_when_computed(nothing, row.page)))
-            << row.sentence;
+    const talvio::Plan nothing;
+    const std::optional<tal::json::Value> own = talvio::planner_test::answer_when_computed(nothing, row.page);
+    ASSERT_TRUE(own) << row.page;
+    for (const std::string& sentence : forms(row)) {
+        const talvio::PlanResult result = talvio::plan_sentence(sentence, talvio::planner_test::page_state(row.page));
+        const auto* plan = std::get_if<talvio::Plan>(&result);
+        ASSERT_EQ(plan == nullptr, std::string_view(row.planned).starts_with("error: ")) << sentence;
+        if (plan == nullptr) continue;
+        const std::optional<tal::json::Value> answer = talvio::planner_test::answer_when_computed(*plan, row.page);
+        ASSERT_TRUE(answer && answer->is_object()) << sentence;
+        const bool sets = std::any_of(plan->actions.begin(), plan->actions.end(), [](const talvio::Action& a) {
+            return std::holds_alternative<talvio::act::Set>(a);
+        });
+        if (!sets) {
+            EXPECT_EQ(tal::json::write(*answer), tal::json::write(*own)) << sentence;
+        }
+        const tal::json::Value* outcome = answer->find("outcome");
+        ASSERT_NE(outcome, nullptr) << sentence << ": " << tal::json::write(*answer);
+        EXPECT_EQ(outcome->text(), "SOLVED") << sentence << ": " << tal::json::write(*answer);
     }
-    const tal::json::Value* outcome = answer->find("outcome");
-    ASSERT_NE(outcome, nullptr) << row.sentence << ": " << tal::json::write(*answer);
-    EXPECT_EQ(outcome->text(), "SOLVED") << row.sentence << ": " << tal::json::write(*answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealPages, ChangeWays, ::testing::ValuesIn(ways),
