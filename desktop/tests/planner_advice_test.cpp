@@ -109,15 +109,9 @@ constexpr PercentWording percent_wordings[] = {
 };
 constexpr const char* percentages[] = {"250", "80", "110", "10", "0.5", "12.5"};
 
-// The value a "set" plan gives the input, or the value it keeps where the plan says it stays; none
-// for any other outcome.
+// The value a "set" plan gives the input, or none for any other outcome.
 std::optional<double> set_value(const std::string& planned, const std::string& symbol) {
     const std::string head = "set " + symbol + " ";
-    const std::string stays = " say: " + symbol + " stays ";
-    if (planned.starts_with(stays)) {
-        const std::string_view rest = std::string_view(planned).substr(stays.size());
-        return tal::parse_decimal_literal(rest.substr(0, rest.find(':')));
-    }
     if (!planned.starts_with(head) || planned.find(" | ") != std::string::npos) return std::nullopt;
     return tal::parse_decimal_literal(std::string_view(planned).substr(head.size()));
 }

@@ -13,6 +13,7 @@
 #include "case_names.hpp"
 #include "planner_fixture.hpp"
 #include "planner_reports.hpp"
+#include "tal/num.hpp"
 #include "tal/text.hpp"
 
 namespace {
@@ -85,10 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Integers, PlanRelativeChange,
                                            ChangeCase{"double_below_the_least", Page::TreesNegative, "double n",
                                                       "set n -10"},
                                            ChangeCase{"triple", Page::Trees, "triple n", "set n 15"},
-                                           // 4.5 rounds back to 5: the change sets nothing, and says so.
                                            ChangeCase{"slightly_smaller", Page::Trees, "make n slightly smaller",
-                                                      " say: n stays 5: 4.5 rounds back to it, as n takes whole "
-                                                      "numbers."},
+                                                      "set n 5"},
                                            ChangeCase{"slightly_bigger_below_zero", Page::TreesNegative,
                                                       "make n slightly bigger", "set n -6"}));
 
@@ -287,8 +286,8 @@ TEST(ShownValue, OfNoCapabilityIsReadByTheReader) {
 // Changes planned whole on this program's pages and carried out: a change moves the value the way
 // its words say, or is refused naming both readings in their values; "by a half" after a word of
 // direction may mean 0.5 or 50% and is refused naming both; a change that leaves the value as it
-// was sets nothing and says so; the forms of one reading keep it. Each row in lower case, in
-// capitals and with a first capital.
+// was (an integer rounded back, a factor of 1) still sets it; the forms of one reading keep it.
+// Each row in lower case, in capitals and with a first capital.
 namespace {
 
 constexpr const char* kinetics = "bio_michaelis_menten_time";  // S0 10, Vmax 1, Km 2, X 0.5
@@ -364,16 +363,14 @@ const WayCase ways[] = {
     {"negative_amount_down_past_zero", kinetics, "decrease Km by minus 3",
      "error: -3 with \"decrease\" has two readings: Km 5, which is larger, or Km -1, by 3 without its sign: write "
      "the value you want instead"},
-    // A change that leaves the value as it was.
-    {"rounds_back", moran, "increase N by 0.4", " say: N stays 10: 10.4 rounds back to it, as N takes whole numbers."},
-    {"rounds_back_a_step", moran, "make i a bit bigger",
-     " say: i stays 1: 1.1 rounds back to it, as i takes whole numbers."},
-    {"factor_of_one", kinetics, "multiply Km by 1", " say: Km stays 2: this change leaves it as it is."},
-    {"one_fold", kinetics, "increase Km 1-fold", " say: Km stays 2: this change leaves it as it is."},
-    {"one_time_smaller", kinetics, "make Km 1 times smaller", " say: Km stays 2: this change leaves it as it is."},
-    {"by_nothing", kinetics, "increase Km by 0", " say: Km stays 2: this change leaves it as it is."},
-    {"stays_then_compute", kinetics, "decrease Km by a factor of 1 and compute",
-     "compute say: Km stays 2: this change leaves it as it is."},
+    // A change that leaves the value as it was sets the value shown, with nothing said.
+    {"rounds_back", moran, "increase N by 0.4", "set N 10"},
+    {"rounds_back_a_step", moran, "make i a bit bigger", "set i 1"},
+    {"factor_of_one", kinetics, "multiply Km by 1", "set Km 2"},
+    {"one_fold", kinetics, "increase Km 1-fold", "set Km 2"},
+    {"one_time_smaller", kinetics, "make Km 1 times smaller", "set Km 2"},
+    {"by_nothing", kinetics, "increase Km by 0", "set Km 2"},
+    {"same_then_compute", kinetics, "decrease Km by a factor of 1 and compute", "set Km 2 | compute"},
     // One reading: the value moves as today.
     {"times_smaller", kinetics, "make Km 2 times smaller", "set Km 1"},
     {"factor_of_two_down", kinetics, "decrease Km by a factor of 2", "set Km 1"},
@@ -427,8 +424,26 @@ TEST_P(ChangeWays, PlanOneReadingOrRefuseNamingBoth) {
             << sentence;
 }
 
-// Carried out, a refused change computes nothing; one that stays computes the page's own answer;
-// one reading computes from the value it sets.
+// Whether each value the plan sets is the one the page's form already holds, in its unit.
+bool sets_only_values_shown(const talvio::Plan& plan, const std::string& page) {
+    talvio::planner_test::ReportedApp reported;
+    reported.open(page);
+    for (const talvio::Action& action : plan.actions) {
+        const auto* set = std::get_if<talvio::act::Set>(&action);
+        if (set == nullptr) continue;
+        const auto& inputs = reported.app.page()->data.inputs;
+        const auto input = std::find_if(inputs.begin(), inputs.end(),
+                                        [&](const talvio::FormInput& i) { return i.symbol == set->input; });
+        if (input == inputs.end()) return false;
+        const std::optional<double> shown = tal::parse_decimal_literal(input->value_text);
+        if (!shown || tal::parse_decimal_literal(set->value) != shown) return false;
+        if (set->unit && *set->unit != input->unit_text) return false;
+    }
+    return true;
+}
+
+// Carried out, a refused change computes nothing; one that sets the value shown computes the page's
+// own answer; one reading computes from the value it sets.
 TEST_P(ChangeWays, CarriedOutComputeOnlyWhatWasMeant) {
     const WayCase& row = GetParam();
     const talvio::Plan nothing;
@@ -441,10 +456,7 @@ TEST_P(ChangeWays, CarriedOutComputeOnlyWhatWasMeant) {
         if (plan == nullptr) continue;
         const std::optional<tal::json::Value> answer = talvio::planner_test::answer_when_computed(*plan, row.page);
         ASSERT_TRUE(answer && answer->is_object()) << sentence;
-        const bool sets = std::any_of(plan->actions.begin(), plan->actions.end(), [](const talvio::Action& a) {
-            return std::holds_alternative<talvio::act::Set>(a);
-        });
-        if (!sets) {
+        if (sets_only_values_shown(*plan, row.page)) {
             EXPECT_EQ(tal::json::write(*answer), tal::json::write(*own)) << sentence;
         }
         const tal::json::Value* outcome = answer->find("outcome");

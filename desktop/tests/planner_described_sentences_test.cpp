@@ -90,8 +90,6 @@ constexpr const char* stripped_no_value = "a value made only of stripped words i
 constexpr const char* read_for_type =
     "A value is planned only when the one reader reads it for its input's type, with the question reader's number "
     "and unit rules";
-constexpr const char* stays = "a change that leaves the value as it was (an integer rounded back, a factor of 1) says "
-                               "so and sets nothing";
 }  // namespace ruling
 
 // The advice of a mark refused at the planner names the planner's carriers.
@@ -470,10 +468,9 @@ const Example examples[] = {
     {"make_gap_one_lower", alignment, "make gap one lower", "error: gap: 'lower' after 1 is not read; write only the value of gap (score of each gap position (<= 0))", ruling::nothing_dropped},
     {"make_km_one_lot_bigger", kinetics, "make Km one lot bigger", "error: Km: 'lot bigger' after 1 is not read; write only the value of Km (Michaelis constant (concentration))", ruling::nothing_dropped},
     {"make_vmax_one_bit_smaller", kinetics, "make Vmax one bit smaller", "error: Vmax: 'bit smaller' after 1 is not read; write only the value of Vmax (maximum rate (concentration per time))", ruling::nothing_dropped},
-    // A change of a whole number takes the whole number nearest the result; one that rounds back to the value
-    // on screen sets nothing and says so (changes leave a value as it was only by saying so).
-    {"halve_i", moran, "halve i", " say: i stays 1: 0.5 rounds back to it, as i takes whole numbers.", ruling::stays},
-    {"make_i_a_bit_bigger", moran, "make i a bit bigger", " say: i stays 1: 1.1 rounds back to it, as i takes whole numbers.", ruling::stays},
+    // A change of a whole number takes the whole number nearest the result.
+    {"halve_i", moran, "halve i", "set i 1", nullptr},
+    {"make_i_a_bit_bigger", moran, "make i a bit bigger", "set i 1", nullptr},
     {"double_i", moran, "double i", "set i 2", nullptr},
     // Every mark after an input's name is judged by the one rule of marks, however the name was found.
     {"number_of_aa_individuals_approximately", hardy_weinberg, "ok, the number of aa individuals \u2248 8", "error: '\u2248' between n_aa and 8 is not read: write the value of n_aa itself, " planner_advice, ruling::marks},
@@ -529,22 +526,22 @@ const Example examples[] = {
     {"set_n_to_7_and_halve_it", moran, "set N to 7 and halve it", "set N 7 | set N 4", nullptr},
     {"multiply_n_by_2_55", moran, "multiply N by 2.55", "set N 26", nullptr},
     {"decrease_n_by_25_percent_sign", moran, "decrease N by 25%", "set N 8", nullptr},
-    {"decrease_i_by_50_percent_sign", moran, "decrease i by 50%", " say: i stays 1: 0.5 rounds back to it, as i takes whole numbers.", ruling::stays},
+    {"decrease_i_by_50_percent_sign", moran, "decrease i by 50%", "set i 1", nullptr},
     {"divide_s0_by_two_thousand", chemostat, "divide S0 by two thousand", "set S0 0.005", nullptr},
     {"make_ks_way_bigger", chemostat, "make Ks way bigger", "set Ks 10", nullptr},
     {"open_tajimas_d_and_set_seqs", home, "open Tajima's D and set seqs to ACGT ACGA", "open computational_biology/bio_tajima_d | set seqs ACGT ACGA", nullptr},
     {"multiply_n_by_minus_1", moran, "multiply N by -1", "set N -10", nullptr},
     {"halve_k", kmers, "halve k", "set k 1", nullptr},
-    {"make_k_a_bit_bigger", kmers, "make k a bit bigger", " say: k stays 2: 2.2 rounds back to it, as k takes whole numbers.", ruling::stays},
+    {"make_k_a_bit_bigger", kmers, "make k a bit bigger", "set k 2", nullptr},
     {"multiply_k_by_1_25", kmers, "multiply k by 1.25", "set k 3", nullptr},
     {"multiply_n_by_a_quarter", moran, "multiply N by 0.25", "set N 3", nullptr},
     {"decrease_n_by_15_percent", moran, "decrease N by 15%", "set N 9", nullptr},
     {"halve_an_odd_n", moran_5, "halve N", "set N 3", nullptr},
     {"triple_an_odd_n", moran_5, "triple N", "set N 15", nullptr},
-    {"make_an_odd_n_slightly_smaller", moran_5, "make N slightly smaller", " say: N stays 5: 4.5 rounds back to it, as N takes whole numbers.", ruling::stays},
+    {"make_an_odd_n_slightly_smaller", moran_5, "make N slightly smaller", "set N 5", nullptr},
     {"halve_a_negative_n", moran_minus_5, "halve N", "set N -3", nullptr},
     {"make_a_negative_n_a_bit_bigger", moran_minus_5, "make N a bit bigger", "set N -6", nullptr},
-    {"decrease_a_negative_n_by_10_percent", moran_minus_5, "decrease N by 10%", " say: N stays -5: -4.5 rounds back to it, as N takes whole numbers.", ruling::stays},
+    {"decrease_a_negative_n_by_10_percent", moran_minus_5, "decrease N by 10%", "set N -5", nullptr},
     {"lower_n_to_75_percent", moran, "lower N to 75%", "set N 8", ruling::share},
     {"halve_r", moran, "halve r", "set r 0.5", nullptr},
     {"multiply_r_by_2_55", moran, "multiply r by 2.55", "set r 2.55", nullptr},
@@ -757,7 +754,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, RefusedWhenComputed, ::testing::ValuesIn(refu
 TEST(RefusedWhenComputed, NotWhereTheCapabilityTakesTheValues) {
     for (const auto& [page, sentence] : std::initializer_list<std::pair<const char*, const char*>>{
              {moran, "raise N by 25 percent"},
-             {moran, "divide N by 4"},
+             {moran, "halve i"},
              {moran, "multiply r by 2.55"},
              {faith, "set tree to ((X:1,Y:2):1,Z:3) and taxa to X Y"},
          })

@@ -886,9 +886,9 @@ const DocumentedSentence documented_sentences[] = {
     {"make Vmax 3x bigger", mm_time_page, "{}", "set Vmax 3"},
     {"decrease Km by 1", mm_time_page, "{}", "set Km 1"},
     {"decrease Km by 2", mm_time_page, "{}", "set Km 0"},
-    {"halve i", moran_page, "{}", " say: i stays 1: 0.5 rounds back to it, as i takes whole numbers."},
+    {"halve i", moran_page, "{}", "set i 1"},
     {"divide N by 4", moran_page, "{}", "set N 3"},
-    {"multiply Km by 1", mm_time_page, "{}", " say: Km stays 2: this change leaves it as it is."},
+    {"multiply Km by 1", mm_time_page, "{}", "set Km 2"},
     {"increase Km by half", mm_time_page, "{}", "set Km 3"},
     {"increase Km by a half", mm_time_page, "{}",
      "error: \"by a half\" with \"increase\" has two readings: Km 2.5, by 0.5, or Km 3, by 50%: write the value you "

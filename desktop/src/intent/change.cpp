@@ -52,10 +52,6 @@ constexpr std::string_view amount_against =
 constexpr std::string_view two_halves =
     "\"{0}\" with \"{1}\" has two readings: {2} {3}, by 0.5, or {2} {4}, by 50%: write the value you want "
     "instead";
-// A change that leaves the value as it was sets nothing, and says so.
-constexpr std::string_view stays = "{} stays {}: this change leaves it as it is.";
-constexpr std::string_view stays_whole = "{} stays {}: {} rounds back to it, as {} takes whole numbers.";
-constexpr std::string_view stays_in_digits = "{} stays {}: the change is smaller than the digits it is written with.";
 }  // namespace msg
 
 namespace {
@@ -556,7 +552,7 @@ std::optional<ClauseOutcome> two_ways(const Reading& r, const ViewField& field, 
         }
         const auto moved = [&](double a) { return percent ? current * (1 + sign * a / 100) : current + sign * a; };
         const double as_written = moved(amount);
-        // A value at 0 moved by a negative share stays; the change says so.
+        // Where both readings give one value (a share of a value at 0) there is nothing to ask.
         if (as_written == current) return std::nullopt;
         const std::string unit = percent ? "%" : r.amount_after.empty() ? "" : " " + written_text(r.amount_after);
         return fmt::format(msg::amount_against, number_text(r.amount->value) + unit, verb, field.symbol,
@@ -564,16 +560,6 @@ std::optional<ClauseOutcome> two_ways(const Reading& r, const ViewField& field, 
                            number_text(-r.amount->value) + unit);
     }
     return std::nullopt;
-}
-
-// What to say when the new value, as the input takes it, is the value on screen: nothing is set.
-std::optional<std::string> stays_as_it_is(double v, const std::string& text, const ViewField& field, double current) {
-    const std::optional<double> set = figures_value(text);
-    if (!set || *set != current) return std::nullopt;
-    const std::string now = shown_as_set(current, field);
-    if (v == current) return fmt::format(msg::stays, field.symbol, now);
-    if (field.type == "integer") return fmt::format(msg::stays_whole, field.symbol, now, number_text(v), field.symbol);
-    return fmt::format(msg::stays_in_digits, field.symbol, now);
 }
 
 // The value the change gives from the one on screen, or why it gives none.
@@ -654,7 +640,6 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
 
     std::optional<std::string> text = value_text(v, field);
     if (!text) return fmt::format(msg::beyond_whole, field.symbol);
-    if (auto same = stays_as_it_is(v, *text, field, current)) return PlanPiece{{}, std::move(*same), all_read(words)};
     // The new value is read as a value set outright is; whether the capability takes it ("multiply N
     // by -1", "decrease Vmax by 100%") is its own check's to say when the page computes.
     if (auto refused = refused_value(field, *text, view)) return std::move(*refused);

@@ -104,17 +104,13 @@ std::optional<std::string> share_proposal(const ViewField& field, const Sentence
     const std::string proposal = fmt::format("multiply {} by {}", field.symbol, factor_of_percentage(written));
     const ClauseOutcome planned = plan_relative_change(sentence_words(proposal), view);
     const auto* piece = std::get_if<PlanPiece>(&planned);
-    if (piece == nullptr) return std::nullopt;
-    // A share of 100% leaves the value as it is: the change says so and sets nothing, as was meant.
-    if (!piece->actions.empty() || !piece->say) {
-        if (piece->actions.size() != 1) return std::nullopt;
-        const auto* set = std::get_if<act::Set>(&piece->actions.front());
-        if (set == nullptr || set->input != field.symbol) return std::nullopt;
-        // A share the capability would refuse plans no value: it is not proposed.
-        PlannerView changed = view;
-        apply_to_view(changed, piece->actions.front());
-        if (refusal_beyond_shown(view.open_capability, view.fields, changed.fields)) return std::nullopt;
-    }
+    if (piece == nullptr || piece->actions.size() != 1) return std::nullopt;
+    const auto* set = std::get_if<act::Set>(&piece->actions.front());
+    if (set == nullptr || set->input != field.symbol) return std::nullopt;
+    // A share the capability would refuse plans no value: it is not proposed.
+    PlannerView changed = view;
+    apply_to_view(changed, piece->actions.front());
+    if (refusal_beyond_shown(view.open_capability, view.fields, changed.fields)) return std::nullopt;
     // A whole number that the share leaves with a fraction is no value the change can plan.
     const auto current = shown_number(field, view);
     if (const auto* number = std::get_if<double>(&current); field.type == "integer" && number) {
