@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "case_names.hpp"
 #include "planner_fixture.hpp"
+#include "planner_reports.hpp"
+#include "tal/num.hpp"
+#include "tal/text.hpp"
 
 namespace {
 
@@ -172,8 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         FactorCase{"amount_to_zero_is_asked", "decrease Km by 2", "set Km 0"},
         FactorCase{"amount_past_zero", "decrease Km by 3",
                    "message: Km is 2 now, and this change would make it -1: write the value you want instead"},
+        // A negative amount with "increase" may mean either way: both readings are named, also past zero.
         FactorCase{"negative_increase_past_zero", "increase Km by -5",
-                   "message: Km is 2 now, and this change would make it -3: write the value you want instead"},
+                   "message: -5 with \"increase\" has two readings: Km -3, which is smaller, or Km 7, by 5 without its "
+                   "sign: write the value you want instead"},
         FactorCase{"percentage_past_zero", "decrease Vmax by 150 %",
                    "message: Vmax is 1 now, and this change would make it -0.5: write the value you want instead"},
         FactorCase{"arithmetic_past_zero_is_checked", "subtract 3 from Km", "set Km -1"},
@@ -269,5 +280,192 @@ TEST(ShownValue, OfNoCapabilityIsReadByTheReader) {
                         "number to change: '1e-400' is not zero"),
               9u);
 }
+
+}  // namespace
+
+// Changes planned whole on this program's pages and carried out: a change moves the value the way
+// its words say, or is refused naming both readings in their values; "by a half" after a word of
+// direction may mean 0.5 or 50% and is refused naming both; a change that leaves the value as it
+// was (an integer rounded back, a factor of 1) still sets it; the forms of one reading keep it.
+// Each row in lower case, in capitals and with a first capital.
+namespace {
+
+constexpr const char* kinetics = "bio_michaelis_menten_time";  // S0 10, Vmax 1, Km 2, X 0.5
+constexpr const char* moran = "bio_moran_fixation";            // N 10, an integer
+constexpr const char* coalescent = "bio_coalescent_times";     // Ne 10000
+constexpr const char* hardy_weinberg = "bio_hardy_weinberg_test";
+constexpr const char* melting = "bio_tm_nearest_neighbor";  // Na 50 (mM)
+constexpr const char* net_charge = "bio_protein_net_charge";  // pH 7
+
+struct WayCase {
+    const char* name;
+    const char* page;
+    const char* sentence;
+    // The plan as planner_reports.hpp writes it, or "error: " and the message.
+    const char* planned;
+};
+
+#define TWO_FACTORS_UP(factor, verb, symbol, times, percent, larger)                                          \
+    "error: a factor of " factor " with \"" verb "\" has two readings: " symbol " " factor " times as large, " \
+    times ", which is smaller, or " symbol " " percent "% larger, " larger ": write the value you want instead"
+#define TWO_FACTORS_DOWN(factor, verb, symbol, divided, times)                                                  \
+    "error: a factor of " factor " with \"" verb "\" has two readings: " symbol " divided by " factor ", " divided \
+    ", which is larger, or " symbol " " factor " times as large, " times ": write the value you want instead"
+#define TWO_HALVES(phrase, verb, symbol, by_half, by_50)                                                      \
+    "error: \"" phrase "\" with \"" verb "\" has two readings: " symbol " " by_half ", by 0.5, or " symbol " " \
+    by_50 ", by 50%: write the value you want instead"
+
+const WayCase ways[] = {
+    // A factor below 1 against its word.
+    {"fold_up", coalescent, "increase Ne 0.5-fold", TWO_FACTORS_UP("0.5", "increase", "Ne", "5000", "50", "15000")},
+    {"times_bigger_please", moran, "make N 0.5 times bigger please",
+     TWO_FACTORS_UP("0.5", "bigger", "N", "5", "50", "15")},
+    {"factor_of_up", kinetics, "increase Km by a factor of 0.5", TWO_FACTORS_UP("0.5", "increase", "Km", "1", "50", "3")},
+    {"factor_of_down", kinetics, "decrease Km by a factor of 0.5", TWO_FACTORS_DOWN("0.5", "decrease", "Km", "4", "1")},
+    {"factor_of_lower_integer", hardy_weinberg, "lower n_AA by a factor of 0.5",
+     TWO_FACTORS_DOWN("0.5", "lower", "n_AA", "596", "149")},
+    {"fold_down_and_compute", melting, "reduce Na 0.8-fold and compute",
+     TWO_FACTORS_DOWN("0.8", "reduce", "Na", "62.5", "40")},
+    {"x_smaller", kinetics, "make Km 0.5x smaller", TWO_FACTORS_DOWN("0.5", "smaller", "Km", "4", "1")},
+    {"times_bigger", kinetics, "make Vmax 0.8 times bigger", TWO_FACTORS_UP("0.8", "bigger", "Vmax", "0.8", "80", "1.8")},
+    {"after_a_set", kinetics, "set Km to 3 and increase it 0.5-fold",
+     TWO_FACTORS_UP("0.5", "increase", "Km", "1.5", "50", "4.5")},
+    {"after_a_change", kinetics, "double Km, then make it 0.5 times smaller",
+     TWO_FACTORS_DOWN("0.5", "smaller", "Km", "8", "2")},
+    {"times_larger", kinetics, "make Km 0.5 times larger", TWO_FACTORS_UP("0.5", "larger", "Km", "1", "50", "3")},
+    {"up_after_the_name", kinetics, "bump Km up 0.5-fold", TWO_FACTORS_UP("0.5", "bump", "Km", "1", "50", "3")},
+    {"factor_in_words", kinetics, "increase Km by a factor of one half",
+     TWO_FACTORS_UP("0.5", "increase", "Km", "1", "50", "3")},
+    // A negative share or amount against its word.
+    {"negative_amount_up", kinetics, "increase Km by -1",
+     "error: -1 with \"increase\" has two readings: Km 1, which is smaller, or Km 3, by 1 without its sign: write "
+     "the value you want instead"},
+    {"negative_amount_down", kinetics, "decrease Km by minus 1",
+     "error: -1 with \"decrease\" has two readings: Km 3, which is larger, or Km 1, by 1 without its sign: write "
+     "the value you want instead"},
+    {"negative_amount_past_zero", kinetics, "increase Km by -5",
+     "error: -5 with \"increase\" has two readings: Km -3, which is smaller, or Km 7, by 5 without its sign: write "
+     "the value you want instead"},
+    {"negative_share_up", kinetics, "increase Vmax by -10%",
+     "error: -10% with \"increase\" has two readings: Vmax 0.9, which is smaller, or Vmax 1.1, by 10% without its "
+     "sign: write the value you want instead"},
+    {"negative_amount_in_a_unit", melting, "raise Na by -10 mM",
+     "error: -10 mM with \"raise\" has two readings: Na 40, which is smaller, or Na 60, by 10 mM without its sign: "
+     "write the value you want instead"},
+    // "by a half" after a word of direction.
+    {"by_a_half_up", kinetics, "increase Km by a half", TWO_HALVES("by a half", "increase", "Km", "2.5", "3")},
+    {"by_one_half_down", kinetics, "decrease Km by one half", TWO_HALVES("by one half", "decrease", "Km", "1.5", "1")},
+    {"by_a_half_integer", moran, "decrease N by a half", TWO_HALVES("by a half", "decrease", "N", "10", "5")},
+    {"by_a_half_and_compute", kinetics, "raise Vmax by a half and compute",
+     TWO_HALVES("by a half", "raise", "Vmax", "1.5", "1.5")},
+    {"by_a_half_of_a_ph", net_charge, "increase pH by a half", TWO_HALVES("by a half", "increase", "pH", "7.5", "10.5")},
+    {"by_a_half_please", kinetics, "reduce Km by a half please", TWO_HALVES("by a half", "reduce", "Km", "1.5", "1")},
+    {"negative_amount_down_past_zero", kinetics, "decrease Km by minus 3",
+     "error: -3 with \"decrease\" has two readings: Km 5, which is larger, or Km -1, by 3 without its sign: write "
+     "the value you want instead"},
+    // A change that leaves the value as it was sets the value shown, with nothing said.
+    {"rounds_back", moran, "increase N by 0.4", "set N 10"},
+    {"rounds_back_a_step", moran, "make i a bit bigger", "set i 1"},
+    {"factor_of_one", kinetics, "multiply Km by 1", "set Km 2"},
+    {"one_fold", kinetics, "increase Km 1-fold", "set Km 2"},
+    {"one_time_smaller", kinetics, "make Km 1 times smaller", "set Km 2"},
+    {"by_nothing", kinetics, "increase Km by 0", "set Km 2"},
+    {"same_then_compute", kinetics, "decrease Km by a factor of 1 and compute", "set Km 2 | compute"},
+    // One reading: the value moves as today.
+    {"times_smaller", kinetics, "make Km 2 times smaller", "set Km 1"},
+    {"factor_of_two_down", kinetics, "decrease Km by a factor of 2", "set Km 1"},
+    {"fold_and_a_half_up", kinetics, "increase Km 1.5-fold", "set Km 3"},
+    {"multiply_by_a_half_factor", kinetics, "multiply Km by 0.5", "set Km 1"},
+    {"by_half_up", kinetics, "increase Km by half", "set Km 3"},
+    {"by_half_down", moran, "decrease N by half", "set N 5"},
+    {"in_half", kinetics, "cut Km in half", "set Km 1"},
+    {"halve", kinetics, "halve Km", "set Km 1"},
+    {"multiply_by_a_half", kinetics, "multiply Km by a half", "set Km 1"},
+    {"add_a_half", kinetics, "add a half to Km", "set Km 2.5"},
+    {"a_share_up", kinetics, "increase Vmax by 10%", "set Vmax 1.1"},
+    {"an_amount_down", kinetics, "decrease Km by 1", "set Km 1"},
+    {"by_one_and_a_half", kinetics, "increase Km by one and a half", "set Km 3.5"},
+    {"rounds_to_another", moran, "increase N by 0.6", "set N 11"},
+    {"by_half_of_a_ph", net_charge, "increase pH by half", "set pH 10.5"},
+    {"by_an_amount_of_a_ph", net_charge, "raise pH by 0.5", "set pH 7.5"},
+    {"no_word_of_direction_adds", kinetics, "add -1 to Km", "set Km 1"},
+    {"plus_a_negative_amount", kinetics, "Km plus -1", "set Km 1"},
+};
+
+// The sentence in capitals, but for the words written with one (symbols and units, whose case tells
+// n_AA from n_aa and mM from MM).
+std::string in_capitals(std::string_view sentence) {
+    std::string text;
+    for (const std::string& word : talvio::planner_test::blank_words(sentence)) {
+        std::string capital = word;
+        if (std::none_of(word.begin(), word.end(), [](unsigned char c) { return std::isupper(c); }))
+            for (char& c : capital) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        text += (text.empty() ? "" : " ") + capital;
+    }
+    return text;
+}
+
+// The row's sentence as typed, in capitals, and with a first capital.
+std::vector<std::string> forms(const WayCase& row) {
+    std::string first = row.sentence;
+    first[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(first[0])));
+    return {row.sentence, in_capitals(row.sentence), first};
+}
+
+class ChangeWays : public ::testing::TestWithParam<WayCase> {};
+
+// In capitals the plan is the same, and a message quotes the words as typed.
+TEST_P(ChangeWays, PlanOneReadingOrRefuseNamingBoth) {
+    const WayCase& row = GetParam();
+    EXPECT_EQ(talvio::planner_test::outcome(row.sentence, row.page), row.planned) << row.sentence;
+    for (const std::string& sentence : forms(row))
+        EXPECT_EQ(tal::text::to_lower(talvio::planner_test::outcome(sentence, row.page)),
+                  tal::text::to_lower(row.planned))
+            << sentence;
+}
+
+// Whether each value the plan sets is the one the page's form already holds, in its unit.
+bool sets_only_values_shown(const talvio::Plan& plan, const std::string& page) {
+    talvio::planner_test::ReportedApp reported;
+    reported.open(page);
+    for (const talvio::Action& action : plan.actions) {
+        const auto* set = std::get_if<talvio::act::Set>(&action);
+        if (set == nullptr) continue;
+        const auto& inputs = reported.app.page()->data.inputs;
+        const auto input = std::find_if(inputs.begin(), inputs.end(),
+                                        [&](const talvio::FormInput& i) { return i.symbol == set->input; });
+        if (input == inputs.end()) return false;
+        const std::optional<double> shown = tal::parse_decimal_literal(input->value_text);
+        if (!shown || tal::parse_decimal_literal(set->value) != shown) return false;
+        if (set->unit && *set->unit != input->unit_text) return false;
+    }
+    return true;
+}
+
+// Carried out, a refused change computes nothing; one that sets the value shown computes the page's
+// own answer; one reading computes from the value it sets.
+TEST_P(ChangeWays, CarriedOutComputeOnlyWhatWasMeant) {
+    const WayCase& row = GetParam();
+    const talvio::Plan nothing;
+    const std::optional<tal::json::Value> own = talvio::planner_test::answer_when_computed(nothing, row.page);
+    ASSERT_TRUE(own) << row.page;
+    for (const std::string& sentence : forms(row)) {
+        const talvio::PlanResult result = talvio::plan_sentence(sentence, talvio::planner_test::page_state(row.page));
+        const auto* plan = std::get_if<talvio::Plan>(&result);
+        ASSERT_EQ(plan == nullptr, std::string_view(row.planned).starts_with("error: ")) << sentence;
+        if (plan == nullptr) continue;
+        const std::optional<tal::json::Value> answer = talvio::planner_test::answer_when_computed(*plan, row.page);
+        ASSERT_TRUE(answer && answer->is_object()) << sentence;
+        if (sets_only_values_shown(*plan, row.page)) {
+            EXPECT_EQ(tal::json::write(*answer), tal::json::write(*own)) << sentence;
+        }
+        const tal::json::Value* outcome = answer->find("outcome");
+        ASSERT_NE(outcome, nullptr) << sentence << ": " << tal::json::write(*answer);
+        EXPECT_EQ(outcome->text(), "SOLVED") << sentence << ": " << tal::json::write(*answer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealPages, ChangeWays, ::testing::ValuesIn(ways),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -158,15 +158,18 @@ inline intent::PlannerView page_view(Page page) {
     return view;
 }
 
-// An outcome as one text: "not read", "message: ...", or the actions' describing texts joined by "; ".
+// An outcome as one text: "not read", "message: ...", or the actions' describing texts joined by "; ",
+// and " say: " with what the piece says, if it says anything.
 inline std::string outcome_text(const intent::ClauseOutcome& outcome) {
     if (std::holds_alternative<intent::NotRead>(outcome)) return "not read";
     if (auto* message = std::get_if<std::string>(&outcome)) return "message: " + *message;
     std::string text;
-    for (const Action& action : std::get<intent::PlanPiece>(outcome).actions) {
+    const auto& piece = std::get<intent::PlanPiece>(outcome);
+    for (const Action& action : piece.actions) {
         if (!text.empty()) text += "; ";
         text += describe_action(action);
     }
+    if (piece.say) text += " say: " + *piece.say;
     return text;
 }
 

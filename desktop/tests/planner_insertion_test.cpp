@@ -152,12 +152,8 @@ const Explained explained[] = {
     {"on", Place::exact, "toggle the menu on", "\"on\" at the end says to show", "nav show"},
     {"off", Place::exact, "toggle off the menu", "\"off\" after the verb says to hide", "nav hide"},
     {"off", Place::exact, "toggle the menu off", "\"off\" at the end says to hide", "nav hide"},
-    {"minus", Place::exact, "decrease Km by minus 1", "a sign before the amount: less by -1 is more by 1", "set Km 3"},
-    {"\u2013", Place::exact, "decrease Km by \u2013 1", "a dash before the amount is its sign", "set Km 3"},
-    {"minus", Place::exact, "increase Vmax by minus 10%", "a sign before the percentage", "set Vmax 0.9"},
-    {"\u2013", Place::exact, "increase Vmax by \u2013 10%", "a dash before the percentage is its sign", "set Vmax 0.9"},
-    {"minus", Place::exact, "lower Vmax by minus 80%", "a sign before the percentage", "set Vmax 1.8"},
-    {"\u2013", Place::exact, "lower Vmax by \u2013 80%", "a dash before the percentage is its sign", "set Vmax 1.8"},
+    // A sign before the amount or share of "increase" or "decrease" ("decrease Km by minus 1") moves the
+    // value against the verb: the sentence is refused naming both readings, so no row explains it.
     {"back", Place::exact, "next back figure", "\"next\" opening a request is politeness (\"next, compute\")",
      "previous figure"},
     {"and", Place::exact, "show me figure 2 and bigger", "a clause of its own enlarges the figure enlarged",

@@ -887,6 +887,23 @@ const DocumentedSentence documented_sentences[] = {
     {"decrease Km by 1", mm_time_page, "{}", "set Km 1"},
     {"decrease Km by 2", mm_time_page, "{}", "set Km 0"},
     {"halve i", moran_page, "{}", "set i 1"},
+    {"divide N by 4", moran_page, "{}", "set N 3"},
+    {"multiply Km by 1", mm_time_page, "{}", "set Km 2"},
+    {"increase Km by half", mm_time_page, "{}", "set Km 3"},
+    {"increase Km by a half", mm_time_page, "{}",
+     "error: \"by a half\" with \"increase\" has two readings: Km 2.5, by 0.5, or Km 3, by 50%: write the value you "
+     "want instead"},
+    {"increase Km by a factor of 0.5", mm_time_page, "{}",
+     "error: a factor of 0.5 with \"increase\" has two readings: Km 0.5 times as large, 1, which is smaller, or Km "
+     "50% larger, 3: write the value you want instead"},
+    {"make Km 0.5x smaller", mm_time_page, "{}",
+     "error: a factor of 0.5 with \"smaller\" has two readings: Km divided by 0.5, 4, which is larger, or Km 0.5 "
+     "times as large, 1: write the value you want instead"},
+    {"increase Km by -1", mm_time_page, "{}",
+     "error: -1 with \"increase\" has two readings: Km 1, which is smaller, or Km 3, by 1 without its sign: write "
+     "the value you want instead"},
+    {"increase Km 1.5-fold", mm_time_page, "{}", "set Km 3"},
+    {"multiply Km by 0.5", mm_time_page, "{}", "set Km 1"},
     {"raise N by 25 percent", moran_page, "{}", "set N 13"},
     {"decrease Km by 3", mm_time_page, "{}",
      "error: Km is 2 now, and this change would make it -1: write the value you want instead"},

@@ -39,6 +39,19 @@ constexpr std::string_view factor_unit = "a factor has no unit: '{}'";
 constexpr std::string_view factor_unit_amount = "'{}' is no unit of {}: write the amount without it";
 constexpr std::string_view past_zero =
     "{} is {} now, and this change would make it {}: write the value you want instead";
+// A factor, share or amount that moves the value against the words that say which way it goes.
+constexpr std::string_view factor_against_up =
+    "a factor of {0} with \"{1}\" has two readings: {2} {0} times as large, {3}, which is smaller, or {2} {4}% "
+    "larger, {5}: write the value you want instead";
+constexpr std::string_view factor_against_down =
+    "a factor of {0} with \"{1}\" has two readings: {2} divided by {0}, {3}, which is larger, or {2} {0} times as "
+    "large, {4}: write the value you want instead";
+constexpr std::string_view amount_against =
+    "{0} with \"{1}\" has two readings: {2} {3}, which is {4}, or {2} {5}, by {6} without its sign: write the "
+    "value you want instead";
+constexpr std::string_view two_halves =
+    "\"{0}\" with \"{1}\" has two readings: {2} {3}, by 0.5, or {2} {4}, by 50%: write the value you want "
+    "instead";
 }  // namespace msg
 
 namespace {
@@ -75,6 +88,11 @@ struct Reading {
     size_t name_to = 0;
     bool asks_for_factor = false;  // "double" alone still asks which input
     bool decrease = false;
+    // The word that says which way the value goes ("increase", "smaller"), as typed; none where the
+    // words say no way ("multiply", "add", "times").
+    std::optional<std::string> direction;
+    // "by a half" or "by one half", as typed: 0.5 or 50%, which the words do not tell apart.
+    std::optional<std::string> half_phrase;
     std::optional<std::string> factor_unit;  // a unit written after a factor, which takes none
 };
 
@@ -191,6 +209,8 @@ std::optional<Reading> change_tail(const std::vector<Word>& k, size_t at, bool d
             r.factor = written->value;
             return r;
         }
+    if (w == "by" && at + 3 == n && is_in(k[at + 1].lower, {"a", "an", "one"}) && k[at + 2].lower == "half")
+        r.half_phrase = written_text({k.begin() + std::ptrdiff_t(at), k.end()});
     if (w == "by")
         if (auto amount = quantity_spanning(k, at + 1, n)) {
             r.amount_after.assign(k.begin() + std::ptrdiff_t(at + 1 + amount->number_words), k.end());
@@ -265,6 +285,7 @@ std::optional<Reading> read_comparative_form(const std::vector<Word>& k) {
         const bool smaller = is_in(k[n - 1].lower, smaller_words);
         Reading r;
         r.decrease = smaller;
+        r.direction = k[n - 1].text;
         r.name_from = 1;
         r.name_to = n - 1;
         r.factor = smaller ? 0.5 : 2;
@@ -294,6 +315,7 @@ std::optional<Reading> read_increase_form(const std::vector<Word>& k) {
         // The name ends where a tail reads the rest of the words whole.
         if (auto r = change_tail(k, at, decrease)) {
             r->name_from = from;
+            r->direction = k[0].text;
             return r;
         }
     }
@@ -489,6 +511,57 @@ std::optional<ClauseOutcome> share_as_factor(Reading& r, const ViewField& field,
     return std::nullopt;
 }
 
+// The value as a message shows it: as the input would take it.
+std::string shown_as_set(double value, const ViewField& field) {
+    return value_text(value, field).value_or(number_text(value));
+}
+
+// A change whose words say which way the value goes, with a factor below 1, a negative amount or
+// share, or "by a half", may mean two values: the clause is refused naming both. One place decides
+// it for every form that carries such a word.
+std::optional<ClauseOutcome> two_ways(const Reading& r, const ViewField& field, double current,
+                                      const PlannerView& view) {
+    if (!r.direction) return std::nullopt;
+    const std::string& verb = *r.direction;
+    const auto as_set = [&](double v) { return shown_as_set(v, field); };
+    if (r.half_phrase) {
+        const double sign = r.decrease ? -1 : 1;
+        return fmt::format(msg::two_halves, *r.half_phrase, verb, field.symbol, as_set(current + sign * 0.5),
+                           as_set(current * (1 + sign * 0.5)));
+    }
+    const bool against_factor = r.written_factor && r.factor > 0 && r.factor < 1 &&
+                                (r.change == Change::Factor || r.change == Change::Divide);
+    if (against_factor) {
+        const std::string f = number_text(r.factor);
+        if (r.decrease)
+            return fmt::format(msg::factor_against_down, f, verb, field.symbol, as_set(current / r.factor),
+                               as_set(current * r.factor));
+        return fmt::format(msg::factor_against_up, f, verb, field.symbol, as_set(current * r.factor),
+                           number_text(r.factor * 100), as_set(current * (1 + r.factor)));
+    }
+    if ((r.change == Change::Add || r.change == Change::Percent) && r.amount && r.amount->value < 0) {
+        const double sign = r.decrease ? -1 : 1;
+        const bool percent = r.change == Change::Percent;
+        double amount = r.amount->value;
+        if (!percent) {
+            // The amount in the input's own terms; one the input cannot take is refused by the change.
+            auto converted = amount_of(field, *r.amount, r.amount_after, view);
+            if (!std::holds_alternative<double>(converted)) return std::nullopt;
+            amount = std::get<double>(converted);
+            if (!(amount < 0)) return std::nullopt;
+        }
+        const auto moved = [&](double a) { return percent ? current * (1 + sign * a / 100) : current + sign * a; };
+        const double as_written = moved(amount);
+        // Where both readings give one value (a share of a value at 0) there is nothing to ask.
+        if (as_written == current) return std::nullopt;
+        const std::string unit = percent ? "%" : r.amount_after.empty() ? "" : " " + written_text(r.amount_after);
+        return fmt::format(msg::amount_against, number_text(r.amount->value) + unit, verb, field.symbol,
+                           as_set(as_written), (as_written < current) ? "smaller" : "larger", as_set(moved(-amount)),
+                           number_text(-r.amount->value) + unit);
+    }
+    return std::nullopt;
+}
+
 // The value the change gives from the one on screen, or why it gives none.
 std::variant<double, ClauseOutcome> changed_value(const Reading& r, const ViewField& field, double current,
                                                   const PlannerView& view) {
@@ -560,6 +633,7 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
         return fmt::format(msg::not_read_now, field.symbol, field.value, *reason);
     }
     const double current = std::get<double>(shown);
+    if (auto refused = two_ways(r, field, current, view)) return std::move(*refused);
     auto changed = changed_value(r, field, current, view);
     if (auto* outcome = std::get_if<ClauseOutcome>(&changed)) return std::move(*outcome);
     const double v = std::get<double>(changed);
