@@ -159,6 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{
             "closed_pedigree", "Inbreeding coefficient F: pedigree = [P-S, Q-S, P-D, Q-D, S-X, D-X], individual = X",
             R"({"key": "bio_pedigree_inbreeding", "inputs": {"pedigree": "P-S, Q-S, P-D, Q-D, S-X, D-X", "individual": "X"}})"},
+        // Words without meaning after the last value are read as nothing: the documented question
+        // is answered as if they were not there.
+        ReadCase{"documented_question_then_thanks",
+                 "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 thanks",
+                 R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{"documented_question_then_thx",
+                 "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 thx",
+                 R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{"documented_question_then_ok",
+                 "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 ok",
+                 R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{"documented_question_then_many_thanks",
+                 "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1, many thanks!",
+                 R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
         ReadCase{"commas_without_blanks", "Shannon diversity: counts = [1,2,3], base = e",
                  R"({"key": "bio_shannon_diversity", "inputs": {"counts": [1, 2, 3], "base": "e"}})"},
         ReadCase{"commas_with_blanks", "Shannon diversity: counts = [1, 2, 3], base = e",

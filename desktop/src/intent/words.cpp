@@ -503,23 +503,54 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
     return words;
 }
 
+namespace {
+
+// The most words a phrase of the program's own words without meaning takes ("thank you very much"):
+// how far past the request's trailing words one begun before them may reach.
+constexpr size_t longest_closing_phrase = 4;
+
 // Where the program's own words without meaning close the words [from, to) ("pls", "thx", "cheers",
-// "thank you very much", ":)", "go home right away"), as the one list of them reads them, whole
-// phrases first, by lower case as every list is compared with a sentence's words. They are no
-// politeness of the sentence's wording: a value written last may hold them, and its reader says. A
-// request of them alone keeps its first word.
-size_t closing_start(const std::vector<Word>& words, size_t from, size_t to) {
-    if (to - from < 2) return to;
-    // Read up to the sentence's end, so that a phrase whose last word the wording took off ("many
-    // thanks") is still one phrase, none of it left as a value's word.
+// "thank you very much", ":)", "go home right away"), as the engine's one count of them reads them,
+// whole phrases first, by lower case as every list is compared with a sentence's words; and where
+// they end. They are no politeness of the sentence's wording: a value written last may hold them,
+// and its reader says. A phrase whose last word the wording takes off ("many thanks", "yes please")
+// is still one phrase, and the words closing it past `to` are part of it, so no word of it is left
+// behind as a value's word. A request of them alone keeps its first word.
+std::pair<size_t, size_t> closing_run(const std::vector<Word>& words, size_t from, size_t to) {
+    if (to - from < 2) return {to, to};
+    const size_t reach = std::min(words.size(), to + longest_closing_phrase - 1);
     std::vector<tal::lexicon::Written> written;
-    for (size_t i = from; i < words.size(); ++i) written.push_back(words[i].as_written());
-    const size_t count = tal::closing_word_count(written, tal::lexicon::Compared::ByLowerCase);
-    size_t start = std::max(words.size() - count, from + 1);
-    if (start >= to) return to;
+    for (size_t i = from; i < reach; ++i) written.push_back(words[i].as_written());
+    const std::span<const tal::lexicon::Written> all(written);
+    size_t start = to - tal::closing_word_count(all.first(to - from), tal::lexicon::Compared::ByLowerCase);
+    size_t end = to;
+    for (size_t past = to + 1; past <= reach; ++past)
+        if (const size_t n = tal::closing_word_count(all.first(past - from), tal::lexicon::Compared::ByLowerCase);
+            past - n < start) {
+            start = past - n;
+            end = past;
+        }
+    start = std::max(start, from + 1);
     // "but not now": a time word after a negation is what is not to be done, not politeness.
     while (start < to && listed(tal::lexicon::fillers, words[start])) ++start;
+    if (start >= to) return {to, to};
+    return {start, end};
+}
+
+}  // namespace
+
+size_t closing_at(const std::vector<Word>& clause) {
+    size_t start = closing_run(clause, 0, clause.size()).first;
+    // "counts = [1, 2], cheers": the mark before the closing words parts them from the value.
+    if (start < clause.size())
+        while (start > 1 && is_in_list(clause[start - 1].lower, {",", ";"})) --start;
     return start;
+}
+
+bool only_closing_words(const std::vector<Word>& words) {
+    std::vector<tal::lexicon::Written> written;
+    for (const Word& word : words) written.push_back(word.as_written());
+    return !words.empty() && tal::closing_word_count(written, tal::lexicon::Compared::ByLowerCase) == words.size();
 }
 
 // The words kept run from `from` to `to`, cut once at the end: a long run of "please" costs one
@@ -563,7 +594,8 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
         }
         if (to - from == before) break;
     }
-    return KeptWords{from, closing_start(words, from, to), to};
+    const auto [closing_from, closing_end] = closing_run(words, from, to);
+    return KeptWords{from, closing_from, closing_end};
 }
 
 std::vector<Word> strip_politeness(std::vector<Word> words) {

@@ -168,7 +168,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
         // the value; a bound, an estimate or a symbol never does.
         bool names_alone = true;
         for (const TextPiece& word : words_between_blanks(mark->mark)) {
-            if (!lexicon::is_word_without_meaning(lexicon::Written::cut(word))) {
+            if (!lexicon::is_word_without_meaning(lexicon::Splitters::cut_from(word.text))) {
                 names_alone = false;
                 break;
             }
@@ -186,7 +186,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
     // An article before a value of letters written in its case ("A GATTACA", "a gattaca") may be
     // the value's own letter; before words of mixed case ("A and B"), or among parts written as it is
     // ("A A A"), it is a part of the value like the others.
-    if (words.size() > 1 && lexicon::holds(lexicon::articles, lexicon::Written::cut(words.front())) &&
+    if (words.size() > 1 && lexicon::holds(lexicon::articles, lexicon::Splitters::cut_from(words.front().text)) &&
         words[1].at < closing_words_at(t, closing_compared)) {
         const std::string_view article = words.front().text;
         const std::string_view rest = t.substr(words[1].at, closing_words_at(t, closing_compared) - words[1].at);
