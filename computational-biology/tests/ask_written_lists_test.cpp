@@ -173,6 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"documented_question_then_many_thanks",
                  "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1, many thanks!",
                  R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        // A choice holds no word of a sentence, in any case: the planner reads it alike.
+        ReadCase{"sign_off_in_capitals_after_a_choice", "Map distance: r = 0.2, map = kosambi MATE",
+                 R"({"key": "bio_map_distance", "inputs": {"r": 0.2, "map": "kosambi"}})"},
         ReadCase{"commas_without_blanks", "Shannon diversity: counts = [1,2,3], base = e",
                  R"({"key": "bio_shannon_diversity", "inputs": {"counts": [1, 2, 3], "base": "e"}})"},
         ReadCase{"commas_with_blanks", "Shannon diversity: counts = [1, 2, 3], base = e",

@@ -167,11 +167,13 @@ Clauses cut_clauses(const std::vector<Word>& words) {
             continue;
         }
         // ", cheers mate!", ", right away": a clause of the program's own words alone closes the
-        // clause before it, whose words they are as any closing words are: never a request.
-        if (!kept.words.empty() && !mark_before[c].empty() && !asked[c] && only_closing_words(stripped)) {
+        // clause before it, whose words they are as any closing words are: never a request. Its
+        // phrases stay whole ("many thanks").
+        if (const std::vector<Word> own(clauses[c].begin() + std::ptrdiff_t(bounds.from), clauses[c].end());
+            !kept.words.empty() && !mark_before[c].empty() && !asked[c] && only_closing_words(own)) {
             std::vector<Word>& before = kept.words.back();
             before.insert(before.end(), mark_before[c].begin(), mark_before[c].end());
-            before.insert(before.end(), stripped.begin(), stripped.end());
+            before.insert(before.end(), own.begin(), own.end());
             continue;
         }
         kept.words.push_back(std::move(stripped));
