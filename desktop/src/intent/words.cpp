@@ -401,66 +401,102 @@ char next_piece_start(std::string_view text, size_t at) {
     return 0;
 }
 
-}  // namespace
-
-std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
-    // Zero-width characters and direction marks are invisible: a word reads as it looks ("n\u200Bo" is
-    // "no").
-    // A value is handed on as typed, invisible characters included: whether one inside a number
-    // ("1\u00AD20") is read is the reader's to say. `origin` maps each byte of the visible text, and its
-    // end, to where it stands in the sentence as typed.
-    std::string visible;
+// The sentence without its invisible characters (zero-width characters and direction marks), so
+// that a word reads as it looks ("n\u200Bo" is "no"); `origin` maps each byte of it, and its end, to
+// where it stands in the sentence as typed. A value is still handed on as typed, invisible characters
+// included: whether one inside a number ("1\u00AD20") is read is the reader's to say.
+struct VisibleText {
+    std::string text;
     std::vector<size_t> origin;
-    for (size_t at = 0; at < trimmed_sentence.size();) {
-        const auto decoded = tal::text::decode_at(trimmed_sentence, at);
+};
+
+VisibleText visible_text(std::string_view sentence) {
+    VisibleText visible;
+    for (size_t at = 0; at < sentence.size();) {
+        const auto decoded = tal::text::decode_at(sentence, at);
         if (!tal::text::is_invisible_mark(decoded.code_point)) {
-            visible.append(trimmed_sentence.substr(at, decoded.length));
-            for (size_t k = 0; k < decoded.length; ++k) origin.push_back(at + k);
+            visible.text.append(sentence.substr(at, decoded.length));
+            for (size_t k = 0; k < decoded.length; ++k) visible.origin.push_back(at + k);
         }
         at += decoded.length;
     }
-    origin.push_back(trimmed_sentence.size());
-    // Where a typed span of the visible text ends in the sentence as typed: past the invisible
-    // characters that follow it when a visible one comes after them, and at the sentence's end for
-    // the last word, whose value ("2\u00AD") the reader judges whole.
-    const MarkedSentence marked = separate_marks(visible);
-    // The thousands separators are gone from what was typed too, so that an input that takes one
-    // number is handed "1000"; `typed_with_commas` keeps them for any other input, whose reader judges
-    // "[1,200,850]" as typed.
-    std::vector<size_t> dropped;
-    for (size_t at : marked.dropped_commas) dropped.push_back(origin[at]);
-    auto typed_span = [&](size_t from, size_t to, bool keep_commas = false) {
-        const size_t begin = from == 0 ? 0 : origin[from - 1] + 1;
-        const size_t end = to == 0 ? 0 : to == visible.size() ? trimmed_sentence.size() : origin[to - 1] + 1;
-        std::string span;
-        for (size_t at = begin; at < end; ++at)
-            if (keep_commas || !std::binary_search(dropped.begin(), dropped.end(), at))
-                span.push_back(trimmed_sentence[at]);
-        return span;
-    };
-    // Where the last word's typed characters end in the sentence as typed.
-    size_t typed_until = 0;
+    visible.origin.push_back(sentence.size());
+    return visible;
+}
+
+// Gives each word the characters the sentence as typed holds for it. The thousands separators are
+// gone from what was typed too, so that an input that takes one number is handed "1000";
+// `typed_with_commas` keeps them for any other input, whose reader judges "[1,200,850]" as typed.
+class TypedSpans {
+public:
+    TypedSpans(std::string_view sentence, const VisibleText& visible, const MarkedSentence& marked)
+        : m_sentence(sentence), m_visible(visible), m_marked(marked) {
+        for (size_t at : marked.dropped_commas) m_dropped.push_back(visible.origin[at]);
+    }
+
     // The words of one piece of the marked text, [from, to), each given the characters typed for it:
     // the first from the end of the word before, the last to the end of the piece.
-    auto give_typed = [&](std::vector<Word>& words, size_t first_new, size_t from, size_t to) {
+    void give(std::vector<Word>& words, size_t first_new, size_t from, size_t to) {
         size_t cursor = from;
         for (size_t w = first_new; w < words.size(); ++w) {
             size_t end = to;
             if (w + 1 < words.size()) {
-                const size_t found = std::string_view(marked.text).substr(0, to).find(words[w].text, cursor);
+                const size_t found = std::string_view(m_marked.text).substr(0, to).find(words[w].text, cursor);
                 end = found == std::string_view::npos ? std::min(cursor + 1, to) : found + words[w].text.size();
             }
-            const size_t typed_end = end > from ? marked.source_end[end - 1] : typed_until;
-            if (typed_end > typed_until) {
-                words[w].typed = without_end_quotes(typed_span(typed_until, typed_end));
-                if (std::string as_typed = without_end_quotes(typed_span(typed_until, typed_end, true));
+            const size_t typed_end = end > from ? m_marked.source_end[end - 1] : m_typed_until;
+            if (typed_end > m_typed_until) {
+                words[w].typed = without_end_quotes(span(m_typed_until, typed_end, false));
+                if (std::string as_typed = without_end_quotes(span(m_typed_until, typed_end, true));
                     as_typed != words[w].typed)
                     words[w].typed_with_commas = std::move(as_typed);
             }
-            typed_until = std::max(typed_until, typed_end);
+            m_typed_until = std::max(m_typed_until, typed_end);
             cursor = end;
         }
-    };
+    }
+
+private:
+    // The sentence as typed for the visible text [from, to): past the invisible characters that
+    // follow it when a visible one comes after them, and to the sentence's end for the last word,
+    // whose value ("2\u00AD") the reader judges whole.
+    std::string span(size_t from, size_t to, bool keep_commas) const {
+        const std::vector<size_t>& origin = m_visible.origin;
+        const size_t begin = from == 0 ? 0 : origin[from - 1] + 1;
+        const size_t end = to == 0 ? 0 : to == m_visible.text.size() ? m_sentence.size() : origin[to - 1] + 1;
+        std::string out;
+        for (size_t at = begin; at < end; ++at)
+            if (keep_commas || !std::binary_search(m_dropped.begin(), m_dropped.end(), at)) out.push_back(m_sentence[at]);
+        return out;
+    }
+
+    std::string_view m_sentence;
+    const VisibleText& m_visible;
+    const MarkedSentence& m_marked;
+    std::vector<size_t> m_dropped;  // where the dropped separators stand in the sentence as typed
+    size_t m_typed_until = 0;       // where the last word's typed characters end
+};
+
+// "0. 15": the point is the number's, written apart from its digits; it is kept, so that the value
+// is read (and refused) as written, never as 0 and 15.
+void keep_point_apart(std::string_view piece, char next_start, std::vector<Word>& words) {
+    if (!(piece.size() > 1 && piece.back() == '.' && looks_like_number(piece.substr(0, piece.size() - 1)) &&
+          tal::text::is_digit(static_cast<unsigned char>(next_start))))
+        return;
+    Word point{".", ".", false};
+    if (words.back().typed.ends_with('.')) {
+        words.back().typed.pop_back();
+        point.typed = ".";
+    }
+    words.push_back(std::move(point));
+}
+
+}  // namespace
+
+std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
+    const VisibleText visible = visible_text(trimmed_sentence);
+    const MarkedSentence marked = separate_marks(visible.text);
+    TypedSpans typed(trimmed_sentence, visible, marked);
     std::vector<Word> words;
     std::string_view rest = marked.text;
     size_t i = 0;
@@ -479,18 +515,8 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
                 const std::string_view piece = rest.substr(start, i - start);
                 const size_t first_new = words.size();
                 add_piece_words(piece, written_blank, words);
-                give_typed(words, first_new, start, i);
-                // "0. 15": the point is the number's, written apart from its digits; it is kept, so
-                // that the value is read (and refused) as written, never as 0 and 15.
-                if (piece.size() > 1 && piece.back() == '.' && looks_like_number(piece.substr(0, piece.size() - 1)) &&
-                    tal::text::is_digit(static_cast<unsigned char>(next_piece_start(rest, i)))) {
-                    Word point{".", ".", false};
-                    if (words.back().typed.ends_with('.')) {
-                        words.back().typed.pop_back();
-                        point.typed = ".";
-                    }
-                    words.push_back(std::move(point));
-                }
+                typed.give(words, first_new, start, i);
+                keep_point_apart(piece, next_piece_start(rest, i), words);
                 written_blank = false;
             }
             start = std::string_view::npos;
