@@ -892,6 +892,11 @@ TEST(ClosingWords, PhrasesAreTakenWhole) {
         {{"a", "b", "please", ":)"}, 2},
         {{"a", "b", "please", "many", "thanks"}, 3},
         {{"a", "many"}, 0},
+        {{"acgt", "big", "thanks"}, 2},
+        {{"acgt", "so", "much", "thanks"}, 3},
+        {{"acgt", "yes", "please"}, 2},
+        {{"acgt", "Many", "thanks"}, 2},
+        {{"acgt", "so", "much"}, 0},
     };
     for (const Case& c : cases) {
         std::vector<Cut> pieces;
