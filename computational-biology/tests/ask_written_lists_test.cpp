@@ -164,21 +164,26 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"key": "bio_pedigree_inbreeding", "inputs": {"pedigree": "P-S, Q-S, P-D, Q-D, S-X, D-X", "individual": "X"}})"},
         // Words without meaning after the last value are read as nothing: the documented question
         // is answered as if they were not there.
-        ReadCase{"documented_question_then_thanks",
-                 "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 thanks",
-                 R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
-        ReadCase{"documented_question_then_thx",
-                 "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 thx",
-                 R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
-        ReadCase{"documented_question_then_ok",
-                 "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 ok",
-                 R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
-        ReadCase{"documented_question_then_many_thanks",
-                 "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1, many thanks!",
-                 R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
-        ReadCase{"documented_question_then_a_closing_clause",
-                 "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1, right away!",
-                 R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{
+            "documented_question_then_thanks",
+            "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 thanks",
+            R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{
+            "documented_question_then_thx",
+            "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 thx",
+            R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{
+            "documented_question_then_ok",
+            "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 ok",
+            R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{
+            "documented_question_then_many_thanks",
+            "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1, many thanks!",
+            R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{
+            "documented_question_then_a_closing_clause",
+            "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1, right away!",
+            R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
         // The thanks phrases after a sequence the value cannot hold them in, and after a leaf of the
         // name of their first word, which the value holds.
         ReadCase{"many_thanks_after_dna", "GC content: seq = GATTACA many thanks",
@@ -187,9 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"key": "bio_gc_content", "inputs": {"seq": "GATTACA"}})"},
         ReadCase{"yes_please_after_dna", "GC content: seq = GATTACA yes please",
                  R"({"key": "bio_gc_content", "inputs": {"seq": "GATTACA"}})"},
-        ReadCase{"leaf_many_before_thanks",
-                 "Faith's phylogenetic diversity: tree = ((many:1,hs:2):3,(mm:4,ta:5):6), taxa = hs many thanks",
-                 R"x({"key": "bio_faith_pd", "inputs": {"tree": "((many:1,hs:2):3,(mm:4,ta:5):6)", "taxa": "hs many"}})x"},
+        ReadCase{
+            "leaf_many_before_thanks",
+            "Faith's phylogenetic diversity: tree = ((many:1,hs:2):3,(mm:4,ta:5):6), taxa = hs many thanks",
+            R"x({"key": "bio_faith_pd", "inputs": {"tree": "((many:1,hs:2):3,(mm:4,ta:5):6)", "taxa": "hs many"}})x"},
         // A choice holds no word of a sentence, in any case: the planner reads it alike.
         ReadCase{"sign_off_in_capitals_after_a_choice", "Map distance: r = 0.2, map = kosambi MATE",
                  R"({"key": "bio_map_distance", "inputs": {"r": 0.2, "map": "kosambi"}})"},

@@ -290,27 +290,27 @@ INSTANTIATE_TEST_SUITE_P(
         // A protein holds the letters of "it", "that", "this" and "same": with no value before them,
         // the refusal names both readings and how to write each.
         SentenceCase{"reference_it", protein, "set seq to it",
-                     "error: \"it\" may be read two ways, as letters of a protein for seq or as a value set before it in this "
-            "sentence, where none was set: to set seq to it as written, type it in the box of seq; to give seq "
-            "another input's value, set that input earlier in the sentence"},
+                     "error: \"it\" may be read two ways, as letters of a protein for seq or as a value set "
+                     "before it in this sentence, where none was set: to set seq to it as written, type it in the box of seq; to give seq "
+                     "another input's value, set that input earlier in the sentence"},
         SentenceCase{"reference_that", protein, "set seq to that",
-                     "error: \"that\" may be read two ways, as letters of a protein for seq or as a value set before it in this "
-            "sentence, where none was set: to set seq to that as written, type it in the box of seq; to give seq "
-            "another input's value, set that input earlier in the sentence"},
+                     "error: \"that\" may be read two ways, as letters of a protein for seq or as a value set "
+                     "before it in this sentence, where none was set: to set seq to that as written, type it in the box of seq; to give seq "
+                     "another input's value, set that input earlier in the sentence"},
         SentenceCase{"reference_this", protein, "set seq to this",
-                     "error: \"this\" may be read two ways, as letters of a protein for seq or as a value set before it in this "
-            "sentence, where none was set: to set seq to this as written, type it in the box of seq; to give seq "
-            "another input's value, set that input earlier in the sentence"},
+                     "error: \"this\" may be read two ways, as letters of a protein for seq or as a value set "
+                     "before it in this sentence, where none was set: to set seq to this as written, type it in the box of seq; to give seq "
+                     "another input's value, set that input earlier in the sentence"},
         SentenceCase{"reference_same", protein, "set seq to same",
-                     "error: \"same\" may be read two ways, as letters of a protein for seq or as a value set before it in this "
-            "sentence, where none was set: to set seq to same as written, type it in the box of seq; to give seq "
-            "another input's value, set that input earlier in the sentence"},
+                     "error: \"same\" may be read two ways, as letters of a protein for seq or as a value set "
+                     "before it in this sentence, where none was set: to set seq to same as written, type it in the box of seq; to give seq "
+                     "another input's value, set that input earlier in the sentence"},
         // "again" is no reference: alone it is the value as typed, a protein of those letters.
         SentenceCase{"again_is_no_reference", protein, "set seq to again", "set seq again"},
         SentenceCase{"the_same", protein, "set seq to the same",
-                     "error: \"the same\" may be read two ways, as letters of a protein for seq or as a value set before it in this "
-            "sentence, where none was set: to set seq to the same as written, type it in the box of seq; to give seq "
-            "another input's value, set that input earlier in the sentence"},
+                     "error: \"the same\" may be read two ways, as letters of a protein for seq or as a value set "
+                     "before it in this sentence, where none was set: to set seq to the same as written, type it in the box of seq; to give seq "
+                     "another input's value, set that input earlier in the sentence"},
         // An input that cannot hold the word: a number takes the value set before, or has none.
         SentenceCase{"that_refers_to_nothing", kinetics, "set Km to that",
                      "error: \"that\" refers to no value written before it in this sentence: write the value of Km itself"},

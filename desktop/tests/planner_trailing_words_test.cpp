@@ -174,7 +174,8 @@ const Row rows[] = {
     // hold them, two readings where it can, the value's where a leaf is named so.
     {"many_thanks_after_dna", gc, "set seq to", "GATTACA", "many thanks", Gives::Value, Gives::Value, Gives::Value,
      "seq"},
-    {"big_thanks_after_dna", gc, "set seq to", "GATTACA", "big thanks", Gives::Value, Gives::Value, Gives::Value, "seq"},
+    {"big_thanks_after_dna", gc, "set seq to", "GATTACA", "big thanks", Gives::Value, Gives::Value, Gives::Value,
+     "seq"},
     {"so_much_thanks_after_dna", gc, "set seq to", "GATTACA", "so much thanks", Gives::Value, Gives::Value,
      Gives::Value, "seq"},
     {"yes_please_after_dna", gc, "set seq to", "GATTACA", "yes please", Gives::Value, Gives::Value, Gives::Value,

@@ -75,8 +75,8 @@ const WordList trailing_politeness{"trailing words of a request", CaseRule::Lowe
 
 std::span<const WordList* const> word_lists() {
     static constexpr const WordList* all[] = {
-        &politeness,      &thanks,           &fillers,       &articles,           &thanks_phrases,    &sign_offs,
-        &smiles,          &long_politeness,  &bound_phrases, &estimate_words,     &text_mark_phrases, &paired_marks,
+        &politeness,      &thanks,           &fillers,       &articles,         &thanks_phrases,     &sign_offs,
+        &smiles,          &long_politeness,  &bound_phrases, &estimate_words,   &text_mark_phrases,  &paired_marks,
         &comparing_marks, &arithmetic_marks, &pronouns,      &value_references, &trailing_politeness};
     return all;
 }

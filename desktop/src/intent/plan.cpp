@@ -503,8 +503,8 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     // "could you hide the sidebar?" asks for something to be done, politely.
     const bool polite = !written.empty() && is_in(written.front().lower, {"could", "can", "would", "will"}) &&
                         written.size() > 1 && written[1].lower == "you";
-    Clauses cut = cut_clauses(std::vector<Word>(written.begin() + std::ptrdiff_t(kept.from),
-                                                written.begin() + std::ptrdiff_t(kept.closing)));
+    Clauses cut = cut_clauses(
+        std::vector<Word>(written.begin() + std::ptrdiff_t(kept.from), written.begin() + std::ptrdiff_t(kept.closing)));
     std::vector<std::vector<Word>>& clauses = cut.words;
     if (clauses.empty() || cut.dangling) return fallback(words, trimmed, view);
     // The symbols of the clauses after the one read, last clause first, so that moving on to the
@@ -519,8 +519,9 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     for (size_t c = 0; c < clauses.size(); ++c) {
         // "a screenshot of the figures and inputs": a bare part of the window after a picture is more
         // of what the picture shows, which one picture cannot; it is no tab to show.
-        if (after_screenshot && is_in(clause_text(clause_head(clauses[c])), {"inputs", "the inputs", "figures", "the figures",
-                                                                "explanation", "answer", "the answer"}))
+        if (after_screenshot &&
+            is_in(clause_text(clause_head(clauses[c])),
+                  {"inputs", "the inputs", "figures", "the figures", "explanation", "answer", "the answer"}))
             return fallback(words, trimmed, view);
         if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
         join_meaning_across_and(cut, symbols, later_symbols, c, view);

@@ -466,7 +466,8 @@ private:
         const size_t end = to == 0 ? 0 : to == m_visible.text.size() ? m_sentence.size() : origin[to - 1] + 1;
         std::string out;
         for (size_t at = begin; at < end; ++at)
-            if (keep_commas || !std::binary_search(m_dropped.begin(), m_dropped.end(), at)) out.push_back(m_sentence[at]);
+            if (keep_commas || !std::binary_search(m_dropped.begin(), m_dropped.end(), at))
+                out.push_back(m_sentence[at]);
         return out;
     }
 

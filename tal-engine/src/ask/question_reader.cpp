@@ -306,7 +306,8 @@ json::Value read_question(const Model& model, std::string_view written) {
     if (const size_t closing = closing_token_count(span); closing > 0 && closing < span.size()) {
         size_t at = span.size() - closing;
         // ", many thanks": the comma parts them from the value.
-        while (at > 1 && span[at - 1].kind == TokenKind::Symbol && (span[at - 1].text == "," || span[at - 1].text == ";"))
+        while (at > 1 && span[at - 1].kind == TokenKind::Symbol &&
+               (span[at - 1].text == "," || span[at - 1].text == ";"))
             --at;
         const TokenKind last_value = span[at - 1].kind;
         if (last_value == TokenKind::Number || last_value == TokenKind::List) form_span = span.first(at);

@@ -162,10 +162,10 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
     // "GATTACA PLEASE" ends with the sentence's "please". A word in capitals is a value's own only
     // where a value is written in words (a sequence, a name): a choice is one of its listed
     // spellings, so after one ("kosambi MATE") the words are the sentence's at every door.
-    const lexicon::Compared closing_compared =
-        setting.in_sentence && (setting.door == Door::Planner || input.type == "choice")
-            ? lexicon::Compared::ByLowerCase
-            : lexicon::Compared::ByListRule;
+    const lexicon::Compared closing_compared = setting.in_sentence &&
+                                                       (setting.door == Door::Planner || input.type == "choice")
+                                                   ? lexicon::Compared::ByLowerCase
+                                                   : lexicon::Compared::ByListRule;
     if (std::optional<ValueMark> mark = leading_text_mark(t)) {
         // Words without meaning that are names written beside ("the C" with a leaf "the") begin
         // the value; a bound, an estimate or a symbol never does.
