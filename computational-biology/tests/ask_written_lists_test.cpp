@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Prose after a sequence that names no value stays the sequence's, for its reader to refuse.
         RefusedCase{"sequence_then_prose", "k-mer counts of seq = ACGTACGT with a k-mer length of the sequence",
                     "NEEDS_INPUT", "it needs: k"},
+        // A thanks phrase after letters the value may hold is read two ways, as at the planner.
+        RefusedCase{"many_thanks_after_any_letters", "Edit distance: seq1 = KITTEN, seq2 = SITTING many thanks",
+                    "NEEDS_INPUT", "'many' after SITTING may be read two ways"},
         RefusedCase{"thousands_in_a_list", "Shannon diversity: counts = [1,200, 850, 3,400, 75], base = e",
                     "NEEDS_INPUT",
                     "the list '[1,200, 850, 3,400, 75]' has commas of two kinds: '1,200' may be one number, written "
@@ -159,6 +162,43 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{
             "closed_pedigree", "Inbreeding coefficient F: pedigree = [P-S, Q-S, P-D, Q-D, S-X, D-X], individual = X",
             R"({"key": "bio_pedigree_inbreeding", "inputs": {"pedigree": "P-S, Q-S, P-D, Q-D, S-X, D-X", "individual": "X"}})"},
+        // Words without meaning after the last value are read as nothing: the documented question
+        // is answered as if they were not there.
+        ReadCase{
+            "documented_question_then_thanks",
+            "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 thanks",
+            R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{
+            "documented_question_then_thx",
+            "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 thx",
+            R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{
+            "documented_question_then_ok",
+            "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1 ok",
+            R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{
+            "documented_question_then_many_thanks",
+            "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1, many thanks!",
+            R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        ReadCase{
+            "documented_question_then_a_closing_clause",
+            "Global alignment score: seq1 = GATTACA, seq2 = GCATGCU, match = 1, mismatch = -1, gap = -1, right away!",
+            R"({"key": "bio_global_alignment_score", "inputs": {"seq1": "GATTACA", "seq2": "GCATGCU", "match": 1, "mismatch": -1, "gap": -1}})"},
+        // The thanks phrases after a sequence the value cannot hold them in, and after a leaf of the
+        // name of their first word, which the value holds.
+        ReadCase{"many_thanks_after_dna", "GC content: seq = GATTACA many thanks",
+                 R"({"key": "bio_gc_content", "inputs": {"seq": "GATTACA"}})"},
+        ReadCase{"big_thanks_after_dna", "GC content: seq = GATTACA, big thanks!",
+                 R"({"key": "bio_gc_content", "inputs": {"seq": "GATTACA"}})"},
+        ReadCase{"yes_please_after_dna", "GC content: seq = GATTACA yes please",
+                 R"({"key": "bio_gc_content", "inputs": {"seq": "GATTACA"}})"},
+        ReadCase{
+            "leaf_many_before_thanks",
+            "Faith's phylogenetic diversity: tree = ((many:1,hs:2):3,(mm:4,ta:5):6), taxa = hs many thanks",
+            R"x({"key": "bio_faith_pd", "inputs": {"tree": "((many:1,hs:2):3,(mm:4,ta:5):6)", "taxa": "hs many"}})x"},
+        // A choice holds no word of a sentence, in any case: the planner reads it alike.
+        ReadCase{"sign_off_in_capitals_after_a_choice", "Map distance: r = 0.2, map = kosambi MATE",
+                 R"({"key": "bio_map_distance", "inputs": {"r": 0.2, "map": "kosambi"}})"},
         ReadCase{"commas_without_blanks", "Shannon diversity: counts = [1,2,3], base = e",
                  R"({"key": "bio_shannon_diversity", "inputs": {"counts": [1, 2, 3], "base": "e"}})"},
         ReadCase{"commas_with_blanks", "Shannon diversity: counts = [1, 2, 3], base = e",

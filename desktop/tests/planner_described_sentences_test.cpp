@@ -86,6 +86,8 @@ constexpr const char* wording_first =
     "its trailing words) before any reader sees a value";
 constexpr const char* own_words = "The program's own words without meaning after a value are the sentence's only "
                                   "where the value cannot hold them; a value made only of them is that value as typed";
+constexpr const char* thanks_phrases = "The thanks phrases the docs list are judged after a value as the program's "
+                                       "own single words are";
 constexpr const char* stripped_no_value = "a value made only of stripped words is no value, and the clause is not read";
 constexpr const char* read_for_type =
     "A value is planned only when the one reader reads it for its input's type, with the question reader's number "
@@ -498,7 +500,7 @@ const Example examples[] = {
     {"fitch_tree_then_thx", fitch, "set tree to ((A,B),(C,D)) thx", "error: tree: 'thx' after ((A,B),(C,D)) may be read two ways, as the label of the tree's root or as a word without meaning: write the value of tree so that it says which", ruling::nothing_dropped},
     {"tree_then_a_semicolon_and_please", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)); please", "set tree1 ((A,B),(C,D),(E,F))", ruling::nothing_dropped},
     {"tree_then_a_comma_and_please", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F)), please", "set tree1 ((A,B),(C,D),(E,F))", ruling::nothing_dropped},
-    {"switch_seqs_many_thanks", diversity, "switch seqs to ACGT ACGA ACTA many thanks", "set seqs ACGT ACGA ACTA many", ruling::wording_first},
+    {"switch_seqs_many_thanks", diversity, "switch seqs to ACGT ACGA ACTA many thanks", "set seqs ACGT ACGA ACTA", ruling::thanks_phrases},
     {"offspring_pleeze", cross, "offspring: aabb pleeze", "set offspring aabb pleeze", nullptr},
     {"tree_with_its_root_label", robinson_foulds, "set tree1 to ((A,B),(C,D),(E,F))root", "set tree1 ((A,B),(C,D),(E,F))root", nullptr},
     // A mark the lexicon knows, glued to a name inside a value of several parts, is named.

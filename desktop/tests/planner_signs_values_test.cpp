@@ -287,22 +287,36 @@ TEST_P(ReferencesAsText, AreNeverTheText) { expect_plan(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(
     Sentences, ReferencesAsText,
     ::testing::Values(
-        SentenceCase{
-            "reference_it", protein, "set seq to it",
-            "error: \"it\" refers to no value written before it in this sentence: write the value of seq itself"},
-        SentenceCase{
-            "reference_that", protein, "set seq to that",
-            "error: \"that\" refers to no value written before it in this sentence: write the value of seq itself"},
-        SentenceCase{
-            "reference_this", protein, "set seq to this",
-            "error: \"this\" refers to no value written before it in this sentence: write the value of seq itself"},
-        SentenceCase{// "same" alone points at nothing: it is the value as typed, as "again" is.
-                     "reference_same", protein, "set seq to same", "set seq same"},
+        // A protein holds the letters of "it", "that", "this" and "same": with no value before them,
+        // the refusal names both readings and how to write each.
+        SentenceCase{"reference_it", protein, "set seq to it",
+                     "error: \"it\" may be read two ways, as letters of a protein for seq or as a value set "
+                     "before it in this sentence, where none was set: to set seq to it as written, type it in the box of seq; to give seq "
+                     "another input's value, set that input earlier in the sentence"},
+        SentenceCase{"reference_that", protein, "set seq to that",
+                     "error: \"that\" may be read two ways, as letters of a protein for seq or as a value set "
+                     "before it in this sentence, where none was set: to set seq to that as written, type it in the box of seq; to give seq "
+                     "another input's value, set that input earlier in the sentence"},
+        SentenceCase{"reference_this", protein, "set seq to this",
+                     "error: \"this\" may be read two ways, as letters of a protein for seq or as a value set "
+                     "before it in this sentence, where none was set: to set seq to this as written, type it in the box of seq; to give seq "
+                     "another input's value, set that input earlier in the sentence"},
+        SentenceCase{"reference_same", protein, "set seq to same",
+                     "error: \"same\" may be read two ways, as letters of a protein for seq or as a value set "
+                     "before it in this sentence, where none was set: to set seq to same as written, type it in the box of seq; to give seq "
+                     "another input's value, set that input earlier in the sentence"},
         // "again" is no reference: alone it is the value as typed, a protein of those letters.
         SentenceCase{"again_is_no_reference", protein, "set seq to again", "set seq again"},
-        SentenceCase{
-            "the_same", protein, "set seq to the same",
-            "error: \"same\" refers to no value written before it in this sentence: write the value of seq itself"},
+        SentenceCase{"the_same", protein, "set seq to the same",
+                     "error: \"the same\" may be read two ways, as letters of a protein for seq or as a value set "
+                     "before it in this sentence, where none was set: to set seq to the same as written, type it in the box of seq; to give seq "
+                     "another input's value, set that input earlier in the sentence"},
+        // An input that cannot hold the word: a number takes the value set before, or has none.
+        SentenceCase{"that_refers_to_nothing", kinetics, "set Km to that",
+                     "error: \"that\" refers to no value written before it in this sentence: write the value of Km itself"},
+        SentenceCase{"same_refers_to_nothing", kinetics, "set Km to same",
+                     "error: \"same\" refers to no value written before it in this sentence: write the value of Km itself"},
+        SentenceCase{"same_after_a_number", kinetics, "set Km to 3 and Vmax to same", "set Km 3 | set Vmax 3"},
         SentenceCase{"change_word_twice", protein, "set seq to twice",
                      "error: \"twice\" is no value of seq: write the value itself"},
         SentenceCase{"change_word_half", protein, "set seq to half",
@@ -315,7 +329,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "sentence: write the value of seq2 itself"},
         SentenceCase{"the_same_after_a_value", alignment, "set seq1 to ACGT and set seq2 to the same",
                      "error: \"the same\" may be read two ways, as letters for seq2 or as the value set before it in "
-                     "this sentence: write the value of seq2 itself"}));
+                     "this sentence: write the value of seq2 itself"},
+        SentenceCase{"same_after_a_protein", alignment, "set seq1 to HEAGAWGHEE and seq2 to same",
+                     "error: \"same\" may be read two ways, as letters for seq2 or as the value set before it in this "
+                     "sentence: write the value of seq2 itself"},
+        SentenceCase{"same_after_now", alignment, "set seq1 to ACGT and now seq2 to same",
+                     "error: \"same\" may be read two ways, as letters for seq2 or as the value set before it in this "
+                     "sentence: write the value of seq2 itself"}));
 
 // Between an input's name and its value only "=", ":" and the set step's connectors carry the value:
 // a comparison, an estimate, "\u00b1" or an operator is refused, quoting it; the change forms are read

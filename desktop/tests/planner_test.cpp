@@ -1000,7 +1000,16 @@ const DocumentedSentence documented_sentences[] = {
     {"set seq to 'GATTACA'", "page:bio_gc_content", "{}", "set seq GATTACA"},
     {"set N to \u201820\u2019", moran_page, "{}", "set N 20"},
     {"set seq to it", "page:bio_protein_mass", "{}",
-     "error: \"it\" refers to no value written before it in this sentence: write the value of seq itself"},
+     "error: \"it\" may be read two ways, as letters of a protein for seq or as a value set before it in this "
+     "sentence, where none was set: to set seq to it as written, type it in the box of seq; to give seq another "
+     "input's value, set that input earlier in the sentence"},
+    {"set Km to that", mm_time_page, "{}",
+     "error: \"that\" refers to no value written before it in this sentence: write the value of Km itself"},
+    {"set Km to 3 and Vmax to same", mm_time_page, "{}", "set Km 3 | set Vmax 3"},
+    {"set seq to \"GATTACA\"", "page:bio_gc_content", "{}", "set seq \"GATTACA\""},
+    {"set seq to GATTACA many thanks", "page:bio_gc_content", "{}", "set seq GATTACA"},
+    {"counts = [12, 7, 3, 1], cheers mate!", "page:bio_shannon_diversity", "{}", "set counts [12, 7, 3, 1]"},
+    {"set X to 0.25, cheers mate!", mm_time_page, "{}", "set X 0.25"},
     {"set seq1 to ACGT and seq2 to that", "page:bio_global_alignment_score", "{}",
      "error: \"that\" may be read two ways, as letters for seq2 or as the value set before it in this sentence: write "
      "the value of seq2 itself"},
@@ -1009,7 +1018,9 @@ const DocumentedSentence documented_sentences[] = {
     {"set Km to 5 kindly", mm_time_page, "{}", "set Km 5"},
     {"set Km to 3 and Vmax to the same", mm_time_page, "{}", "set Km 3 | set Vmax 3"},
     {"set seq1 to ACGT, reset, set seq2 to that", "page:bio_global_alignment_score", "{}",
-     "error: \"that\" refers to no value written before it in this sentence: write the value of seq2 itself"},
+     "error: \"that\" may be read two ways, as letters for seq2 or as a value set before it in this sentence, where "
+     "none was set: to set seq2 to that as written, type it in the box of seq2; to give seq2 another input's value, "
+     "set that input earlier in the sentence"},
     {"enlarge the chi-square plot for Aa", hw_page, "{}",
      "error: more than one figure fits: 3 \"Chi-square statistic as number of aa individuals varies\"; 4 "
      "\"Chi-square statistic as number of Aa individuals varies\" (say \"enlarge figure 3\" or \"enlarge figure 4\")"},

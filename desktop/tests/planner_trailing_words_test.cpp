@@ -36,6 +36,9 @@ constexpr const char* map_distance = "bio_map_distance";         // map: haldane
 // Trees whose leaves are named like words without meaning.
 constexpr const char* faith_polite = "bio_faith_pd?tree=((ok:1,ty:2):3,(thanks:4,please:5):6)&taxa=ok";
 constexpr const char* faith_cheers = "bio_faith_pd?tree=((cheers:1,mate:2):3,(hs:4,mm:5):6)&taxa=hs";
+constexpr const char* faith_it = "bio_faith_pd?tree=((it:1,hs:2):3,(mm:4,ta:5):6)&taxa=hs";
+constexpr const char* faith_many = "bio_faith_pd?tree=((many:1,hs:2):3,(mm:4,ta:5):6)&taxa=mm";
+constexpr const char* jukes_cantor = "bio_jukes_cantor_distance";  // seq1, seq2: DNA
 // A pedigree with an individual named Ty.
 constexpr const char* pedigree_ty = "bio_pedigree_inbreeding?pedigree=[P-Ty, Q-Ty, P-D, Q-D, Ty-X, D-X]&individual=X";
 
@@ -145,11 +148,46 @@ const Row rows[] = {
      Gives::TwoReadings, Gives::TwoReadings, Gives::TwoReadings, "seq2"},
     {"that_after_a_protein", blosum62, "set seq1 to heagawghee and set seq2 to", "", "that", Gives::TwoReadings,
      Gives::TwoReadings, Gives::TwoReadings, "seq2"},
-    {"same_alone_is_a_value", edit_distance, "set seq1 to kitten and set seq2 to", "", "same", Gives::Plan, Gives::Plan,
-     Gives::Plan, "seq2", "set seq1 kitten | set seq2 same", "set seq1 KITTEN | set seq2 SAME",
-     "set seq1 kitten | set seq2 Same"},
+    // "same" alone is read as "the same" is: on pages that can hold the word and pages that cannot,
+    // with a value before it and without one.
+    {"same_after_any_letters", edit_distance, "set seq1 to kitten and set seq2 to", "", "same", Gives::TwoReadings,
+     Gives::TwoReadings, Gives::TwoReadings, "seq2"},
+    {"same_after_a_protein", blosum62, "set seq1 to heagawghee and seq2 to", "", "same", Gives::TwoReadings,
+     Gives::TwoReadings, Gives::TwoReadings, "seq2"},
+    {"same_after_now", edit_distance, "set seq1 to acgt and now seq2 to", "", "same", Gives::TwoReadings,
+     Gives::TwoReadings, Gives::TwoReadings, "seq2"},
+    {"same_after_dna", jukes_cantor, "set seq1 to acgt and seq2 to", "", "same", Gives::Plan, Gives::Plan, Gives::Plan,
+     "seq2", "set seq1 acgt | set seq2 acgt", "set seq1 ACGT | set seq2 ACGT"},
+    {"same_after_a_number", kinetics, "set km to 3 and vmax to", "", "same", Gives::Plan, Gives::Plan, Gives::Plan,
+     "Vmax", "set Km 3 | set Vmax 3"},
+    {"same_alone_on_a_protein", protein_mass, "set seq to", "", "same", Gives::TwoReadings, Gives::TwoReadings,
+     Gives::TwoReadings, "seq"},
+    {"same_alone_on_a_number", kinetics, "set km to", "", "same", Gives::NotRead, Gives::NotRead, Gives::NotRead, "Km"},
+    // With no value before it, a word the input can hold is still refused naming both readings.
+    {"this_alone_on_a_protein", protein_mass, "set seq to", "", "this", Gives::TwoReadings, Gives::TwoReadings,
+     Gives::TwoReadings, "seq"},
+    {"it_alone_a_leaf", faith_it, "set taxa to", "", "it", Gives::TwoReadings, Gives::TwoReadings, Gives::TwoReadings,
+     "taxa"},
     {"that_after_a_number", kinetics, "set km to 3 and set vmax to", "", "that", Gives::Plan, Gives::Plan, Gives::Plan,
      "Vmax", "set Km 3 | set Vmax 3"},
+    // The thanks phrases are judged as the single words are: the sentence's where the value cannot
+    // hold them, two readings where it can, the value's where a leaf is named so.
+    {"many_thanks_after_dna", gc, "set seq to", "GATTACA", "many thanks", Gives::Value, Gives::Value, Gives::Value,
+     "seq"},
+    {"big_thanks_after_dna", gc, "set seq to", "GATTACA", "big thanks", Gives::Value, Gives::Value, Gives::Value,
+     "seq"},
+    {"so_much_thanks_after_dna", gc, "set seq to", "GATTACA", "so much thanks", Gives::Value, Gives::Value,
+     Gives::Value, "seq"},
+    {"yes_please_after_dna", gc, "set seq to", "GATTACA", "yes please", Gives::Value, Gives::Value, Gives::Value,
+     "seq"},
+    {"many_thanks_after_any_letters", edit_distance, "set seq1 to", "KITTEN", "many thanks", Gives::TwoReadings,
+     Gives::TwoReadings, Gives::TwoReadings, "seq1"},
+    {"many_thanks_after_a_number", kinetics, "set km to", "3", "many thanks", Gives::Plan, Gives::Plan, Gives::Plan,
+     "Km", "set Km 3"},
+    {"big_thanks_after_a_number", moran, "set n to", "20", "big thanks", Gives::Plan, Gives::Plan, Gives::Plan, "N",
+     "set N 20"},
+    {"leaf_many_before_thanks", faith_many, "set taxa to", "hs many", "thanks", Gives::Value, Gives::TwoReadings,
+     Gives::Value, "taxa"},
     // An article before a value is never the value.
     {"article_before_a_protein", protein_mass, "set seq to a", "MATE", "", Gives::TwoReadings, Gives::TwoReadings,
      Gives::TwoReadings, "seq"},

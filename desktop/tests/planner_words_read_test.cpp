@@ -258,6 +258,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SentenceCase{"set_for_names_two_inputs", "bio_petersen_estimate", "set R to 5 for M",
                                    "error: \"set R to 5 for M\" names two inputs, R and M: say which one to set"},
                       SentenceCase{"closing_words_after_a_number", mm_time, "set Km to 5 now please", "set Km 5"},
+                      // A clause of the program's own words alone closes the clause before it: it
+                      // never turns a set into a question, nor makes the sentence not understood.
+                      SentenceCase{"closing_clause_after_a_list", shannon, "counts = [12, 7, 3, 1], cheers mate!",
+                                   "set counts [12, 7, 3, 1]"},
+                      SentenceCase{"closing_clause_after_a_matrix", "bio_upgma",
+                                   "D = [[0, 3, 5], [3, 0, 5], [5, 5, 0]], right away!",
+                                   "set D [[0, 3, 5], [3, 0, 5], [5, 5, 0]]"},
+                      SentenceCase{"closing_clause_after_a_number", mm_time, "set X to 0.25, cheers mate!",
+                                   "set X 0.25"},
+                      SentenceCase{"closing_clause_after_a_sequence", gc, "set seq to GATTACA, many thanks!",
+                                   "set seq GATTACA"},
+                      SentenceCase{"closing_clause_after_a_semicolon", gc, "set seq to GATTACA; right away",
+                                   "set seq GATTACA"},
+                      SentenceCase{"closing_clause_after_a_request", gc, "go home, cheers", "home"},
+                      SentenceCase{"closing_clause_between_requests", gc, "set seq to GATTACA, ok, compute",
+                                   "set seq GATTACA | compute"},
+                      // After a value that holds it, the word is read two ways, comma or none.
+                      SentenceCase{"closing_clause_after_any_letters", "bio_edit_distance",
+                                   "set seq1 to KITTEN, cheers", "refused"},
+                      // A choice holds no word of a sentence, in any case: one outcome at every door.
+                      SentenceCase{"sign_off_in_capitals_after_a_choice", "bio_map_distance", "map = kosambi MATE",
+                                   "set map kosambi"},
                       SentenceCase{"open_with_interface_nouns", "", "open the gc content tool please",
                                    "open computational_biology/bio_gc_content"}));
 

@@ -120,7 +120,40 @@ INSTANTIATE_TEST_SUITE_P(Words, Politeness,
                                            PoliteCase{"kindly_in_capitals", "KINDLY GO HOME", {"GO", "HOME"}},
                                            PoliteCase{"thanks_in_capitals", "COPY THE ANSWER THANKS", {"COPY", "THE", "ANSWER"}},
                                            PoliteCase{"thank_you_first_capital", "Thank You", {"Thank"}},
-                                           PoliteCase{"short_thanks_in_capitals", "GO HOME THX", {"GO", "HOME", "THX"}}));
+                                           PoliteCase{"short_thanks_in_capitals", "GO HOME THX", {"GO", "HOME", "THX"}},
+                                           // A phrase of thanks keeps the word the wording would take off,
+                                           // so that none of it is left behind as a value's.
+                                           PoliteCase{"thanks_phrase_kept_whole",
+                                                      "set seq to GATTACA many thanks",
+                                                      {"set", "seq", "to", "GATTACA", "many", "thanks"}},
+                                           PoliteCase{"yes_please_kept_whole",
+                                                      "set seq to GATTACA yes please!",
+                                                      {"set", "seq", "to", "GATTACA", "yes", "please"}},
+                                           PoliteCase{"politeness_alone_still_goes",
+                                                      "set seq to GATTACA please",
+                                                      {"set", "seq", "to", "GATTACA"}}));
+
+struct ClosingCase {
+    const char* name;
+    std::string clause;
+    size_t closing_at;
+};
+
+class ClosingWords : public ::testing::TestWithParam<ClosingCase> {};
+
+// One place finds where the words that close a clause begin, with the mark that parts them.
+TEST_P(ClosingWords, BeginWhereTheProgramsOwnWordsDo) {
+    EXPECT_EQ(intent::closing_at(intent::sentence_words(GetParam().clause)), GetParam().closing_at);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ClosingWords,
+    ::testing::Values(ClosingCase{"none", "set seq to GATTACA", 4}, ClosingCase{"one_word", "set seq to GATTACA ty", 4},
+                      ClosingCase{"a_phrase", "set seq to GATTACA many thanks", 4},
+                      ClosingCase{"after_a_comma", "counts = [1, 2] , cheers mate", 5},
+                      ClosingCase{"after_a_semicolon", "set seq to GATTACA ; right away", 4},
+                      ClosingCase{"a_time_word_stays", "set seq to GATTACA now", 5},
+                      ClosingCase{"alone_keeps_its_first_word", "cheers mate", 1}));
 
 TEST(Refusal, NamesTheFirstRefusedWordAsWritten) {
     auto message = intent::refused_request(intent::sentence_words("go home and Print the answer, then delete it"));

@@ -311,6 +311,9 @@ std::vector<std::string> refused_texts(const tal::ProcedureInput& input, const s
             // root's label; words of doubt before the tree.
             t.insert(t.end(), {example + " ta", example + " plss", example + " thankyou", example + "please",
                                example + " thank you", "maybe " + example, "like " + example});
+            // The thanks phrases the docs list, whole: none leaves its first word as the root's label.
+            for (std::string_view phrase : tal::lexicon::listed_words(tal::lexicon::thanks_phrases))
+                t.push_back(example + " " + std::string(phrase));
         }
     }
     return t;

@@ -14,10 +14,10 @@ constexpr std::array<std::string_view, 4> politeness_words = {"please", "kindly"
 constexpr std::array<std::string_view, 6> thanks_words = {"thanks", "thank", "thx", "ty", "ta", "cheers"};
 constexpr std::array<std::string_view, 2> filler_words = {"now", "just"};
 constexpr std::array<std::string_view, 3> article_words = {"the", "a", "an"};
-constexpr std::array<std::string_view, 11> thanks_phrase_words = {
-    "thank you very much", "thank you so much", "thanks very much", "thanks so much",
-    "thanks a lot",        "thank you",         "thank u",          "many thanks",
-    "thanks again",        "much appreciated",  "cheers mate"};
+constexpr std::array<std::string_view, 14> thanks_phrase_words = {
+    "thank you very much", "thank you so much", "thanks very much", "thanks so much", "so much thanks",
+    "thanks a lot",        "thank you",         "thank u",          "many thanks",    "big thanks",
+    "thanks again",        "much appreciated",  "cheers mate",      "yes please"};
 // What people end a request with that asks or thanks for nothing ("right away", "for now", "asap", "ok", "lol").
 constexpr std::array<std::string_view, 8> sign_off_words = {"right away", "for now", "asap", "ok",
                                                             "okay",       "lol",     "mate", "again"};
@@ -47,6 +47,8 @@ constexpr std::array<std::string_view, 29> comparing_mark_list = {
 constexpr std::array<std::string_view, 9> arithmetic_mark_list = {"+",      "-", "\u2212", "\u2013", "*",
                                                                   "\u00d7", "/", "\u00f7", "^"};
 constexpr std::array<std::string_view, 3> pronoun_words = {"it", "that", "this"};
+// "same", alone or after its article, points where "that" does; it names no input as a pronoun can.
+constexpr std::array<std::string_view, 1> reference_word_list = {"same"};
 constexpr std::array<std::string_view, 8> trailing_politeness_words = {",",   "!",     "me",     "you",
                                                                        "for", "thank", "please", "thanks"};
 
@@ -67,14 +69,15 @@ const WordList paired_marks{"marks of two characters", CaseRule::AnyCase, paired
 const WordList comparing_marks{"marks that compare or estimate", CaseRule::AnyCase, comparing_mark_list};
 const WordList arithmetic_marks{"arithmetic marks", CaseRule::AnyCase, arithmetic_mark_list};
 const WordList pronouns{"pronouns", CaseRule::AnyCase, pronoun_words};
+const WordList value_references{"references", CaseRule::AnyCase, reference_word_list};
 const WordList trailing_politeness{"trailing words of a request", CaseRule::LowerOrCapitalised,
                                    trailing_politeness_words};
 
 std::span<const WordList* const> word_lists() {
     static constexpr const WordList* all[] = {
-        &politeness,      &thanks,           &fillers,       &articles,           &thanks_phrases,    &sign_offs,
-        &smiles,          &long_politeness,  &bound_phrases, &estimate_words,     &text_mark_phrases, &paired_marks,
-        &comparing_marks, &arithmetic_marks, &pronouns,      &trailing_politeness};
+        &politeness,      &thanks,           &fillers,       &articles,         &thanks_phrases,     &sign_offs,
+        &smiles,          &long_politeness,  &bound_phrases, &estimate_words,   &text_mark_phrases,  &paired_marks,
+        &comparing_marks, &arithmetic_marks, &pronouns,      &value_references, &trailing_politeness};
     return all;
 }
 

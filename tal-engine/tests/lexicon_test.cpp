@@ -23,6 +23,14 @@ struct TypedPiece {
     std::string_view text;
 };
 
+}  // namespace
+
+// The test cuts its own words, as a splitter does, and says so as every splitter does.
+template <>
+inline constexpr bool tal::lexicon::cut_by_a_splitter<TypedPiece> = true;
+
+namespace {
+
 bool listed_as_typed(const tal::lexicon::WordList& list, std::string_view typed) {
     const TypedPiece piece{typed};
     return tal::lexicon::holds(list, Written::cut(piece));
@@ -51,8 +59,10 @@ static_assert(!makes_written<std::string> && !makes_written<std::string&> && !ma
               "a string, made for the call or held apart, is refused");
 static_assert(!std::is_constructible_v<Written, std::string_view> && !std::is_convertible_v<std::string_view, Written>,
               "no constructor takes a text");
-static_assert(cuts_written<const Piece&>, "a splitter's piece gives its text");
-static_assert(!cuts_written<Piece> && !cuts_written<std::string&>, "a temporary piece and a string are refused");
+static_assert(cuts_written<const TypedPiece&>, "a splitter's piece gives its text");
+static_assert(!cuts_written<TypedPiece> && !cuts_written<std::string&>, "a temporary piece and a string are refused");
+static_assert(!cuts_written<const Piece&> && !cuts_written<Piece&>,
+              "a struct that holds a text is no splitter's piece: it makes no written word");
 
 TEST(Lexicon, EachListHasItsCaseRule) {
     // Words without meaning: lower case, or a capital first letter alone; a word in capitals is a

@@ -867,6 +867,18 @@ INSTANTIATE_TEST_SUITE_P(
                       QuantityCase{"json", InputValue::from_json(tal::json::Value::boolean(true)), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each word as a splitter hands it on: a view of the characters cut.
+struct Cut {
+    std::string_view text;
+};
+
+}  // namespace
+
+template <>
+inline constexpr bool tal::lexicon::cut_by_a_splitter<Cut> = true;
+
+namespace {
+
 // The words that close a sentence are counted phrase first: "many thanks" leaves no "many" behind,
 // which would otherwise be read as part of the value before it.
 TEST(ClosingWords, PhrasesAreTakenWhole) {
@@ -881,10 +893,11 @@ TEST(ClosingWords, PhrasesAreTakenWhole) {
         {{"a", "b", "please", ":)"}, 2},
         {{"a", "b", "please", "many", "thanks"}, 3},
         {{"a", "many"}, 0},
-    };
-    // Each word as a splitter hands it on: a view of the characters cut.
-    struct Cut {
-        std::string_view text;
+        {{"acgt", "big", "thanks"}, 2},
+        {{"acgt", "so", "much", "thanks"}, 3},
+        {{"acgt", "yes", "please"}, 2},
+        {{"acgt", "Many", "thanks"}, 2},
+        {{"acgt", "so", "much"}, 0},
     };
     for (const Case& c : cases) {
         std::vector<Cut> pieces;

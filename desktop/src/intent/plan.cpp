@@ -73,7 +73,9 @@ bool science_shortcut(const std::vector<Word>& words) {
 
 // The clauses of a sentence. A "," or ";" inside brackets belongs to the value written there (a
 // list, a matrix, a tree, a pedigree), and the name of a capability that a clause opens is read
-// whole, "and" and commas included.
+// whole, "and" and commas included. Each clause keeps the words without meaning that close it
+// ("please", "thanks", "now", "many thanks"): it is read without them (`clause_head`), and a value
+// written last is read again with them, since it may hold one ("Ty", "Now" as a leaf of a tree).
 // Each word is read once: the clause so far is weighed as an opening only where a capability's name
 // starts, and never again once it holds a word that names something.
 struct Clauses {
@@ -84,23 +86,17 @@ struct Clauses {
     std::vector<std::vector<Word>> mark_before;
     // The "and" right before the clause, when it alone parted it from the one before.
     std::vector<std::optional<Word>> and_before;
-    // The words without meaning that closed the clause ("please", "thanks", "now"), up to the first
-    // mark after them: a value written last may hold one ("Ty", "Now" as a leaf of a tree).
-    std::vector<std::vector<Word>> closing;
     // An "and" with nothing after it, or twice in a row: something was left unsaid.
     bool dangling = false;
 };
 
-// The closing words in [from, to) that stand right after a clause: a "," or ";", "?" or "!" parts
-// the rest from it.
-std::vector<Word> closing_words(const std::vector<Word>& words, size_t from, size_t to) {
-    std::vector<Word> closing;
-    for (size_t i = from; i < to && !is_in(words[i].lower, {",", ";", "?", "!"}); ++i) closing.push_back(words[i]);
-    return closing;
+// A clause without the words that close it.
+std::vector<Word> clause_head(const std::vector<Word>& clause) {
+    return std::vector<Word>(clause.begin(), clause.begin() + std::ptrdiff_t(closing_at(clause)));
 }
 
-// `sentence_closing`: the closing words taken off the whole sentence, which closed its last clause.
-Clauses cut_clauses(const std::vector<Word>& words, const std::vector<Word>& sentence_closing) {
+// The words: the sentence's after its wording's politeness, with the words that close it.
+Clauses cut_clauses(const std::vector<Word>& words) {
     std::vector<std::vector<Word>> clauses(1);
     std::vector<bool> asked(1, false);
     std::vector<std::vector<Word>> mark_before(1);
@@ -164,16 +160,22 @@ Clauses cut_clauses(const std::vector<Word>& words, const std::vector<Word>& sen
     bool dropped = false;
     for (size_t c = 0; c < clauses.size(); ++c) {
         const KeptWords bounds = politeness_bounds(clauses[c]);
-        std::vector<Word> closing = closing_words(clauses[c], bounds.to, bounds.closing);
-        if (c + 1 == clauses.size() && bounds.to + closing.size() == clauses[c].size())
-            closing.insert(closing.end(), sentence_closing.begin(), sentence_closing.end());
         std::vector<Word> stripped(clauses[c].begin() + std::ptrdiff_t(bounds.from),
-                                   clauses[c].begin() + std::ptrdiff_t(bounds.to));
-        if (stripped.empty()) {
+                                   clauses[c].begin() + std::ptrdiff_t(bounds.closing));
+        if (bounds.from == bounds.to) {
             dropped = true;
             continue;
         }
-        kept.closing.push_back(std::move(closing));
+        // ", cheers mate!", ", right away": a clause of the program's own words alone closes the
+        // clause before it, whose words they are as any closing words are: never a request. Its
+        // phrases stay whole ("many thanks").
+        if (const std::vector<Word> own(clauses[c].begin() + std::ptrdiff_t(bounds.from), clauses[c].end());
+            !kept.words.empty() && !mark_before[c].empty() && !asked[c] && only_closing_words(own)) {
+            std::vector<Word>& before = kept.words.back();
+            before.insert(before.end(), mark_before[c].begin(), mark_before[c].end());
+            before.insert(before.end(), own.begin(), own.end());
+            continue;
+        }
         kept.words.push_back(std::move(stripped));
         kept.asked.push_back(asked[c]);
         kept.mark_before.push_back(kept.words.size() > 1 ? mark_before[c] : std::vector<Word>{});
@@ -392,7 +394,7 @@ bool comparison_begins_value(const std::vector<Word>& clause) {
 std::vector<std::vector<std::string>> clause_symbols(const std::vector<std::vector<Word>>& clauses) {
     std::vector<std::vector<std::string>> symbols(clauses.size());
     for (size_t c = 0; c < clauses.size(); ++c)
-        for (const Word& word : clauses[c])
+        for (const Word& word : clause_head(clauses[c]))
             if (first_symbol_word(std::vector<Word>{word})) symbols[c].push_back(word.text);
     return symbols;
 }
@@ -404,16 +406,14 @@ void join_meaning_across_and(Clauses& cut, std::vector<std::vector<std::string>>
                              std::vector<std::string>& later_symbols, size_t c, const PlannerView& view) {
     std::vector<std::vector<Word>>& clauses = cut.words;
     while (c + 1 < clauses.size() && cut.and_before[c + 1] &&
-           meaning_holds_and(clauses[c], clauses[c + 1], view.fields)) {
+           meaning_holds_and(clause_head(clauses[c]), clause_head(clauses[c + 1]), view.fields)) {
         later_symbols.resize(later_symbols.size() - symbols[c + 1].size());
         clauses[c].push_back(*cut.and_before[c + 1]);
         clauses[c].insert(clauses[c].end(), clauses[c + 1].begin(), clauses[c + 1].end());
         cut.asked[c] = cut.asked[c + 1];
-        cut.closing[c] = std::move(cut.closing[c + 1]);
         const auto next = std::ptrdiff_t(c + 1);
         clauses.erase(clauses.begin() + next);
         cut.asked.erase(cut.asked.begin() + next);
-        cut.closing.erase(cut.closing.begin() + next);
         cut.mark_before.erase(cut.mark_before.begin() + next);
         cut.and_before.erase(cut.and_before.begin() + next);
         symbols.erase(symbols.begin() + next);
@@ -424,10 +424,14 @@ void join_meaning_across_and(Clauses& cut, std::vector<std::vector<std::string>>
 // or "Now"), so a set clause whose value of words ran to the clause's end is read again with them,
 // and the one reader of a value's text says which are the value's and which the sentence's, or
 // refuses a word it may hold that reads another way too. None where the clause is no such set.
-std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& clause, const std::vector<Word>& closing,
+// `stripped` is the outcome of the clause read without them.
+std::optional<ClauseOutcome> read_with_closing_words(const std::vector<Word>& whole_clause,
                                                      const ClauseOutcome& stripped,
                                                      const std::vector<std::string>& later_symbols, PlannerView& view,
                                                      const AnswerSource& answers) {
+    const size_t head = closing_at(whole_clause);
+    const std::vector<Word> clause(whole_clause.begin(), whole_clause.begin() + std::ptrdiff_t(head));
+    const std::vector<Word> closing(whole_clause.begin() + std::ptrdiff_t(head), whole_clause.end());
     const auto* piece = std::get_if<PlanPiece>(&stripped);
     if (piece == nullptr) {
         // A filler or a sign-off may be all the value there is ("set taxa to now" of a leaf named
@@ -472,7 +476,6 @@ void take_out_joined(Clauses& cut, std::vector<std::vector<std::string>>& symbol
     const auto from = std::ptrdiff_t(from_clause), to = std::ptrdiff_t(to_clause);
     cut.words.erase(cut.words.begin() + from, cut.words.begin() + to);
     cut.asked.erase(cut.asked.begin() + from, cut.asked.begin() + to);
-    cut.closing.erase(cut.closing.begin() + from, cut.closing.begin() + to);
     cut.mark_before.erase(cut.mark_before.begin() + from, cut.mark_before.begin() + to);
     cut.and_before.erase(cut.and_before.begin() + from, cut.and_before.begin() + to);
     symbols.erase(symbols.begin() + from, symbols.begin() + to);
@@ -500,7 +503,8 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     // "could you hide the sidebar?" asks for something to be done, politely.
     const bool polite = !written.empty() && is_in(written.front().lower, {"could", "can", "would", "will"}) &&
                         written.size() > 1 && written[1].lower == "you";
-    Clauses cut = cut_clauses(words, closing_words(written, kept.to, kept.closing));
+    Clauses cut = cut_clauses(
+        std::vector<Word>(written.begin() + std::ptrdiff_t(kept.from), written.begin() + std::ptrdiff_t(kept.closing)));
     std::vector<std::vector<Word>>& clauses = cut.words;
     if (clauses.empty() || cut.dangling) return fallback(words, trimmed, view);
     // The symbols of the clauses after the one read, last clause first, so that moving on to the
@@ -515,8 +519,9 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
     for (size_t c = 0; c < clauses.size(); ++c) {
         // "a screenshot of the figures and inputs": a bare part of the window after a picture is more
         // of what the picture shows, which one picture cannot; it is no tab to show.
-        if (after_screenshot && is_in(clause_text(clauses[c]), {"inputs", "the inputs", "figures", "the figures",
-                                                                "explanation", "answer", "the answer"}))
+        if (after_screenshot &&
+            is_in(clause_text(clause_head(clauses[c])),
+                  {"inputs", "the inputs", "figures", "the figures", "explanation", "answer", "the answer"}))
             return fallback(words, trimmed, view);
         if (c > 0) later_symbols.resize(later_symbols.size() - symbols[c].size());
         join_meaning_across_and(cut, symbols, later_symbols, c, view);
@@ -525,42 +530,41 @@ PlanResult plan_sentence(std::string_view sentence, const tal::json::Value& stat
         // pieces joined are taken out together, so a long list costs in proportion to its length.
         size_t joined = c + 1;
         if (joined < clauses.size() && !cut.mark_before[joined].empty() &&
-            !std::holds_alternative<NotRead>(plan_set(clauses[c], view))) {
+            !std::holds_alternative<NotRead>(plan_set(clause_head(clauses[c]), view))) {
             while (joined < clauses.size() && !cut.mark_before[joined].empty() &&
-                   value_goes_on(clauses[joined], later_symbols, view, answers)) {
+                   value_goes_on(clause_head(clauses[joined]), later_symbols, view, answers)) {
                 later_symbols.resize(later_symbols.size() - symbols[joined].size());
                 clauses[c].insert(clauses[c].end(), cut.mark_before[joined].begin(), cut.mark_before[joined].end());
                 clauses[c].insert(clauses[c].end(), clauses[joined].begin(), clauses[joined].end());
                 cut.asked[c] = cut.asked[joined];
-                cut.closing[c] = cut.closing[joined];
                 ++joined;
             }
         }
         if (joined > c + 1) take_out_joined(cut, symbols, c + 1, joined);
         // Number words that form no number are no value, and a comparison sets none: neither is passed
         // over. A comparison asked about the screen ("is Km > 5?") is answered with what it shows.
-        if (auto unformed = unformed_number(clauses[c])) return fill(msg::unformed_number, {*unformed});
-        const std::optional<std::string> comparison = comparison_in(clauses[c]);
+        const std::vector<Word> clause = clause_head(clauses[c]);
+        if (auto unformed = unformed_number(clause)) return fill(msg::unformed_number, {*unformed});
+        const std::optional<std::string> comparison = comparison_in(clause);
         ClauseOutcome outcome;
-        if (in_question_form(clauses[c], cut.asked[c], polite)) {
-            outcome = answer_yes_no_question(clauses[c], view);
+        if (in_question_form(clause, cut.asked[c], polite)) {
+            outcome = answer_yes_no_question(clause, view);
             if (std::holds_alternative<NotRead>(outcome)) {
                 if (comparison) return fill(msg::compares, {*comparison});
-                outcome = only_answers(read_clause(clauses[c], later_symbols, view, answers));
+                outcome = only_answers(read_clause(clause, later_symbols, view, answers));
             }
         } else {
             if (comparison) {
                 // "set Km to < 3": a value that begins with a comparison is the reader's to refuse, as
                 // every door refuses that value.
-                if (comparison_begins_value(clauses[c]))
-                    if (auto set = plan_set(clauses[c], view); std::holds_alternative<std::string>(set))
+                if (comparison_begins_value(clause))
+                    if (auto set = plan_set(clause, view); std::holds_alternative<std::string>(set))
                         return std::get<std::string>(std::move(set));
                 return fill(msg::compares, {*comparison});
             }
-            outcome = read_clause(clauses[c], later_symbols, view, answers);
-            if (!cut.closing[c].empty())
-                if (auto whole = read_with_closing_words(clauses[c], cut.closing[c], outcome, later_symbols, view,
-                                                         answers))
+            outcome = read_clause(clause, later_symbols, view, answers);
+            if (clause.size() < clauses[c].size())
+                if (auto whole = read_with_closing_words(clauses[c], outcome, later_symbols, view, answers))
                     outcome = std::move(*whole);
         }
         if (auto* message = std::get_if<std::string>(&outcome)) return std::move(*message);

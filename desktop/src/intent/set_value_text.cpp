@@ -35,12 +35,16 @@ constexpr std::string_view changes_no_text = "\"{}\" is no value of {}: write th
 constexpr std::string_view reference_or_value =
     "\"{}\" may be read two ways, as {} for {} or as the value set before it in this sentence: write the value of {} "
     "itself";
+constexpr std::string_view reference_or_value_alone =
+    "\"{0}\" may be read two ways, as {1} for {2} or as a value set before it in this sentence, where none was set: "
+    "to set {2} to {0} as written, type it in the box of {2}; to give {2} another input's value, set that input "
+    "earlier in the sentence";
 }  // namespace msg
 
 namespace {
 
-// Words that change a number: no text. "again" and "same" alone point at nothing: alone each is a
-// value as typed (a protein "AGAIN"), and after a value "again" closes the sentence.
+// Words that change a number: no text. "again" points at nothing: alone it is a value as typed (a
+// protein "AGAIN"), and after a value it closes the sentence.
 constexpr std::string_view change_words[] = {"twice", "half", "double"};
 
 std::string choices_text(const ViewField& field) {
@@ -348,17 +352,21 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
         if (!is_meaningless(word)) said.push_back(word);
     if (said.size() != 1) return std::nullopt;
     const Word& word = said.front();
-    // The pronouns of the lexicon ("it", "that", "this"), and "the same" with its article.
-    const bool the_same = value.size() == 2 && value[0].lower == "the" && value[1].lower == "same";
-    if (is_demonstrative(word) || the_same) {
+    // The pronouns and references of the lexicon ("it", "that", "this", "same"), alone or after an
+    // article ("the same"): one rule for each of them.
+    if (is_demonstrative(word) || listed(tal::lexicon::value_references, word)) {
         const ViewField* earlier = view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol)
                                                         : nullptr;
-        if (earlier == nullptr) return fmt::format(msg::refers_to_nothing, word.text, field.symbol);
         // A word the input can hold itself (any letters, a protein THIS, a leaf named it) is read two
-        // ways: the value set before, or the word as typed.
+        // ways: the value set before, or the word as typed; with no value before, the refusal still
+        // names both, and how to write each.
+        std::optional<std::string> held;
         if (const tal::ProcedureInput* input = declared_input(field, view))
-            if (std::optional<std::string> held = tal::word_held_as(*input, word.text, texts_beside(field, view)))
-                return fmt::format(msg::reference_or_value, written_text(value), *held, field.symbol, field.symbol);
+            held = tal::word_held_as(*input, word.text, texts_beside(field, view));
+        if (earlier == nullptr && held)
+            return fmt::format(msg::reference_or_value_alone, written_text(value), *held, field.symbol);
+        if (earlier == nullptr) return fmt::format(msg::refers_to_nothing, word.text, field.symbol);
+        if (held) return fmt::format(msg::reference_or_value, written_text(value), *held, field.symbol, field.symbol);
         return SetValue{earlier->value, {}};
     }
     // "double" may be a choice as listed ("single" or "double" strands): the reader names it. A

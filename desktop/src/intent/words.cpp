@@ -401,66 +401,103 @@ char next_piece_start(std::string_view text, size_t at) {
     return 0;
 }
 
-}  // namespace
-
-std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
-    // Zero-width characters and direction marks are invisible: a word reads as it looks ("n\u200Bo" is
-    // "no").
-    // A value is handed on as typed, invisible characters included: whether one inside a number
-    // ("1\u00AD20") is read is the reader's to say. `origin` maps each byte of the visible text, and its
-    // end, to where it stands in the sentence as typed.
-    std::string visible;
+// The sentence without its invisible characters (zero-width characters and direction marks), so
+// that a word reads as it looks ("n\u200Bo" is "no"); `origin` maps each byte of it, and its end, to
+// where it stands in the sentence as typed. A value is still handed on as typed, invisible characters
+// included: whether one inside a number ("1\u00AD20") is read is the reader's to say.
+struct VisibleText {
+    std::string text;
     std::vector<size_t> origin;
-    for (size_t at = 0; at < trimmed_sentence.size();) {
-        const auto decoded = tal::text::decode_at(trimmed_sentence, at);
+};
+
+VisibleText visible_text(std::string_view sentence) {
+    VisibleText visible;
+    for (size_t at = 0; at < sentence.size();) {
+        const auto decoded = tal::text::decode_at(sentence, at);
         if (!tal::text::is_invisible_mark(decoded.code_point)) {
-            visible.append(trimmed_sentence.substr(at, decoded.length));
-            for (size_t k = 0; k < decoded.length; ++k) origin.push_back(at + k);
+            visible.text.append(sentence.substr(at, decoded.length));
+            for (size_t k = 0; k < decoded.length; ++k) visible.origin.push_back(at + k);
         }
         at += decoded.length;
     }
-    origin.push_back(trimmed_sentence.size());
-    // Where a typed span of the visible text ends in the sentence as typed: past the invisible
-    // characters that follow it when a visible one comes after them, and at the sentence's end for
-    // the last word, whose value ("2\u00AD") the reader judges whole.
-    const MarkedSentence marked = separate_marks(visible);
-    // The thousands separators are gone from what was typed too, so that an input that takes one
-    // number is handed "1000"; `typed_with_commas` keeps them for any other input, whose reader judges
-    // "[1,200,850]" as typed.
-    std::vector<size_t> dropped;
-    for (size_t at : marked.dropped_commas) dropped.push_back(origin[at]);
-    auto typed_span = [&](size_t from, size_t to, bool keep_commas = false) {
-        const size_t begin = from == 0 ? 0 : origin[from - 1] + 1;
-        const size_t end = to == 0 ? 0 : to == visible.size() ? trimmed_sentence.size() : origin[to - 1] + 1;
-        std::string span;
-        for (size_t at = begin; at < end; ++at)
-            if (keep_commas || !std::binary_search(dropped.begin(), dropped.end(), at))
-                span.push_back(trimmed_sentence[at]);
-        return span;
-    };
-    // Where the last word's typed characters end in the sentence as typed.
-    size_t typed_until = 0;
+    visible.origin.push_back(sentence.size());
+    return visible;
+}
+
+// Gives each word the characters the sentence as typed holds for it. The thousands separators are
+// gone from what was typed too, so that an input that takes one number is handed "1000";
+// `typed_with_commas` keeps them for any other input, whose reader judges "[1,200,850]" as typed.
+class TypedSpans {
+public:
+    TypedSpans(std::string_view sentence, const VisibleText& visible, const MarkedSentence& marked)
+        : m_sentence(sentence), m_visible(visible), m_marked(marked) {
+        for (size_t at : marked.dropped_commas) m_dropped.push_back(visible.origin[at]);
+    }
+
     // The words of one piece of the marked text, [from, to), each given the characters typed for it:
     // the first from the end of the word before, the last to the end of the piece.
-    auto give_typed = [&](std::vector<Word>& words, size_t first_new, size_t from, size_t to) {
+    void give(std::vector<Word>& words, size_t first_new, size_t from, size_t to) {
         size_t cursor = from;
         for (size_t w = first_new; w < words.size(); ++w) {
             size_t end = to;
             if (w + 1 < words.size()) {
-                const size_t found = std::string_view(marked.text).substr(0, to).find(words[w].text, cursor);
+                const size_t found = std::string_view(m_marked.text).substr(0, to).find(words[w].text, cursor);
                 end = found == std::string_view::npos ? std::min(cursor + 1, to) : found + words[w].text.size();
             }
-            const size_t typed_end = end > from ? marked.source_end[end - 1] : typed_until;
-            if (typed_end > typed_until) {
-                words[w].typed = without_end_quotes(typed_span(typed_until, typed_end));
-                if (std::string as_typed = without_end_quotes(typed_span(typed_until, typed_end, true));
+            const size_t typed_end = end > from ? m_marked.source_end[end - 1] : m_typed_until;
+            if (typed_end > m_typed_until) {
+                words[w].typed = without_end_quotes(span(m_typed_until, typed_end, false));
+                if (std::string as_typed = without_end_quotes(span(m_typed_until, typed_end, true));
                     as_typed != words[w].typed)
                     words[w].typed_with_commas = std::move(as_typed);
             }
-            typed_until = std::max(typed_until, typed_end);
+            m_typed_until = std::max(m_typed_until, typed_end);
             cursor = end;
         }
-    };
+    }
+
+private:
+    // The sentence as typed for the visible text [from, to): past the invisible characters that
+    // follow it when a visible one comes after them, and to the sentence's end for the last word,
+    // whose value ("2\u00AD") the reader judges whole.
+    std::string span(size_t from, size_t to, bool keep_commas) const {
+        const std::vector<size_t>& origin = m_visible.origin;
+        const size_t begin = from == 0 ? 0 : origin[from - 1] + 1;
+        const size_t end = to == 0 ? 0 : to == m_visible.text.size() ? m_sentence.size() : origin[to - 1] + 1;
+        std::string out;
+        for (size_t at = begin; at < end; ++at)
+            if (keep_commas || !std::binary_search(m_dropped.begin(), m_dropped.end(), at))
+                out.push_back(m_sentence[at]);
+        return out;
+    }
+
+    std::string_view m_sentence;
+    const VisibleText& m_visible;
+    const MarkedSentence& m_marked;
+    std::vector<size_t> m_dropped;  // where the dropped separators stand in the sentence as typed
+    size_t m_typed_until = 0;       // where the last word's typed characters end
+};
+
+// "0. 15": the point is the number's, written apart from its digits; it is kept, so that the value
+// is read (and refused) as written, never as 0 and 15.
+void keep_point_apart(std::string_view piece, char next_start, std::vector<Word>& words) {
+    if (!(piece.size() > 1 && piece.back() == '.' && looks_like_number(piece.substr(0, piece.size() - 1)) &&
+          tal::text::is_digit(static_cast<unsigned char>(next_start))))
+        return;
+    Word point{".", ".", false};
+    if (words.back().typed.ends_with('.')) {
+        words.back().typed.pop_back();
+        point.typed = ".";
+    }
+    words.push_back(std::move(point));
+}
+
+}  // namespace
+
+std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
+    const VisibleText visible = visible_text(trimmed_sentence);
+    const MarkedSentence marked = separate_marks(visible.text);
+    TypedSpans typed(trimmed_sentence, visible, marked);
     std::vector<Word> words;
     std::string_view rest = marked.text;
     size_t i = 0;
@@ -479,18 +516,8 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
                 const std::string_view piece = rest.substr(start, i - start);
                 const size_t first_new = words.size();
                 add_piece_words(piece, written_blank, words);
-                give_typed(words, first_new, start, i);
-                // "0. 15": the point is the number's, written apart from its digits; it is kept, so
-                // that the value is read (and refused) as written, never as 0 and 15.
-                if (piece.size() > 1 && piece.back() == '.' && looks_like_number(piece.substr(0, piece.size() - 1)) &&
-                    tal::text::is_digit(static_cast<unsigned char>(next_piece_start(rest, i)))) {
-                    Word point{".", ".", false};
-                    if (words.back().typed.ends_with('.')) {
-                        words.back().typed.pop_back();
-                        point.typed = ".";
-                    }
-                    words.push_back(std::move(point));
-                }
+                typed.give(words, first_new, start, i);
+                keep_point_apart(piece, next_piece_start(rest, i), words);
                 written_blank = false;
             }
             start = std::string_view::npos;
@@ -503,23 +530,54 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence) {
     return words;
 }
 
+namespace {
+
+// The most words a phrase of the program's own words without meaning takes ("thank you very much"):
+// how far past the request's trailing words one begun before them may reach.
+constexpr size_t longest_closing_phrase = 4;
+
 // Where the program's own words without meaning close the words [from, to) ("pls", "thx", "cheers",
-// "thank you very much", ":)", "go home right away"), as the one list of them reads them, whole
-// phrases first, by lower case as every list is compared with a sentence's words. They are no
-// politeness of the sentence's wording: a value written last may hold them, and its reader says. A
-// request of them alone keeps its first word.
-size_t closing_start(const std::vector<Word>& words, size_t from, size_t to) {
-    if (to - from < 2) return to;
-    // Read up to the sentence's end, so that a phrase whose last word the wording took off ("many
-    // thanks") is still one phrase, none of it left as a value's word.
+// "thank you very much", ":)", "go home right away"), as the engine's one count of them reads them,
+// whole phrases first, by lower case as every list is compared with a sentence's words; and where
+// they end. They are no politeness of the sentence's wording: a value written last may hold them,
+// and its reader says. A phrase whose last word the wording takes off ("many thanks", "yes please")
+// is still one phrase, and the words closing it past `to` are part of it, so no word of it is left
+// behind as a value's word. A request of them alone keeps its first word.
+std::pair<size_t, size_t> closing_run(const std::vector<Word>& words, size_t from, size_t to) {
+    if (to - from < 2) return {to, to};
+    const size_t reach = std::min(words.size(), to + longest_closing_phrase - 1);
     std::vector<tal::lexicon::Written> written;
-    for (size_t i = from; i < words.size(); ++i) written.push_back(words[i].as_written());
-    const size_t count = tal::closing_word_count(written, tal::lexicon::Compared::ByLowerCase);
-    size_t start = std::max(words.size() - count, from + 1);
-    if (start >= to) return to;
+    for (size_t i = from; i < reach; ++i) written.push_back(words[i].as_written());
+    const std::span<const tal::lexicon::Written> all(written);
+    size_t start = to - tal::closing_word_count(all.first(to - from), tal::lexicon::Compared::ByLowerCase);
+    size_t end = to;
+    for (size_t past = to + 1; past <= reach; ++past)
+        if (const size_t n = tal::closing_word_count(all.first(past - from), tal::lexicon::Compared::ByLowerCase);
+            past - n < start) {
+            start = past - n;
+            end = past;
+        }
+    start = std::max(start, from + 1);
     // "but not now": a time word after a negation is what is not to be done, not politeness.
     while (start < to && listed(tal::lexicon::fillers, words[start])) ++start;
+    if (start >= to) return {to, to};
+    return {start, end};
+}
+
+}  // namespace
+
+size_t closing_at(const std::vector<Word>& clause) {
+    size_t start = closing_run(clause, 0, clause.size()).first;
+    // "counts = [1, 2], cheers": the mark before the closing words parts them from the value.
+    if (start < clause.size())
+        while (start > 1 && is_in_list(clause[start - 1].lower, {",", ";"})) --start;
     return start;
+}
+
+bool only_closing_words(const std::vector<Word>& words) {
+    std::vector<tal::lexicon::Written> written;
+    for (const Word& word : words) written.push_back(word.as_written());
+    return !words.empty() && tal::closing_word_count(written, tal::lexicon::Compared::ByLowerCase) == words.size();
 }
 
 // The words kept run from `from` to `to`, cut once at the end: a long run of "please" costs one
@@ -563,7 +621,8 @@ KeptWords politeness_bounds(const std::vector<Word>& words) {
         }
         if (to - from == before) break;
     }
-    return KeptWords{from, closing_start(words, from, to), to};
+    const auto [closing_from, closing_end] = closing_run(words, from, to);
+    return KeptWords{from, closing_from, closing_end};
 }
 
 std::vector<Word> strip_politeness(std::vector<Word> words) {

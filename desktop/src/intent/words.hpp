@@ -7,6 +7,14 @@
 #include <vector>
 
 namespace talvio::intent {
+struct Word;
+}  // namespace talvio::intent
+
+// The sentence's cutter is a splitter of typed text: its words are asked about as written.
+template <>
+inline constexpr bool tal::lexicon::cut_by_a_splitter<talvio::intent::Word> = true;
+
+namespace talvio::intent {
 
 struct Word {
     std::string lower;  // full Unicode lower case; every comparison with a word list uses it
@@ -35,15 +43,23 @@ std::vector<Word> sentence_words(std::string_view trimmed_sentence);
 // me", its trailing words ("please", "thanks", "for", ...). Nothing else is taken away.
 std::vector<Word> strip_politeness(std::vector<Word> words);
 // The words strip_politeness keeps, [from, closing). Those in [to, closing) are the program's own
-// words without meaning that close the request ("cheers", "ty", "now", "ok"): a value written last
-// may hold them (a leaf named "Ty", a protein "MATE"), and the reader of that value says whether it
-// does; elsewhere they are the sentence's.
+// words without meaning that close the request ("cheers", "ty", "now", "ok", "many thanks"): a value
+// written last may hold them (a leaf named "Ty", a protein "MATE"), and the reader of that value
+// says whether it does; elsewhere they are the sentence's. A phrase of them keeps its last word even
+// where that word is one of the request's trailing words ("thanks" of "many thanks").
 struct KeptWords {
     size_t from = 0;
     size_t to = 0;
     size_t closing = 0;
 };
 KeptWords politeness_bounds(const std::vector<Word>& words);
+// Where the words that close a clause begin (with the "," or ";" before them): the clause's words
+// are read without them, and then the one reader of a value written last is handed them too and
+// says which are the value's. The clause's size when none close it.
+size_t closing_at(const std::vector<Word>& clause);
+// Whether the words, not empty, are all the program's own words that close a request ("cheers
+// mate", "right away", "ok"), as the engine's one count of them reads them.
+bool only_closing_words(const std::vector<Word>& words);
 // Whether strip_politeness may take the word away: it is part of a politeness phrase, a trailing
 // word, a comma, or a word of politeness or thanks the readers pass over.
 bool is_politeness_word(const Word& word);

@@ -31,6 +31,12 @@ enum class CaseRule : uint8_t {
 class WordList;
 enum class WordEnd : uint8_t;
 
+// The pieces a splitter of typed text cuts: a question's token, a planner's word. Each splitter
+// declares its own type here, beside the type: only such a piece gives its text to `Written::cut`,
+// never another struct that happens to hold a `text`.
+template <class Piece>
+inline constexpr bool cut_by_a_splitter = false;
+
 // A word or a phrase as the person typed it, case and all: the only thing a list is asked about,
 // since the list's case rule judges the case as written. The splitters of typed text make it: a
 // question's tokens and the planner's words give theirs with `as_written()`, through `cut`, and the
@@ -42,7 +48,7 @@ class Written {
 public:
     // A splitter's piece (a question's token, a planner's word): its `text`, as the splitter cut it.
     template <class Piece>
-    requires requires(const Piece& piece) { std::string_view(piece.text); }
+    requires cut_by_a_splitter<Piece> && requires(const Piece& piece) { std::string_view(piece.text); }
     static constexpr Written cut(const Piece& piece) { return Written(std::string_view(piece.text)); }
     template <class Piece>
     static Written cut(const Piece&&) = delete;  // the view would outlive the piece
@@ -103,6 +109,9 @@ extern const WordList comparing_marks;
 extern const WordList arithmetic_marks;
 // Words that take the value (number or text) a sentence set last.
 extern const WordList pronouns;
+// Words that take that value as the pronouns do, alone or after an article ("same", "the same"),
+// but never name an input ("set it to 5" does; "set same to 5" does not).
+extern const WordList value_references;
 // The words a request's wording ends with ("please", "thanks", "for", "me", "!"): the planner takes
 // them off a sentence before any value is read, and no reader takes them for a value's letters.
 extern const WordList trailing_politeness;

@@ -299,11 +299,24 @@ json::Value read_question(const Model& model, std::string_view written) {
     auto index = search_index(model);
     auto [start, end] = question_span(tokens);
     std::span<const QuestionToken> span(tokens.data() + start, end - start);
+    // Words without meaning after the last value ("... gap = -1 thanks") are read as nothing, so the
+    // question is its documented one still. Only after a number or a list, which hold no word: after a
+    // value of words, the value's reader judges them in the slot ("seq = MKTA ty").
+    std::span<const QuestionToken> form_span = span;
+    if (const size_t closing = closing_token_count(span); closing > 0 && closing < span.size()) {
+        size_t at = span.size() - closing;
+        // ", many thanks": the comma parts them from the value.
+        while (at > 1 && span[at - 1].kind == TokenKind::Symbol &&
+               (span[at - 1].text == "," || span[at - 1].text == ";"))
+            --at;
+        const TokenKind last_value = span[at - 1].kind;
+        if (last_value == TokenKind::Number || last_value == TokenKind::List) form_span = span.first(at);
+    }
 
     std::vector<DocumentedMatch> matches;
     std::optional<std::pair<const DocumentedForm*, DocumentedValues>> refused_slot;
     for (const DocumentedForm& form : index->forms) {
-        std::optional<DocumentedValues> values = match_documented_form(model, form, span);
+        std::optional<DocumentedValues> values = match_documented_form(model, form, form_span);
         if (!values) continue;
         if (!values->refused.empty()) {
             if (!refused_slot) refused_slot.emplace(&form, std::move(*values));
@@ -320,9 +333,9 @@ json::Value read_question(const Model& model, std::string_view written) {
     if (refused_slot && !keyless)
         return refused_values_outcome(model, *refused_slot->first, std::move(refused_slot->second), tokens);
     if (!matches.empty()) {
-        if (std::optional<json::Value> refused = refused_documented_value(model, *index, matches, tokens, span))
+        if (std::optional<json::Value> refused = refused_documented_value(model, *index, matches, tokens, form_span))
             return std::move(*refused);
-        return decide_documented(model, matches, tokens, span);
+        return decide_documented(model, matches, tokens, form_span);
     }
     if (std::optional<json::Value> out = documented_values_outcome(model, *index, tokens, span)) return std::move(*out);
     return read_candidates(model, *index, tokens, span);

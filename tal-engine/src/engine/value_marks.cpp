@@ -348,8 +348,8 @@ std::string_view sentence_word(std::string&&) = delete;
 std::vector<lexicon::Written> sentence_words_of(const std::vector<Piece>& pieces) {
     std::vector<lexicon::Written> words;
     for (const Piece& piece : pieces)
-        words.push_back(lexicon::holds(lexicon::smiles, lexicon::Written::cut(piece))
-                            ? lexicon::Written::cut(piece)
+        words.push_back(lexicon::holds(lexicon::smiles, lexicon::Splitters::cut_from(piece.text))
+                            ? lexicon::Splitters::cut_from(piece.text)
                             : lexicon::Splitters::cut_from(sentence_word(piece.text)));
     return words;
 }

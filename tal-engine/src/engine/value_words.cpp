@@ -130,8 +130,11 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
                                                    const ValueSetting& setting) {
     const std::vector<std::string_view> names = names_beside(setting.beside);
     // The words after a planner's value are its sentence's, compared as the sentence compares them:
-    // "GATTACA PLEASE" ends with the sentence's "please".
-    const lexicon::Compared closing_compared = setting.door == Door::Planner && setting.in_sentence
+    // "GATTACA PLEASE" ends with the sentence's "please". A word in capitals is a value's own only
+    // where a value is written in words (a sequence, a name): a choice is one of its listed
+    // spellings, so after one ("kosambi MATE") the words are the sentence's at every door.
+    const lexicon::Compared closing_compared = setting.in_sentence &&
+                                                       (setting.door == Door::Planner || input.type == "choice")
                                                    ? lexicon::Compared::ByLowerCase
                                                    : lexicon::Compared::ByListRule;
     if (std::optional<ValueMark> mark = leading_text_mark(t)) {
@@ -139,7 +142,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
         // the value; a bound, an estimate or a symbol never does.
         bool names_alone = true;
         for (const TextPiece& word : words_between_blanks(mark->mark)) {
-            if (!lexicon::is_word_without_meaning(lexicon::Written::cut(word))) {
+            if (!lexicon::is_word_without_meaning(lexicon::Splitters::cut_from(word.text))) {
                 names_alone = false;
                 break;
             }
@@ -157,7 +160,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
     // An article before a value of letters written in its case ("A GATTACA", "a gattaca") may be
     // the value's own letter; before words of mixed case ("A and B"), or among parts written as it is
     // ("A A A"), it is a part of the value like the others.
-    if (words.size() > 1 && lexicon::holds(lexicon::articles, lexicon::Written::cut(words.front())) &&
+    if (words.size() > 1 && lexicon::holds(lexicon::articles, lexicon::Splitters::cut_from(words.front().text)) &&
         words[1].at < closing_words_at(t, closing_compared)) {
         const std::string_view article = words.front().text;
         const std::string_view rest = t.substr(words[1].at, closing_words_at(t, closing_compared) - words[1].at);
@@ -181,9 +184,18 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
     size_t end = t.size();
     if (closing < t.size()) {
         // The value holds every closing word up to the last it can hold, first or later in it ("now
-        // ta" of a tree with leaves now and ta); the rest is left out.
+        // ta" of a tree with leaves now and ta); the rest is left out. In a sentence, a "," or ";"
+        // right before them parts them from the value ("GATTACA; right away"): it is the sentence's.
         end = closing;
-        const std::string_view value = t.substr(0, closing);
+        if (setting.in_sentence) {
+            size_t before = end;
+            while (before > 0 && (t[before - 1] == ' ' || t[before - 1] == '\t')) --before;
+            // A tree's own ";" ends it ("((A,B),(C,D)); please").
+            const bool tree = text::trim(t).starts_with('(');
+            if (before > 0 && (t[before - 1] == ',' || (t[before - 1] == ';' && !tree))) end = before - 1;
+        }
+        const size_t value_end = end;
+        const std::string_view value = t.substr(0, value_end);
         for (const TextPiece& word : words) {
             if (word.at < closing) continue;
             const HeldWord held = value_holds(input, without_closing_marks(word.text), value, names);
@@ -192,7 +204,7 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
         }
         // Closing words alone, none of them a name: the text is given whole, for the input's own
         // check to name.
-        if (end == 0) end = t.size();
+        if (end == 0 || (value_end == 0 && end == value_end)) end = t.size();
     } else if (words.size() > 1 && is_misspelt_politeness(words.back().text) &&
                value_holds(input, without_closing_marks(words.back().text), {}, names).holds != Holds::Yes) {
         return refusal(RefusalKind::TextAfterValue,

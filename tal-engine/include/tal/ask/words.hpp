@@ -13,6 +13,14 @@
 #include "tal/lexicon.hpp"
 
 namespace tal::ask {
+struct QuestionToken;
+}  // namespace tal::ask
+
+// The question's tokenizer is a splitter of typed text: its tokens are asked about as typed.
+template <>
+inline constexpr bool tal::lexicon::cut_by_a_splitter<tal::ask::QuestionToken> = true;
+
+namespace tal::ask {
 
 enum class TokenKind : uint8_t {
     Word,    // starts with a letter or "_"
