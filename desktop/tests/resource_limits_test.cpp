@@ -6,10 +6,15 @@
 // video, nothing in the temporary folder (talvio-run.*, talvio-stop.*), no lock or socket of an X server, no process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -335,6 +340,196 @@ INSTANTIATE_TEST_SUITE_P(
                   {"the run could not start a", "raise the process limit (ulimit -u)"},
                   false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Tasks of another user that hold part of its process limit: a holder and its children, each
+// waiting, until the holder's group is killed. Forked here and given the user's ids, so that the
+// count is exact and no program of another user's stands among them.
+class ProcessHolder {
+public:
+    ProcessHolder() = default;
+    ProcessHolder(const ProcessHolder&) = delete;
+    ProcessHolder& operator=(const ProcessHolder&) = delete;
+    ~ProcessHolder() { release(); }
+
+    // Holds `count` tasks of `uid`; false when they could not all be started.
+    bool hold(uid_t uid, int count) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return false;
+        m_holder = ::fork();
+        if (m_holder == 0) {
+            // The system's own calls: this child of a test with threads runs nothing else.
+            ::close(ready[0]);
+            if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setresgid, uid, uid, uid) != 0 ||
+                ::syscall(SYS_setresuid, uid, uid, uid) != 0 || ::setpgid(0, 0) != 0)
+                ::_exit(2);
+            for (int i = 1; i < count; ++i) {
+                const pid_t child = ::fork();
+                if (child < 0) ::_exit(3);
+                if (child == 0) {
+                    ::close(ready[1]);
+                    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                    for (;;) ::pause();
+                }
+            }
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        struct pollfd fd {
+            ready[0], POLLIN, 0
+        };
+        const bool held = m_holder > 0 && ::poll(&fd, 1, 60000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        return held;
+    }
+
+    void release() {
+        if (m_holder <= 0) return;
+        (void)::kill(-m_holder, SIGKILL);
+        (void)::kill(m_holder, SIGKILL);
+        int status = 0;
+        (void)::waitpid(m_holder, &status, 0);
+        m_holder = -1;
+    }
+
+private:
+    pid_t m_holder = -1;
+};
+
+enum class Work {
+    WindowAsk,       // the window, with a question given by --ask
+    ControlFigures,  // a control run that opens a page and enlarges one of its figures
+    Recording,       // a control run that records it
+};
+
+struct TakenCase {
+    const char* name;
+    Work work;
+    int free;  // tasks of the process limit the user's other processes leave
+};
+
+constexpr TakenCase taken_cases[] = {
+    {"window_ask_one_free", Work::WindowAsk, 1},
+    {"window_ask_two_free", Work::WindowAsk, 2},
+    {"window_ask_three_free", Work::WindowAsk, 3},
+    {"window_ask_four_free", Work::WindowAsk, 4},
+    {"window_ask_eight_free", Work::WindowAsk, 8},
+    {"control_figures_one_free", Work::ControlFigures, 1},
+    {"control_figures_two_free", Work::ControlFigures, 2},
+    {"control_figures_three_free", Work::ControlFigures, 3},
+    {"control_figures_four_free", Work::ControlFigures, 4},
+    {"control_figures_eight_free", Work::ControlFigures, 8},
+    {"recording_one_free", Work::Recording, 1},
+    {"recording_two_free", Work::Recording, 2},
+    {"recording_three_free", Work::Recording, 3},
+    {"recording_four_free", Work::Recording, 4},
+    {"recording_eight_free", Work::Recording, 8},
+};
+
+constexpr int taken_limit = 64;
+
+// Whether the process runs this program's first stage (or the program) and holds SIGTERM back.
+bool holds_stops_back(pid_t pid) {
+    if (command_of(pid) != "talvio-computat") return false;
+    const std::string status = read_file(fs::path("/proc") / std::to_string(pid) / "status");
+    const size_t at = status.find("\nSigBlk:\t");
+    return at != std::string::npos && (std::stoull(status.substr(at + 9), nullptr, 16) >> (SIGTERM - 1)) & 1;
+}
+// How long a window or a control run has, after a stop, before the first stage ends it by force.
+constexpr auto stop_bound = 8s;
+
+class ProcessesTakenByOthers : public ::testing::TestWithParam<TakenCase> {};
+
+// The user's other processes hold all but a few of the process limit when the run starts. The run
+// never hangs and never crashes for it: it ends with the one line that names the process limit,
+// status 1, no crash report and nothing left, and a SIGTERM sent as it starts ends it within the
+// stop's bound. Where so few are free that the run could not even start its renderer's threads it
+// says so at its start; with more processors than that takes (a machine of few), the run may find
+// room to go on, and the stop then ends it in its own way.
+TEST_P(ProcessesTakenByOthers, EndNamingTheLimitWithinTheStopsBound) {
+    const TakenCase& c = GetParam();
+    if (::geteuid() != 0 || !program_on_path("setpriv") || !program_on_path("prlimit"))
+        GTEST_SKIP() << "the process limit needs an ordinary user: run as root, with setpriv, to take one";
+    if (!program_on_path("Xvfb")) GTEST_SKIP() << "no virtual X server";
+    if (c.work == Work::Recording && !program_on_path("ffmpeg")) GTEST_SKIP() << "needs ffmpeg";
+    // A user of its own for each case, so that cases running side by side never count one another.
+    const auto row = std::find_if(std::begin(taken_cases), std::end(taken_cases),
+                                  [&](const TakenCase& t) { return std::string_view(t.name) == c.name; });
+    const std::optional<uid_t> user = unused_user(uid_t(64300 + 20 * (row - std::begin(taken_cases))));
+    if (!user) GTEST_SKIP() << "no unused user id";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(work)) << read_file(work / "xvfb.err");
+    folder.env["DISPLAY"] = x.display;
+    std::string input;
+    std::vector<std::string> program{TALVIO_PROGRAM, "--renderer", "glow"};
+    if (c.work == Work::WindowAsk) {
+        program.insert(program.end(), {"--ask", "what is the GC content of ATGCGCGA"});
+    } else {
+        program.insert(program.end(), {"--out", work.string(), "--control"});
+        if (c.work == Work::Recording) input += "record start v.mp4\n";
+        input += "open computational_biology/bio_hardy_weinberg_test\nwait idle\nenlarge 1\nwait idle\n";
+        for (int i = 0; i < 40; ++i) input += "wait 500\n";
+    }
+    std::ofstream(work / "in.txt") << input;
+    std::vector<std::string> argv{"prlimit", "--nproc=" + std::to_string(taken_limit), "--"};
+    argv.insert(argv.end(), program.begin(), program.end());
+    give_to(work, *user);
+    ProcessHolder others;
+    ASSERT_TRUE(others.hold(*user, taken_limit - c.free));
+    tal::Process run = spawn(as_user(*user, argv), folder.env, work / "out.txt", work / "err.txt", work,
+                             work / "in.txt");
+    ASSERT_GT(run.pid(), 0);
+    // The stop goes to the command once its first stage holds the stops back (not to setpriv or
+    // prlimit before it, nor in the instant before the stage's first instruction), as soon as it can.
+    for (int i = 0; i < 5000 && !holds_stops_back(run.pid()); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(holds_stops_back(run.pid()));
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+    auto ended = run.wait_for(stop_bound + 4s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)run.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run outlived its stop's bound";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    others.release();
+    const std::string out = read_file(work / "out.txt");
+    const std::string err = read_file(work / "err.txt");
+    EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
+    // The first stage and the program take two of those free; the run starts its renderer's threads.
+    const long processors = std::max(::sysconf(_SC_NPROCESSORS_ONLN), talvio::usable_processors());
+    const bool short_at_start = c.free - 2 < talvio::least_free_processes(processors, nullptr);
+    if (short_at_start) {
+        EXPECT_EQ(err, talvio::process_limit_message);
+        EXPECT_EQ((*ended)->code, 1);
+        EXPECT_EQ(out, "");
+    } else {
+        // One line at most: the limit's, or the stop's when the run had the room to go on.
+        EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        if (!err.empty()) {
+            EXPECT_TRUE(err == talvio::process_limit_message || err == "stopped by SIGTERM before the run ended\n")
+                << err;
+        }
+        // The window closes in order on a stop; a driven run or a line said ends with status 1.
+        if (c.work != Work::WindowAsk || !err.empty()) {
+            EXPECT_EQ((*ended)->code, 1) << err;
+        }
+    }
+    EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
+    EXPECT_TRUE(crash_reports_of(folder).empty());
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    RecordProperty("seconds", std::to_string(seconds));
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessesTakenByOthers, ::testing::ValuesIn(taken_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A temporary folder that takes nothing (read-only here; a full one alike), under --headless with no
 // display: the program says so in its own words, naming the folder, before xvfb-run starts and fails

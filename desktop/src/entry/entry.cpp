@@ -8,6 +8,7 @@
 #include "base/cpu_limit.hpp"
 #include "base/crash.hpp"
 #include "base/fault.hpp"
+#include "base/library_threads.hpp"
 #include "base/exit_codes.hpp"
 #include "base/run_end.hpp"
 #include "base/run_folder.hpp"
@@ -75,6 +76,13 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
             tal::write_error_lines(*too_low);
             return exit_unusable;
         }
+        // The user's other processes may hold what the limit allows: a run then could not start the
+        // threads it needs, and its window would stay black. It ends as a run that could not start
+        // one does, before it makes anything.
+        if (too_few_processes_free()) {
+            tal::write_error_lines(process_limit_message);
+            return exit_failure;
+        }
     }
     // A stop signal to a driven run, from its first moment on, ends the whole run with status 1 and
     // a message: the restart under a virtual display holds the signals back to take them itself;
@@ -124,6 +132,8 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     set_report_title(app_title());
     // A window mode's fault is a crash with its report, under the title just set.
     catch_faults();
+    // A library that aborts for want of a thread (the figures' text layout) reached a limit.
+    catch_library_thread_failures();
 
     auto read = read_start_options(args);
     if (auto* early = std::get_if<EarlyExit>(&read)) {
