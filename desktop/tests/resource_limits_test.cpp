@@ -679,6 +679,70 @@ TEST(StuckProgram, IsEndedAtTheFirstStopsBoundWhateverStopsFollow) {
     EXPECT_LT(seconds, 12.0) << "the bound was counted again from the second stop";
 }
 
+// The tasks of `uid` on the machine, as the process limit counts them.
+long tasks_of_user(uid_t uid) {
+    long tasks = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string status = read_file(entry.path() / "status");
+        const size_t user = status.find("\nUid:\t"), threads = status.find("\nThreads:\t");
+        if (user != std::string::npos && threads != std::string::npos && std::stoul(status.substr(user + 6)) == uid)
+            tasks += std::stol(status.substr(threads + 10));
+    }
+    return tasks;
+}
+
+// A program stuck after a stop while the user's other processes hold all but two of the process
+// limit (held here by SIGSTOP, as the renderer holds a window that could not start its threads) is
+// ended by the first stage at the bound, and its message names the limit: that is why it could not
+// end, and what to raise.
+TEST(StuckProgram, IsNamedShortOfProcessesWhenTheUsersProcessesHoldTheLimit) {
+    if (::geteuid() != 0 || !program_on_path("setpriv") || !program_on_path("prlimit"))
+        GTEST_SKIP() << "the process limit needs an ordinary user: run as root, with setpriv, to take one";
+    if (!program_on_path("Xvfb")) GTEST_SKIP() << "no virtual X server";
+    const std::optional<uid_t> user = unused_user(64280);
+    if (!user) GTEST_SKIP() << "no unused user id";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(work)) << read_file(work / "xvfb.err");
+    folder.env["DISPLAY"] = x.display;
+    std::string input = "home\n";
+    for (int i = 0; i < 120; ++i) input += "wait 500\n";
+    std::ofstream(work / "in.txt") << input;
+    give_to(work, *user);
+    constexpr int limit = 256;
+    tal::Process run = spawn(as_user(*user, {"prlimit", "--nproc=" + std::to_string(limit), "--", TALVIO_PROGRAM,
+                                             "--renderer", "glow", "--out", work.string(), "--control"}),
+                             folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(run.pid(), 0);
+    ASSERT_TRUE(wait_for_text(work / "out.txt", "\"step\":2,")) << read_file(work / "err.txt");
+    const pid_t program = program_of_run(work.string(), run.pid());
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(::kill(program, SIGSTOP), 0);
+    ProcessHolder others;
+    ASSERT_TRUE(others.hold(*user, int(limit - tasks_of_user(*user) - 2)));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+    auto ended = run.wait_for(stop_bound + 4s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)run.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run outlived its stop's bound";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    others.release();
+    EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
+    EXPECT_EQ((*ended)->code, 1);
+    EXPECT_GE(seconds, 7.5);
+    EXPECT_EQ(read_file(work / "err.txt"), talvio::process_limit_message);
+    EXPECT_TRUE(crash_reports_of(folder).empty());
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
 struct CourseKillCase {
     const char* name;
     bool headless;     // the lesson restarts under xvfb-run
