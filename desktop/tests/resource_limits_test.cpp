@@ -602,6 +602,37 @@ TEST(ShortageIn, TellsWhatRanOutFromTheSystemsWords) {
     EXPECT_EQ(talvio::shortage_in("cannot start xvfb-run: No such file or directory"), std::nullopt);
 }
 
+// The count takes every task of the user's real id, threads and processes alike, against the soft
+// limit; the superuser, whom the limit does not bind, is never counted short.
+TEST(ProcessSlots, CountTheUsersTasksAgainstTheLimit) {
+    EXPECT_EQ(talvio::count_process_slots().bound, ::geteuid() != 0);
+    if (::geteuid() != 0) GTEST_SKIP() << "the count as another user needs root to take one";
+    const std::optional<uid_t> user = unused_user(64270);
+    if (!user) GTEST_SKIP() << "no unused user id";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child becomes the user, holds two more processes and a thread, and gives the free count
+    // as its status: 40 less the four.
+    EXPECT_EXIT(
+        {
+            if (::syscall(SYS_setresgid, *user, *user, *user) != 0 ||
+                ::syscall(SYS_setresuid, *user, *user, *user) != 0)
+                ::_exit(100);
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = 40;
+            if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(101);
+            for (int i = 0; i < 2; ++i)
+                if (::fork() == 0) {
+                    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                    for (;;) ::pause();
+                }
+            std::thread waiting([] { std::this_thread::sleep_for(60s); });
+            waiting.detach();
+            const talvio::ProcessSlots slots = talvio::count_process_slots();
+            ::_exit(slots.bound && slots.limit == 40 ? int(slots.free()) : 102);
+        },
+        ::testing::ExitedWithCode(36), "");
+}
+
 // A control run that records for a minute, on a display of the test's own.
 struct RecordingRun {
     RunFolder folder;

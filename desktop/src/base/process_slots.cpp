@@ -43,7 +43,8 @@ long tasks_of(int proc, const char* pid, long uid) {
     // The fields counted come in the first lines; a long name or group list stays within this.
     char status[4096];
     ssize_t got = 0;
-    for (ssize_t n; got < ssize_t(sizeof status) - 1 && (n = ::read(fd, status + got, sizeof status - 1 - size_t(got))) > 0;)
+    for (ssize_t n;
+         got < ssize_t(sizeof status) - 1 && (n = ::read(fd, status + got, sizeof status - 1 - size_t(got))) > 0;)
         got += n;
     ::close(fd);
     if (got <= 0) return 0;
