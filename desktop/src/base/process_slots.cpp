@@ -89,8 +89,8 @@ bool process_limit_nearly_reached() noexcept {
 }
 
 long least_free_processes(long processors, const char* renderer_threads) noexcept {
-    // The software renderer starts a thread per processor, at most 16, and none on one processor.
-    constexpr long most_renderer_threads = 16;
+    // The software renderer starts a thread per processor, at most 32, and none on one processor.
+    constexpr long most_renderer_threads = 32;
     long renderer = processors > 1 ? (processors < most_renderer_threads ? processors : most_renderer_threads) : 0;
     if (renderer_threads != nullptr && *renderer_threads >= '0' && *renderer_threads <= '9') {
         char* end = nullptr;
