@@ -40,6 +40,18 @@ using namespace test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// A process's status from /proc, read with the system's calls: a process that is ending refuses the
+// read (ESRCH), which a stream would throw for; empty then, or once it is gone.
+std::string proc_status(const fs::path& folder) {
+    const int fd = ::open((folder / "status").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    ::close(fd);
+    return text;
+}
+
 // A user of no process on this machine, for the process limit (which does not bind the superuser):
 // its count of processes and threads starts at nothing.
 std::optional<uid_t> unused_user(uid_t first) {
@@ -47,7 +59,7 @@ std::optional<uid_t> unused_user(uid_t first) {
         bool used = false;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-            const std::string status = read_file(entry.path() / "status");
+            const std::string status = proc_status(entry.path());
             const size_t at = status.find("\nUid:\t");
             if (at != std::string::npos && std::stoul(status.substr(at + 6)) == uid) used = true;
             if (used) break;
@@ -430,10 +442,18 @@ constexpr TakenCase taken_cases[] = {
 
 constexpr int taken_limit = 64;
 
-// Whether the process runs this program's first stage (or the program) and holds SIGTERM back.
-bool holds_stops_back(pid_t pid) {
-    if (command_of(pid) != "talvio-computat") return false;
-    const std::string status = read_file(fs::path("/proc") / std::to_string(pid) / "status");
+// A process's status from /proc; empty once it has ended, is ending or is gone.
+std::string status_of(pid_t pid) {
+    const std::string text = proc_status(fs::path("/proc") / std::to_string(pid));
+    return text.find("\nState:\tZ") == std::string::npos ? text : std::string();
+}
+
+// Whether the process runs this program's first stage (or the program) and holds SIGTERM back; or
+// else has ended.
+bool holds_stops_back_or_ended(pid_t pid) {
+    const std::string status = status_of(pid);
+    if (status.empty()) return true;
+    if (!status.starts_with("Name:\ttalvio-computat\n")) return false;
     const size_t at = status.find("\nSigBlk:\t");
     return at != std::string::npos && (std::stoull(status.substr(at + 9), nullptr, 16) >> (SIGTERM - 1)) & 1;
 }
@@ -485,9 +505,11 @@ TEST_P(ProcessesTakenByOthers, EndNamingTheLimitWithinTheStopsBound) {
                              work / "in.txt");
     ASSERT_GT(run.pid(), 0);
     // The stop goes to the command once its first stage holds the stops back (not to setpriv or
-    // prlimit before it, nor in the instant before the stage's first instruction), as soon as it can.
-    for (int i = 0; i < 5000 && !holds_stops_back(run.pid()); ++i) std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(holds_stops_back(run.pid()));
+    // prlimit before it, nor in the instant before the stage's first instruction), as soon as it can;
+    // a run that has ended by then has ended before any stop could reach it.
+    bool ready = false;
+    for (int i = 0; i < 5000 && !(ready = holds_stops_back_or_ended(run.pid())); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(ready);
     const auto stopped = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
     auto ended = run.wait_for(stop_bound + 4s);
@@ -715,7 +737,7 @@ long tasks_of_user(uid_t uid) {
     long tasks = 0;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string status = read_file(entry.path() / "status");
+        const std::string status = proc_status(entry.path());
         const size_t user = status.find("\nUid:\t"), threads = status.find("\nThreads:\t");
         if (user != std::string::npos && threads != std::string::npos && std::stoul(status.substr(user + 6)) == uid)
             tasks += std::stol(status.substr(threads + 10));
