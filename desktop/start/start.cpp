@@ -43,6 +43,7 @@
 #include "base/early_fault.hpp"
 #include "base/end_at_once.hpp"
 #include "base/fault_report.hpp"
+#include "base/process_slots.hpp"
 
 namespace {
 
@@ -170,6 +171,9 @@ int64_t monotonic_ms() {
 // The stop this stage ended the program for, when it did (0: none); and whether any stop was passed
 // on to it.
 int stop_ended_by_force = 0;
+// Whether the user's processes all but filled the process limit as the program was ended so: it was
+// stuck for want of a thread (inside the renderer, which waits for ever on one it could not start).
+bool ended_short_of_processes = false;
 bool stop_passed_on = false;
 // What the program used, its own and its waited-for programs' (the CPU time limit's count).
 struct rusage program_usage {};
@@ -194,6 +198,8 @@ int keep(pid_t program, int64_t bound_ms) {
         if (ended < 0 && errno != EINTR) return -1;
         if (stopping && stop_ended_by_force == 0 && monotonic_ms() - stopped_at >= bound_ms) {
             stop_ended_by_force = first_stop.si_signo;
+            // Counted while the program's own threads still count.
+            ended_short_of_processes = talvio::process_limit_nearly_reached();
             (void)::kill(program, SIGKILL);
         }
         siginfo_t info{};
@@ -244,10 +250,14 @@ void after_signal_end(pid_t program, int signal) {
 }
 
 // The program did not end within its bound after a stop and was killed: what it left is ended and
-// removed as after any end it could not report, and the stop's message says what happened. The
-// run ends as stopped.
+// removed as after any end it could not report, and the stop's message says what happened: that the
+// process limit was reached, when that is why it could not end. The run ends as stopped.
 [[noreturn]] void after_stop_by_force(int stop, int64_t bound_ms) {
     end_and_remove_what_the_program_left();
+    if (ended_short_of_processes) {
+        say(talvio::process_limit_message);
+        ::_exit(1);
+    }
     talvio::fault_report::FixedText text;
     text << "stopped by " << talvio::fault_report::signal_text(stop)
          << " before the run ended: the program did not end within ";

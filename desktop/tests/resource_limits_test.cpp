@@ -6,10 +6,15 @@
 // video, nothing in the temporary folder (talvio-run.*, talvio-stop.*), no lock or socket of an X server, no process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +40,18 @@ using namespace test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// A process's status from /proc, read with the system's calls: a process that is ending refuses the
+// read (ESRCH), which a stream would throw for; empty then, or once it is gone.
+std::string proc_status(const fs::path& folder) {
+    const int fd = ::open((folder / "status").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    ::close(fd);
+    return text;
+}
+
 // A user of no process on this machine, for the process limit (which does not bind the superuser):
 // its count of processes and threads starts at nothing.
 std::optional<uid_t> unused_user(uid_t first) {
@@ -42,7 +59,7 @@ std::optional<uid_t> unused_user(uid_t first) {
         bool used = false;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-            const std::string status = read_file(entry.path() / "status");
+            const std::string status = proc_status(entry.path());
             const size_t at = status.find("\nUid:\t");
             if (at != std::string::npos && std::stoul(status.substr(at + 6)) == uid) used = true;
             if (used) break;
@@ -336,6 +353,206 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Tasks of another user that hold part of its process limit: a holder and its children, each
+// waiting, until the holder's group is killed. Forked here and given the user's ids, so that the
+// count is exact and no program of another user's stands among them.
+class ProcessHolder {
+public:
+    ProcessHolder() = default;
+    ProcessHolder(const ProcessHolder&) = delete;
+    ProcessHolder& operator=(const ProcessHolder&) = delete;
+    ~ProcessHolder() { release(); }
+
+    // Holds `count` tasks of `uid`; false when they could not all be started.
+    bool hold(uid_t uid, int count) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return false;
+        m_holder = ::fork();
+        if (m_holder == 0) {
+            // The system's own calls: this child of a test with threads runs nothing else.
+            ::close(ready[0]);
+            if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setresgid, uid, uid, uid) != 0 ||
+                ::syscall(SYS_setresuid, uid, uid, uid) != 0 || ::setpgid(0, 0) != 0)
+                ::_exit(2);
+            for (int i = 1; i < count; ++i) {
+                const pid_t child = ::fork();
+                if (child < 0) ::_exit(3);
+                if (child == 0) {
+                    ::close(ready[1]);
+                    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                    for (;;) ::pause();
+                }
+            }
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        struct pollfd fd {
+            ready[0], POLLIN, 0
+        };
+        const bool held = m_holder > 0 && ::poll(&fd, 1, 60000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        return held;
+    }
+
+    void release() {
+        if (m_holder <= 0) return;
+        (void)::kill(-m_holder, SIGKILL);
+        (void)::kill(m_holder, SIGKILL);
+        int status = 0;
+        (void)::waitpid(m_holder, &status, 0);
+        m_holder = -1;
+    }
+
+private:
+    pid_t m_holder = -1;
+};
+
+enum class Work {
+    WindowAsk,       // the window, with a question given by --ask
+    ControlFigures,  // a control run that opens a page and enlarges one of its figures
+    Recording,       // a control run that records it
+};
+
+struct TakenCase {
+    const char* name;
+    Work work;
+    int free;  // tasks of the process limit the user's other processes leave
+};
+
+constexpr TakenCase taken_cases[] = {
+    {"window_ask_one_free", Work::WindowAsk, 1},
+    {"window_ask_two_free", Work::WindowAsk, 2},
+    {"window_ask_three_free", Work::WindowAsk, 3},
+    {"window_ask_four_free", Work::WindowAsk, 4},
+    {"window_ask_eight_free", Work::WindowAsk, 8},
+    {"control_figures_one_free", Work::ControlFigures, 1},
+    {"control_figures_two_free", Work::ControlFigures, 2},
+    {"control_figures_three_free", Work::ControlFigures, 3},
+    {"control_figures_four_free", Work::ControlFigures, 4},
+    {"control_figures_eight_free", Work::ControlFigures, 8},
+    {"recording_one_free", Work::Recording, 1},
+    {"recording_two_free", Work::Recording, 2},
+    {"recording_three_free", Work::Recording, 3},
+    {"recording_four_free", Work::Recording, 4},
+    {"recording_eight_free", Work::Recording, 8},
+};
+
+constexpr int taken_limit = 64;
+
+// A process's status from /proc; empty once it has ended, is ending or is gone.
+std::string status_of(pid_t pid) {
+    const std::string text = proc_status(fs::path("/proc") / std::to_string(pid));
+    return text.find("\nState:\tZ") == std::string::npos ? text : std::string();
+}
+
+// Whether the process runs this program's first stage (or the program) and holds SIGTERM back; or
+// else has ended.
+bool holds_stops_back_or_ended(pid_t pid) {
+    const std::string status = status_of(pid);
+    if (status.empty()) return true;
+    if (!status.starts_with("Name:\ttalvio-computat\n")) return false;
+    const size_t at = status.find("\nSigBlk:\t");
+    return at != std::string::npos && (std::stoull(status.substr(at + 9), nullptr, 16) >> (SIGTERM - 1)) & 1;
+}
+// How long a window or a control run has, after a stop, before the first stage ends it by force.
+constexpr auto stop_bound = 8s;
+
+class ProcessesTakenByOthers : public ::testing::TestWithParam<TakenCase> {};
+
+// The user's other processes hold all but a few of the process limit when the run starts. The run
+// never hangs and never crashes for it: it ends with the one line that names the process limit,
+// status 1, no crash report and nothing left, and a SIGTERM sent as it starts ends it within the
+// stop's bound. Where so few are free that the run could not even start its renderer's threads it
+// says so at its start; with more processors than that takes (a machine of few), the run may find
+// room to go on, and the stop then ends it in its own way.
+TEST_P(ProcessesTakenByOthers, EndNamingTheLimitWithinTheStopsBound) {
+    const TakenCase& c = GetParam();
+    if (::geteuid() != 0 || !program_on_path("setpriv") || !program_on_path("prlimit"))
+        GTEST_SKIP() << "the process limit needs an ordinary user: run as root, with setpriv, to take one";
+    if (!program_on_path("Xvfb")) GTEST_SKIP() << "no virtual X server";
+    if (c.work == Work::Recording && !program_on_path("ffmpeg")) GTEST_SKIP() << "needs ffmpeg";
+    // A user of its own for each case, so that cases running side by side never count one another.
+    const auto row = std::find_if(std::begin(taken_cases), std::end(taken_cases),
+                                  [&](const TakenCase& t) { return std::string_view(t.name) == c.name; });
+    const std::optional<uid_t> user = unused_user(uid_t(64300 + 20 * (row - std::begin(taken_cases))));
+    if (!user) GTEST_SKIP() << "no unused user id";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(work)) << read_file(work / "xvfb.err");
+    folder.env["DISPLAY"] = x.display;
+    std::string input;
+    std::vector<std::string> program{TALVIO_PROGRAM, "--renderer", "glow"};
+    if (c.work == Work::WindowAsk) {
+        program.insert(program.end(), {"--ask", "what is the GC content of ATGCGCGA"});
+    } else {
+        program.insert(program.end(), {"--out", work.string(), "--control"});
+        if (c.work == Work::Recording) input += "record start v.mp4\n";
+        input += "open computational_biology/bio_hardy_weinberg_test\nwait idle\nenlarge 1\nwait idle\n";
+        for (int i = 0; i < 40; ++i) input += "wait 500\n";
+    }
+    std::ofstream(work / "in.txt") << input;
+    std::vector<std::string> argv{"prlimit", "--nproc=" + std::to_string(taken_limit), "--"};
+    argv.insert(argv.end(), program.begin(), program.end());
+    give_to(work, *user);
+    ProcessHolder others;
+    ASSERT_TRUE(others.hold(*user, taken_limit - c.free));
+    tal::Process run = spawn(as_user(*user, argv), folder.env, work / "out.txt", work / "err.txt", work,
+                             work / "in.txt");
+    ASSERT_GT(run.pid(), 0);
+    // The stop goes to the command once its first stage holds the stops back (not to setpriv or
+    // prlimit before it, nor in the instant before the stage's first instruction), as soon as it can;
+    // a run that has ended by then has ended before any stop could reach it.
+    bool ready = false;
+    for (int i = 0; i < 5000 && !(ready = holds_stops_back_or_ended(run.pid())); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(ready);
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+    auto ended = run.wait_for(stop_bound + 4s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)run.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run outlived its stop's bound";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    others.release();
+    const std::string out = read_file(work / "out.txt");
+    const std::string err = read_file(work / "err.txt");
+    EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
+    // The first stage and the program take two of those free; the run starts its renderer's threads.
+    const long processors = std::max(::sysconf(_SC_NPROCESSORS_ONLN), talvio::usable_processors());
+    const bool short_at_start = c.free - 2 < talvio::least_free_processes(processors, nullptr);
+    if (short_at_start) {
+        EXPECT_EQ(err, talvio::process_limit_message);
+        EXPECT_EQ((*ended)->code, 1);
+        EXPECT_EQ(out, "");
+    } else {
+        // One line at most: the limit's, or the stop's when the run had the room to go on.
+        EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        if (!err.empty()) {
+            EXPECT_TRUE(err == talvio::process_limit_message || err == "stopped by SIGTERM before the run ended\n")
+                << err;
+        }
+        // The window closes in order on a stop; a driven run or a line said ends with status 1.
+        if (c.work != Work::WindowAsk || !err.empty()) {
+            EXPECT_EQ((*ended)->code, 1) << err;
+        }
+    }
+    EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
+    EXPECT_TRUE(crash_reports_of(folder).empty());
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    RecordProperty("seconds", std::to_string(seconds));
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessesTakenByOthers, ::testing::ValuesIn(taken_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A temporary folder that takes nothing (read-only here; a full one alike), under --headless with no
 // display: the program says so in its own words, naming the folder, before xvfb-run starts and fails
 // on it; nothing is left, and no program of the run is.
@@ -405,6 +622,37 @@ TEST(ShortageIn, TellsWhatRanOutFromTheSystemsWords) {
     EXPECT_EQ(talvio::shortage_in("cannot start ffmpeg: Cannot allocate memory"), talvio::Shortage::process);
     EXPECT_EQ(talvio::shortage_in("cannot start ffmpeg: Too many open files"), talvio::Shortage::descriptors);
     EXPECT_EQ(talvio::shortage_in("cannot start xvfb-run: No such file or directory"), std::nullopt);
+}
+
+// The count takes every task of the user's real id, threads and processes alike, against the soft
+// limit; the superuser, whom the limit does not bind, is never counted short.
+TEST(ProcessSlots, CountTheUsersTasksAgainstTheLimit) {
+    EXPECT_EQ(talvio::count_process_slots().bound, ::geteuid() != 0);
+    if (::geteuid() != 0) GTEST_SKIP() << "the count as another user needs root to take one";
+    const std::optional<uid_t> user = unused_user(64270);
+    if (!user) GTEST_SKIP() << "no unused user id";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child becomes the user, holds two more processes and a thread, and gives the free count
+    // as its status: 40 less the four.
+    EXPECT_EXIT(
+        {
+            if (::syscall(SYS_setresgid, *user, *user, *user) != 0 ||
+                ::syscall(SYS_setresuid, *user, *user, *user) != 0)
+                ::_exit(100);
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = 40;
+            if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(101);
+            for (int i = 0; i < 2; ++i)
+                if (::fork() == 0) {
+                    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                    for (;;) ::pause();
+                }
+            std::thread waiting([] { std::this_thread::sleep_for(60s); });
+            waiting.detach();
+            const talvio::ProcessSlots slots = talvio::count_process_slots();
+            ::_exit(slots.bound && slots.limit == 40 ? int(slots.free()) : 102);
+        },
+        ::testing::ExitedWithCode(36), "");
 }
 
 // A control run that records for a minute, on a display of the test's own.
@@ -482,6 +730,70 @@ TEST(StuckProgram, IsEndedAtTheFirstStopsBoundWhateverStopsFollow) {
     if (!program_on_path("Xvfb") || !program_on_path("ffmpeg")) GTEST_SKIP() << "needs Xvfb and ffmpeg";
     const double seconds = end_a_stuck_run(5s);
     EXPECT_LT(seconds, 12.0) << "the bound was counted again from the second stop";
+}
+
+// The tasks of `uid` on the machine, as the process limit counts them.
+long tasks_of_user(uid_t uid) {
+    long tasks = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string status = proc_status(entry.path());
+        const size_t user = status.find("\nUid:\t"), threads = status.find("\nThreads:\t");
+        if (user != std::string::npos && threads != std::string::npos && std::stoul(status.substr(user + 6)) == uid)
+            tasks += std::stol(status.substr(threads + 10));
+    }
+    return tasks;
+}
+
+// A program stuck after a stop while the user's other processes hold all but two of the process
+// limit (held here by SIGSTOP, as the renderer holds a window that could not start its threads) is
+// ended by the first stage at the bound, and its message names the limit: that is why it could not
+// end, and what to raise.
+TEST(StuckProgram, IsNamedShortOfProcessesWhenTheUsersProcessesHoldTheLimit) {
+    if (::geteuid() != 0 || !program_on_path("setpriv") || !program_on_path("prlimit"))
+        GTEST_SKIP() << "the process limit needs an ordinary user: run as root, with setpriv, to take one";
+    if (!program_on_path("Xvfb")) GTEST_SKIP() << "no virtual X server";
+    const std::optional<uid_t> user = unused_user(64280);
+    if (!user) GTEST_SKIP() << "no unused user id";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(work)) << read_file(work / "xvfb.err");
+    folder.env["DISPLAY"] = x.display;
+    std::string input = "home\n";
+    for (int i = 0; i < 120; ++i) input += "wait 500\n";
+    std::ofstream(work / "in.txt") << input;
+    give_to(work, *user);
+    constexpr int limit = 256;
+    tal::Process run = spawn(as_user(*user, {"prlimit", "--nproc=" + std::to_string(limit), "--", TALVIO_PROGRAM,
+                                             "--renderer", "glow", "--out", work.string(), "--control"}),
+                             folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(run.pid(), 0);
+    ASSERT_TRUE(wait_for_text(work / "out.txt", "\"step\":2,")) << read_file(work / "err.txt");
+    const pid_t program = program_of_run(work.string(), run.pid());
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(::kill(program, SIGSTOP), 0);
+    ProcessHolder others;
+    ASSERT_TRUE(others.hold(*user, int(limit - tasks_of_user(*user) - 2)));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+    auto ended = run.wait_for(stop_bound + 4s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)run.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run outlived its stop's bound";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    others.release();
+    EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
+    EXPECT_EQ((*ended)->code, 1);
+    EXPECT_GE(seconds, 7.5);
+    EXPECT_EQ(read_file(work / "err.txt"), talvio::process_limit_message);
+    EXPECT_TRUE(crash_reports_of(folder).empty());
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
 
 struct CourseKillCase {

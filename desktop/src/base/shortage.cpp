@@ -8,12 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <fmt/format.h>
 
 #include "base/cpu_limit.hpp"
-#include "tal/text.hpp"
 
 namespace talvio {
 
@@ -40,7 +37,7 @@ constexpr const char* process_either[] = {
     "the run could not start a process: raise the process limit (ulimit -u) or the memory limits (ulimit -v and "
     "ulimit -d)\n",
 };
-constexpr const char* thread_process = "the run could not start a thread: raise the process limit (ulimit -u)\n";
+constexpr const char* thread_process = process_limit_message;
 constexpr const char* process_limit = "the run could not start a process: raise the process limit (ulimit -u)\n";
 constexpr const char* descriptors = "the run ran out of file descriptors: raise the limit of open files (ulimit -n)\n";
 constexpr auto too_few_descriptors =
@@ -89,24 +86,11 @@ std::optional<Shortage> shortage_in(std::string_view start_error) {
     return std::nullopt;
 }
 
-bool process_limit_nearly_reached() {
-    struct rlimit limit {};
-    if (::geteuid() == 0 || ::getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
-    // The room a run's next programs take: xvfb-run's shell and helpers, a server and its threads.
-    constexpr rlim_t room = 8;
-    const std::string uid = std::to_string(::getuid());
-    rlim_t tasks = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        std::ifstream status(entry.path() / "status");
-        bool own = false;
-        for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("Uid:"))
-                own = tal::text::trim(std::string_view(line).substr(4)).starts_with(uid + "\t");
-            if (own && line.starts_with("Threads:")) tasks += rlim_t(std::strtoul(line.c_str() + 8, nullptr, 10));
-        }
-    }
-    return tasks + room >= limit.rlim_cur;
+bool too_few_processes_free() {
+    const ProcessSlots slots = count_process_slots();
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return slots.bound &&
+           slots.free() < least_free_processes(std::max(online, usable_processors()), std::getenv("LP_NUM_THREADS"));
 }
 
 long least_memory_mib(long processors) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/process_slots.hpp"
+
 namespace talvio {
 
 enum class Shortage {
@@ -26,11 +28,10 @@ const char* shortage_message(Shortage shortage) noexcept;
 // memory, or for no descriptor left; none for any other reason (a program that is not there).
 std::optional<Shortage> shortage_in(std::string_view start_error);
 
-// Whether the process limit (ulimit -u) is all but used up by this user's processes and threads:
-// a program of the run that failed or ended at its start (xvfb-run that "cannot fork", an X server
-// that could not start its threads) then failed for want of a process, whatever else it says. Never
-// for the superuser, whom the limit does not bind. Reads /proc: not for a signal handler.
-bool process_limit_nearly_reached();
+// Whether the user's processes leave fewer of the process limit free than a run starts before it
+// can answer anything (base/process_slots): the run then ends at its start with that line, status 1,
+// where it would otherwise hang in the renderer or end at a random place.
+bool too_few_processes_free();
 
 // The smallest limits a run works within: below them it cannot open its window, start its threads
 // or programs, or hand its programs their pipes.

@@ -8,6 +8,7 @@
 #include "base/cpu_limit.hpp"
 #include "base/crash.hpp"
 #include "base/fault.hpp"
+#include "base/library_threads.hpp"
 #include "base/exit_codes.hpp"
 #include "base/run_end.hpp"
 #include "base/run_folder.hpp"
@@ -60,6 +61,24 @@ void end_at_the_cpu_limit() noexcept {
     if (end_cause() != EndCause::none) wait_for_the_end();
 }
 
+// Limits too low for a run are said before it makes anything: past them it would fail at a random
+// place (a window that "cannot open", a thread that never starts), or leave things behind. The
+// window starts threads and programs as a driven run does. The exit status when they are.
+std::optional<int> refused_for_its_limits() {
+    if (std::optional<std::string> too_low = limits_too_low_for_a_run()) {
+        tal::write_error_lines(*too_low);
+        return exit_unusable;
+    }
+    // The user's other processes may hold what the limit allows: a run then could not start the
+    // threads it needs, and its window would stay black. It ends as a run that could not start one
+    // does, before it makes anything.
+    if (too_few_processes_free()) {
+        tal::write_error_lines(process_limit_message);
+        return exit_failure;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int run_program(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
@@ -67,15 +86,8 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     // A run that uses up its CPU time ends at once, as a stop, naming the limit; anything else that
     // does ends by the limit's signal, and the process that outlives it names the limit.
     take_the_cpu_limit(end_at_the_cpu_limit);
-    // Limits too low for a run are said before it makes anything: past them it would fail at a
-    // random place (a window that "cannot open", a thread that never starts), or leave things behind.
-    // The window starts threads and programs as a driven run does.
-    if (!ends_first(args)) {
-        if (std::optional<std::string> too_low = limits_too_low_for_a_run()) {
-            tal::write_error_lines(*too_low);
-            return exit_unusable;
-        }
-    }
+    if (!ends_first(args))
+        if (std::optional<int> status = refused_for_its_limits()) return *status;
     // A stop signal to a driven run, from its first moment on, ends the whole run with status 1 and
     // a message: the restart under a virtual display holds the signals back to take them itself;
     // a run here catches them before anything else starts.
@@ -124,6 +136,8 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     set_report_title(app_title());
     // A window mode's fault is a crash with its report, under the title just set.
     catch_faults();
+    // A library that aborts for want of a thread (the figures' text layout) reached a limit.
+    catch_library_thread_failures();
 
     auto read = read_start_options(args);
     if (auto* early = std::get_if<EarlyExit>(&read)) {
