@@ -84,20 +84,22 @@ size_t step_through(DrivenWindow& w, const char* way, const std::string& where) 
         }
         const Column next = column_of(w);
         EXPECT_NE(next.offset, at.offset) << where << ": step " << steps + 1 << " moved nothing";
-        EXPECT_TRUE(on_a_top(next.lines, next.offset)) << where << ": step " << steps + 1 << " landed at "
-                                                       << next.offset << ", between two lines";
+        EXPECT_TRUE(on_a_top(next.lines, next.offset))
+            << where << ": step " << steps + 1 << " landed at " << next.offset << ", between two lines";
         for (size_t k = 0; k < next.lines.tops.size(); ++k) {
             const bool passed = down ? next.lines.tops[k] < next.offset - 0.5f && next.lines.tops[k] >= at.offset - 0.5f
                                      : next.lines.feet[k] > next.offset + next.lines.view + 0.5f &&
                                            next.lines.feet[k] <= at.offset + next.lines.view + 0.5f;
-            if (passed) EXPECT_TRUE(seen[k]) << where << ": step " << steps + 1 << " passed line " << k + 1 << " unseen";
+            if (passed)
+                EXPECT_TRUE(seen[k]) << where << ": step " << steps + 1 << " passed line " << k + 1 << " unseen";
         }
         at = next;
         see(at.lines, at.offset, seen);
     }
     EXPECT_FLOAT_EQ(at.offset, down ? lined_view_end(at.lines) : 0.0f) << where << ": the steps stop short";
     if (down)
-        for (size_t k = 0; k < seen.size(); ++k) EXPECT_TRUE(seen[k]) << where << ": line " << k + 1 << " never stood whole";
+        for (size_t k = 0; k < seen.size(); ++k)
+            EXPECT_TRUE(seen[k]) << where << ": line " << k + 1 << " never stood whole";
     return steps;
 }
 
@@ -126,14 +128,13 @@ TEST_P(EnlargedColumn, EveryStepLandsOnALinesTopAndTheLastReachesTheEnd) {
     EXPECT_GE(columns, 5u) << "too few figures scroll their title and caption in the column here";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SmallSettings, EnlargedColumn,
-    ::testing::Values(ColumnCase{"w800_h600_scale3_dark", 800, 600, 3.0f, "dark"},
-                      ColumnCase{"w800_h600_scale3_light", 800, 600, 3.0f, "light"},
-                      ColumnCase{"w640_h480_scale25_dark", 640, 480, 2.5f, "dark"},
-                      ColumnCase{"w640_h480_scale25_light", 640, 480, 2.5f, "light"},
-                      ColumnCase{"w1024_h768_scale4_dark", 1024, 768, 4.0f, "dark"},
-                      ColumnCase{"w1024_h768_scale4_light", 1024, 768, 4.0f, "light"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SmallSettings, EnlargedColumn,
+                         ::testing::Values(ColumnCase{"w800_h600_scale3_dark", 800, 600, 3.0f, "dark"},
+                                           ColumnCase{"w800_h600_scale3_light", 800, 600, 3.0f, "light"},
+                                           ColumnCase{"w640_h480_scale25_dark", 640, 480, 2.5f, "dark"},
+                                           ColumnCase{"w640_h480_scale25_light", 640, 480, 2.5f, "light"},
+                                           ColumnCase{"w1024_h768_scale4_dark", 1024, 768, 4.0f, "dark"},
+                                           ColumnCase{"w1024_h768_scale4_light", 1024, 768, 4.0f, "light"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -60,8 +60,7 @@ TEST(EnlargeCount, EnlargeOneOpensTheSecondFigure) {
 
 TEST(EnlargeCount, TheUsageSaysHowEachCounts) {
     const std::string usage = usage_text();
-    EXPECT_NE(usage.find("--enlarge N counts the figures from 0 (--enlarge 0 is the first, 1 of N)"),
-              std::string::npos)
+    EXPECT_NE(usage.find("--enlarge N counts the figures from 0 (--enlarge 0 is the first, 1 of N)"), std::string::npos)
         << usage;
     EXPECT_NE(usage.find("the script step enlarge 1 counts from 1"), std::string::npos) << usage;
 }

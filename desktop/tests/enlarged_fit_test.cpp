@@ -31,11 +31,22 @@ TALVIO_PRINT_CASES_BY_NAME
 
 // The wide sequence strips, whose dialogs once held at a scale and not at smaller ones, and pages
 // of other kinds: plots, a pedigree, a distance table, an alignment grid.
-constexpr const char* pages[] = {
-    "bio_gc_content",      "bio_translation",          "bio_hamming_distance",    "bio_longest_orf",
-    "bio_restriction_sites", "bio_reverse_complement", "bio_transcription",       "bio_nucleotide_diversity",
-    "bio_watterson_theta", "bio_upgma",                "bio_faith_pd",            "bio_hardy_weinberg_test",
-    "bio_pedigree_inbreeding", "bio_kimura_distance",  "bio_tm_wallace",          "bio_edit_distance"};
+constexpr const char* pages[] = {"bio_gc_content",
+                                 "bio_translation",
+                                 "bio_hamming_distance",
+                                 "bio_longest_orf",
+                                 "bio_restriction_sites",
+                                 "bio_reverse_complement",
+                                 "bio_transcription",
+                                 "bio_nucleotide_diversity",
+                                 "bio_watterson_theta",
+                                 "bio_upgma",
+                                 "bio_faith_pd",
+                                 "bio_hardy_weinberg_test",
+                                 "bio_pedigree_inbreeding",
+                                 "bio_kimura_distance",
+                                 "bio_tm_wallace",
+                                 "bio_edit_distance"};
 
 struct Page {
     std::string key;
@@ -137,8 +148,8 @@ class EnlargedFitDriven : public ::testing::TestWithParam<DrivenRow> {};
 // The report of `enlarge` on the page's figure in a window of that size and scale.
 std::string enlarge_report(const DrivenRow& row, float scale) {
     test::DrivenWindow w(row.width, row.height, scale);
-    for (const std::string& line : {fmt::format("open computational_biology/{}", row.page),
-                                    fmt::format("enlarge {}", row.figure)})
+    for (const std::string& line :
+         {fmt::format("open computational_biology/{}", row.page), fmt::format("enlarge {}", row.figure)})
         w.send(line);
     w.frames_until_lines(2);
     return w.lines.size() == 2 ? w.lines[1] : "no report";
@@ -149,7 +160,8 @@ bool reported_ok(const std::string& line) { return line.find("\"ok\":true") != s
 TEST_P(EnlargedFitDriven, TheEnlargeIsRefusedNamingAScaleAtAndBelowWhichItHolds) {
     const DrivenRow& row = GetParam();
     const std::string refused = enlarge_report(row, row.scale);
-    const std::regex names_scale(R"re(the enlarged region: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it)re");
+    const std::regex names_scale(
+        R"re(the enlarged region: a --scale or script \\"scale\\" of at most ([0-9.]+) fits it)re");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(refused, m, names_scale)) << refused.substr(0, 400);
     const float named = std::stof(m[1].str());

@@ -281,7 +281,8 @@ LinedView column_of(size_t titles, float title_pitch, size_t captions, float cap
     LinedView lines;
     lines.view = view;
     float y = 0;
-    for (size_t k = 0; k < titles; ++k, y += title_pitch) lines.tops.push_back(y), lines.feet.push_back(y + title_pitch - 10);
+    for (size_t k = 0; k < titles; ++k, y += title_pitch)
+        lines.tops.push_back(y), lines.feet.push_back(y + title_pitch - 10);
     y += 10;
     for (size_t k = 0; k < captions; ++k, y += caption_pitch)
         lines.tops.push_back(y), lines.feet.push_back(y + caption_pitch - 10);
@@ -330,8 +331,8 @@ TEST(FigureRules, TheColumnStepsByLinesFromAnyOffset) {
                     const float end = lined_view_end(lines);
                     EXPECT_TRUE(on_a_top(lines, end));
                     for (const float start : {0.0f, 1.0f, title_pitch + 7, end / 2, end - 1, end}) {
-                        const std::string where = fmt::format("{} + {} lines in {} px, from {}", titles, captions,
-                                                              view, start);
+                        const std::string where = fmt::format("{} + {} lines in {} px, from {}", titles, captions, view,
+                                                              start);
                         expect_column_read_every_line(lines, start, 300, where + ", down");
                         expect_column_read_every_line(lines, start, -300, where + ", up");
                     }

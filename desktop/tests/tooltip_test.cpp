@@ -56,8 +56,8 @@ TEST_P(HoverText, StandsInsideTheWindow) {
         const std::optional<ImRect> rect = tooltip_rect();
         ASSERT_TRUE(rect) << when << ": no hover text";
         EXPECT_GE(rect->Min.x, 0) << when;
-        EXPECT_LE(rect->Max.x, display.x) << when << ": the hover text runs " << rect->Max.x - display.x
-                                          << " pixels off the window's right edge";
+        EXPECT_LE(rect->Max.x, display.x)
+            << when << ": the hover text runs " << rect->Max.x - display.x << " pixels off the window's right edge";
         EXPECT_GE(rect->Min.y, 0) << when;
         // One higher than the window stands from its top.
         if (rect->GetHeight() <= display.y) EXPECT_LE(rect->Max.y, display.y) << when;

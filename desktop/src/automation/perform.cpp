@@ -169,8 +169,8 @@ std::optional<std::string> enlarged_scroll_refused(const App& app, const act::Sc
     const std::optional<FrameNotes::CaptionBox>& box = notes.enlarged_caption_box;
     const std::optional<FrameNotes::TextColumn>& column = notes.enlarged_text_column;
     if (!points || (!box && !column)) return std::nullopt;
-    if (box && caption_step_landing(box->offset, box->end, box->pitch, box->in_view, *points * box->pixels_per_point)
-                   .moves)
+    if (box &&
+        caption_step_landing(box->offset, box->end, box->pitch, box->in_view, *points * box->pixels_per_point).moves)
         return std::nullopt;
     if (column &&
         lined_step_landing(column->lines, column->offset, column->pitch, *points * column->pixels_per_point).moves)
