@@ -768,6 +768,8 @@ float enlarged_dialog_margin(float window_height) { return low(window_height) ? 
 
 namespace {
 
+bool dialog_whole(const DialogPlan& plan, ImVec2 display);
+
 // The plan of the dialog for figure `index` of `n` in a window `display` pixels: the whole figure
 // first, as large as the dialog holds it with its whole title: under the header with the caption
 // below it, as high as the dialog with its chrome beside it (the caption in that column or under
@@ -775,9 +777,7 @@ namespace {
 // caption is whole: the lines the dialog leaves no room for are reached by scrolling its view. A
 // caption squeezed into a column too narrow to read it is drawn only where nothing else shows the
 // figure whole; where nothing holds the figure at its least scale, the caption follows it in a view
-// that scrolls.
-bool dialog_whole(const DialogPlan& plan, ImVec2 display);
-
+// that scrolls. A plan that stands whole in the window wins over every one that does not.
 DialogPlan plan_dialog(size_t index, size_t n, const FigureView& view, ImVec2 display) {
     const float z = zoom_factor();
     const float window_height = display.y / z;
@@ -798,11 +798,13 @@ DialogPlan plan_dialog(size_t index, size_t n, const FigureView& view, ImVec2 di
     for (DialogPlan& plan : plans)
         if (dialog_whole(plan, display)) whole_plans.push_back(plan);
     std::optional<DialogPlan> best = best_plan(whole_plans);
-    std::optional<DialogPlan> squeezed = plan_beside(index, n, view, widest, budget, CaptionPlace::squeezed);
-    if (!best && squeezed && dialog_whole(*squeezed, display)) best = std::move(squeezed);
     if (!best) {
-        DialogPlan scrolling = plan_scrolling(index, n, view, widest, budget);
-        if (dialog_whole(scrolling, display)) best = std::move(scrolling);
+        best = plan_beside(index, n, view, widest, budget, CaptionPlace::squeezed);
+        if (best && !dialog_whole(*best, display)) best.reset();
+    }
+    if (!best) {
+        best = plan_scrolling(index, n, view, widest, budget);
+        if (!dialog_whole(*best, display)) best.reset();
     }
     // Nothing holds it: the plan the dialog would have, which the refusal measures.
     if (!best) best = best_plan(plans);
