@@ -208,13 +208,17 @@ constexpr Rgba cell_ink_light_card = rgb(0x0c0b10), cell_ink_dark_card = rgb(0xf
 constexpr Rgba heat_positive = rgb(0xe0306f), heat_negative = rgb(0x7a5cf0);
 // The fullest a heat cell is drawn: the heat map fills its largest value at 0.9 of its colour.
 constexpr double fullest_cell = 0.9;
-// What the ink of text on cells keeps on the fullest cell in theory: antialiased digits of 8 to 11
-// pixels reach a third less, and they must keep 4.5 to 1.
-constexpr double cell_ink_contrast = 7.0;
 
 std::string hex_of(Rgba c) { return fmt::format("{:02x}{:02x}{:02x}", c.r, c.g, c.b); }
 
 }  // namespace
+
+double cell_ink_contrast(bool dark) {
+    // Antialiased digits of 8 pixels reach far less than their ink: at 7 to 1 in theory a digit on
+    // the deepest cell measured 4.46 in the dark theme and 4.0 in the light one, whose dark strokes
+    // thin the more on a light cell.
+    return dark ? 8.0 : 10.0;
+}
 
 Rgba cell_fill_under_ink(Rgba fill, bool dark) {
     const Palette palette = make_palette(dark);
@@ -226,7 +230,7 @@ Rgba cell_fill_under_ink(Rgba fill, bool dark) {
     Rgba moved = fill;
     for (int k = 0; k <= steps; ++k) {
         moved = over(away, double(k) / steps, fill);
-        if (contrast_ratio(ink, over(moved, fullest_cell, palette.card)) >= cell_ink_contrast) break;
+        if (contrast_ratio(ink, over(moved, fullest_cell, palette.card)) >= cell_ink_contrast(dark)) break;
     }
     return moved;
 }

@@ -31,10 +31,15 @@ std::string clean_path_data(std::string_view d);
 // two darker text greys and a darker green for text, for the dark theme the three lighter greys.
 std::string clean_figure_svg(std::string_view svg, bool dark);
 
+// What the ink of text on cells keeps on the fullest cell over the card in theory, in a theme: so
+// much that the antialiased digits of 8 pixels, which never reach their ink's own colour, stand at
+// 4.5 to 1 or more as drawn.
+double cell_ink_contrast(bool dark);
+
 // The colour a heat cell of the style sheet's `fill` takes in a theme: moved away from the ink of
 // text on cells (darker under the dark theme's light ink, lighter under the light theme's dark
-// one) by the least step that leaves the ink at 7 to 1 on the fullest cell over the card. The
-// cell's class stays; only its colour changes.
+// one) by the least step that leaves the ink at `cell_ink_contrast` on the fullest cell over the
+// card. The cell's class stays; only its colour changes.
 Rgba cell_fill_under_ink(Rgba fill, bool dark);
 
 // The pixel size of a document of (width, height) units drawn at `scale`: each side rounded up

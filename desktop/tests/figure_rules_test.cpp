@@ -2,6 +2,7 @@
 // raster widths, notices, the enlarged scale and the stepping between figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -270,6 +271,104 @@ TEST(FigureRules, ACaptionStepsLandings) {
     }
     // A caption no longer than its box has nothing to scroll.
     EXPECT_FALSE(caption_step_landing(0, 0, 52, 4, 300).moves);
+}
+
+// ---- the title and the caption scrolling together beside the figure ----
+
+// A column of `titles` title lines `title_pitch` apart, a gap, and `captions` caption lines
+// `caption_pitch` apart, each line 10 pixels short of its pitch, in a view `view` pixels high.
+LinedView column_of(size_t titles, float title_pitch, size_t captions, float caption_pitch, float view) {
+    LinedView lines;
+    lines.view = view;
+    float y = 0;
+    for (size_t k = 0; k < titles; ++k, y += title_pitch)
+        lines.tops.push_back(y), lines.feet.push_back(y + title_pitch - 10);
+    y += 10;
+    for (size_t k = 0; k < captions; ++k, y += caption_pitch)
+        lines.tops.push_back(y), lines.feet.push_back(y + caption_pitch - 10);
+    return lines;
+}
+
+bool on_a_top(const LinedView& lines, float offset) {
+    return std::any_of(lines.tops.begin(), lines.tops.end(), [&](float top) { return std::fabs(top - offset) < 0.5f; });
+}
+
+// Steps from `start` till the view stops: each step moves, lands on a line's top (or the top), and
+// every line it passes was seen whole in a view before; the last lands on the end (or the top).
+void expect_column_read_every_line(const LinedView& lines, float start, float points, const std::string& where) {
+    const float end = lined_view_end(lines);
+    std::vector<bool> seen(lines.tops.size(), false);
+    auto see = [&](float offset) {
+        for (size_t k = 0; k < lines.tops.size(); ++k)
+            if (lines.tops[k] >= offset - 0.5f && lines.feet[k] <= offset + lines.view + 0.5f) seen[k] = true;
+    };
+    float offset = std::clamp(start, 0.0f, end);
+    see(offset);
+    for (int step = 0; step < 200; ++step) {
+        const CaptionLanding landing = lined_step_landing(lines, offset, 52, points);
+        if (!landing.moves) break;
+        ASSERT_NE(landing.offset, offset) << where << ": a step that moves nothing";
+        EXPECT_TRUE(on_a_top(lines, landing.offset)) << where << ": landed at " << landing.offset;
+        // The lines the step passes: above the new view going down, below it going up.
+        for (size_t k = 0; k < lines.tops.size(); ++k) {
+            const bool passed = points > 0 ? lines.tops[k] < landing.offset - 0.5f && lines.tops[k] >= offset - 0.5f
+                                           : lines.feet[k] > landing.offset + lines.view + 0.5f &&
+                                                 lines.feet[k] <= offset + lines.view + 0.5f;
+            if (passed) EXPECT_TRUE(seen[k]) << where << ": line " << k << " went by unseen";
+        }
+        offset = landing.offset;
+        see(offset);
+    }
+    EXPECT_FLOAT_EQ(offset, points > 0 ? end : 0.0f) << where;
+}
+
+TEST(FigureRules, TheColumnStepsByLinesFromAnyOffset) {
+    for (const float view : {110.0f, 156.0f, 176.0f, 290.0f})
+        for (const auto [title_pitch, caption_pitch] : {std::pair{50.0f, 39.0f}, std::pair{68.0f, 52.0f}})
+            for (size_t titles = 1; titles <= 3; ++titles)
+                for (size_t captions = 0; captions <= 30; captions += 3) {
+                    const LinedView lines = column_of(titles, title_pitch, captions, caption_pitch, view);
+                    const float end = lined_view_end(lines);
+                    EXPECT_TRUE(on_a_top(lines, end));
+                    for (const float start : {0.0f, 1.0f, title_pitch + 7, end / 2, end - 1, end}) {
+                        const std::string where = fmt::format("{} + {} lines in {} px, from {}", titles, captions, view,
+                                                              start);
+                        expect_column_read_every_line(lines, start, 300, where + ", down");
+                        expect_column_read_every_line(lines, start, -300, where + ", up");
+                    }
+                }
+}
+
+// Named landings: a title of 2 lines 68 pixels apart and a caption of 6 lines 52 apart, in a view of
+// 176 pixels (2 to 3 lines): a step moves by the lines in view less one.
+TEST(FigureRules, TheColumnsLandings) {
+    const LinedView lines = column_of(2, 68, 6, 52, 176);
+    // Tops 0 68 | 146 198 250 302 354 406; the last three lines stand whole from 302.
+    ASSERT_FLOAT_EQ(lined_view_end(lines), 302);
+    const struct {
+        const char* name;
+        float offset, points, lands;
+        bool moves;
+    } cases[] = {
+        {"from the top", 0, 300, 68, true},
+        {"the caption's first line", 146, 300, 250, true},
+        {"off the grid, down", 150, 300, 250, true},
+        {"to the end", 250, 300, 302, true},
+        {"at the end", 302, 300, 302, false},
+        {"up from the end", 302, -300, 198, true},
+        {"off the grid, up", 150, -300, 68, true},
+        {"a pixel down, up", 1, -300, 0, true},
+        {"at the top, up", 0, -300, 0, false},
+        {"nothing", 146, 0, 146, false},
+        {"past the end, as a resize may leave it", 500, 300, 302, false},
+    };
+    for (const auto& k : cases) {
+        const CaptionLanding landing = lined_step_landing(lines, k.offset, 52, k.points);
+        EXPECT_FLOAT_EQ(landing.offset, k.lands) << k.name;
+        EXPECT_EQ(landing.moves, k.moves) << k.name;
+    }
+    // A column its view holds whole has nothing to scroll.
+    EXPECT_FALSE(lined_step_landing(column_of(1, 68, 1, 52, 176), 0, 52, 300).moves);
 }
 
 TEST(FigureRules, EnlargedStepping) {

@@ -100,22 +100,28 @@ TEST(FigureSvg, DarkThemeLightensThreeGreysAndTheCellInkInOrder) {
 }
 
 // One rule in both themes: the heat cells' colours move away from the ink of text on cells until
-// that ink stands at 7 to 1 on the fullest cell (0.9 of its colour over the card), darker in the
-// dark theme and lighter in the light one; their classes stay. The light theme once kept the
-// style sheet's cells, under which small digits measured 3.75 to 4.46 to 1 at a projector's scale.
-TEST(FigureSvg, HeatCellsLeaveTheInkOfTextOnCellsAtSevenToOneInBothThemes) {
+// that ink stands at its contrast on the fullest cell (0.9 of its colour over the card), darker in
+// the dark theme and lighter in the light one; their classes stay. The light theme once kept the
+// style sheet's cells, under which small digits measured 3.75 to 4.46 to 1 at a projector's scale;
+// at 7 to 1 an 8-pixel digit still measured 4.46 in the dark theme and 4.0 in the light one.
+TEST(FigureSvg, HeatCellsLeaveTheInkOfTextOnCellsItsContrastInBothThemes) {
     const std::string sheet = ".talp-hp{fill:#e0306f}.talp-hn{fill:#7a5cf0}.talp-ht{fill:#0c0b10}";
+    EXPECT_GE(cell_ink_contrast(true), 8.0);
+    EXPECT_GE(cell_ink_contrast(false), 10.0);
     for (bool dark : {true, false}) {
         const Palette palette = make_palette(dark);
         const Rgba ink = dark ? rgb(0xfbfaff) : rgb(0x0c0b10);
+        const double target = cell_ink_contrast(dark);
         const std::string cleaned = clean_figure_svg(sheet, dark);
         for (const auto& [rule, fill] : {std::pair{".talp-hp{fill:#", rgb(0xe0306f)}, std::pair{".talp-hn{fill:#", rgb(0x7a5cf0)}}) {
             const Rgba moved = cell_fill_under_ink(fill, dark);
             EXPECT_NE(cleaned.find(fmt::format("{}{:02x}{:02x}{:02x}}}", rule, moved.r, moved.g, moved.b)), std::string::npos)
                 << cleaned;
-            EXPECT_GE(contrast_ratio(ink, over(moved, 0.9, palette.card)), 7.0) << (dark ? "dark " : "light ") << rule;
+            EXPECT_GE(contrast_ratio(ink, over(moved, 0.9, palette.card)), target)
+                << (dark ? "dark " : "light ") << rule;
             // Moved the least: the cell keeps more of its colour than the ink needs to give up.
-            EXPECT_LT(contrast_ratio(ink, over(moved, 0.9, palette.card)), 7.5) << (dark ? "dark " : "light ") << rule;
+            EXPECT_LT(contrast_ratio(ink, over(moved, 0.9, palette.card)), target + 0.5)
+                << (dark ? "dark " : "light ") << rule;
             const bool lighter = moved.r + moved.g + moved.b > fill.r + fill.g + fill.b;
             EXPECT_EQ(lighter, !dark) << rule;
         }

@@ -589,3 +589,108 @@ TEST(FigureTextContrast, GelBandsStandOutFromTheirLanesInBothThemes) {
 }
 
 }  // namespace
+
+// ---- the digits on shaded cells, as the rasteriser sets them ----
+
+namespace {
+
+// The figures whose texts stand on shaded cells (a heat map, a prefix grid), and the weakest
+// contrast any of those texts reaches at `scale`: each text's ink box in the figure drawn whole,
+// its strongest pixel against the cell under it (the colour the figure without its texts shows most
+// in that box). A small digit's antialiased strokes never reach the ink's own colour, which the
+// check of texts above judges; this one judges what the eye gets.
+struct DrawnDigits {
+    double worst = 1e9;
+    std::string where;
+    size_t judged = 0;
+};
+
+DrawnDigits digits_on_cells_drawn(const LabelledFigure& figure, bool dark, const Colour& background, float at,
+                                  double least_pixels) {
+    DrawnDigits out;
+    std::vector<TextAt> texts;
+    const std::string document = with_text_ids(clean_figure_svg(figure.entry.svg, dark), texts);
+    const auto whole = rasterize_figure(figure.entry.svg, dark, at);
+    const auto bare = rasterize_figure(without_texts(figure.entry.svg), dark, at);
+    if (!whole || !bare || whole->width != bare->width || whole->height != bare->height) return out;
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()),
+                                                   gsize(document.size()), &error);
+    if (!handle) {
+        if (error) g_error_free(error);
+        return out;
+    }
+    const Backdrop with_text{whole, background}, without{bare, background};
+    const RsvgRectangle viewport{0, 0, whole->svg_width, whole->svg_height};
+    for (const TextAt& t : texts) {
+        if (t.attributes.find("talp-ht") == std::string::npos) continue;
+        const double size = attribute(t.attributes, "font-size").value_or(0) * at;
+        if (size < least_pixels) continue;
+        RsvgRectangle box{}, logical{};
+        const std::string id = "#" + t.id;
+        if (!rsvg_handle_get_geometry_for_layer(handle, id.c_str(), &viewport, &box, &logical, &error)) {
+            if (error) g_clear_error(&error);
+            continue;
+        }
+        const uint32_t x0 = uint32_t(std::clamp(box.x * at, 0.0, double(whole->width)));
+        const uint32_t x1 = uint32_t(std::clamp((box.x + box.width) * at, 0.0, double(whole->width)));
+        const uint32_t y0 = uint32_t(std::clamp(box.y * at, 0.0, double(whole->height)));
+        const uint32_t y1 = uint32_t(std::clamp((box.y + box.height) * at, 0.0, double(whole->height)));
+        std::map<uint32_t, size_t> counts;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x) {
+                const Colour c = without.at(x, y);
+                ++counts[(uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b)];
+            }
+        if (counts.empty()) continue;
+        const uint32_t rgb = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                 return a.second < b.second;
+                             })->first;
+        const Colour cell{double(rgb >> 16), double((rgb >> 8) & 255), double(rgb & 255), 1};
+        double strongest = 1;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x) strongest = std::max(strongest, contrast(with_text.at(x, y), cell));
+        ++out.judged;
+        if (strongest < out.worst)
+            out = {strongest, fmt::format("\"{}\" ({:.1f} px) at {:.2f}:1 on #{:06x}", t.content, size, strongest, rgb),
+                   out.judged};
+    }
+    g_object_unref(handle);
+    return out;
+}
+
+}  // namespace
+
+// The least size the check holds a digit on a cell to: the cells' numbers stand at 8 units and up,
+// and the figures at a unit a pixel or more; a digit drawn smaller is not read.
+constexpr double least_cell_digit_pixels = 8;
+
+// Every number on a shaded cell, drawn with the figure at a few scales from a unit a pixel, stands
+// at 4.5 to 1 or more in both themes where it is drawn 8 pixels or more. With its ink at 7 to 1 on
+// the deepest cell, which the check of texts passed, an 8-pixel digit there measured 4.46 to 1 in
+// the dark theme and 4.0 in the light one.
+TEST(FigureTextContrast, DigitsOnShadedCellsStandOutAsDrawnInBothThemes) {
+    std::vector<std::string> faults;
+    size_t judged = 0;
+    double worst = 1e9;
+    std::string worst_where;
+    for (const LabelledFigure& figure : every_figure()) {
+        if (figure.entry.svg.find("talp-ht") == std::string::npos) continue;
+        for (bool dark : {false, true}) {
+            const Palette palette = make_palette(dark);
+            const Colour background{double(palette.card.r), double(palette.card.g), double(palette.card.b), 1};
+            for (const float at : {1.0f, 1.25f, 1.5f, 2.0f}) {
+                const DrawnDigits d = digits_on_cells_drawn(figure, dark, background, at, least_cell_digit_pixels);
+                judged += d.judged;
+                const std::string where = fmt::format("{}#{} ({} theme, at {}): {}", figure.label, figure.entry.slug,
+                                                      dark ? "dark" : "light", at, d.where);
+                if (d.worst < worst) worst = d.worst, worst_where = where;
+                if (d.worst < least_contrast) faults.push_back(where);
+            }
+        }
+    }
+    std::cout << fmt::format("{} digits on cells judged as drawn, {} figures below {}:1, the worst: {}\n", judged,
+                             faults.size(), least_contrast, worst_where);
+    EXPECT_GT(judged, 100u);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}

@@ -43,7 +43,9 @@ const char* const usage =
     "<model>/<capability>] [--headless]\n"
     "       talvio-computational-biology --control [--out <folder>] [--headless]\n"
     "       talvio-computational-biology --course course.json --out <folder> [--headless] [--only <lesson id>]\n"
-    "       talvio-computational-biology --selftest | --version\n";
+    "       talvio-computational-biology --selftest | --version\n"
+    "--enlarge N counts the figures from 0 (--enlarge 0 is the first, 1 of N); the script step enlarge 1 counts "
+    "from 1\n";
 
 const char* const version = "TALVIO Computational Biology 1.5.0 (model computational_biology)\n";
 

@@ -167,8 +167,13 @@ std::optional<std::string> enlarged_scroll_refused(const App& app, const act::Sc
     }
     const float* points = std::get_if<float>(&a.amount);
     const std::optional<FrameNotes::CaptionBox>& box = notes.enlarged_caption_box;
-    if (!points || !box) return std::nullopt;
-    if (caption_step_landing(box->offset, box->end, box->pitch, box->in_view, *points * box->pixels_per_point).moves)
+    const std::optional<FrameNotes::TextColumn>& column = notes.enlarged_text_column;
+    if (!points || (!box && !column)) return std::nullopt;
+    if (box &&
+        caption_step_landing(box->offset, box->end, box->pitch, box->in_view, *points * box->pixels_per_point).moves)
+        return std::nullopt;
+    if (column &&
+        lined_step_landing(column->lines, column->offset, column->pitch, *points * column->pixels_per_point).moves)
         return std::nullopt;
     if (*points > 0) return fmt::format(msg::caption_at_end, number);
     if (*points < 0) return fmt::format(msg::caption_at_top, number);

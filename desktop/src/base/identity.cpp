@@ -16,7 +16,9 @@ std::string usage_text() {
         "[--headless]\n"
         "       {0} --control [--out <folder>] [--headless]\n"
         "       {0} --course course.json --out <folder> [--headless] [--only <lesson id>]\n"
-        "       {0} --selftest | --version\n",
+        "       {0} --selftest | --version\n"
+        "--enlarge N counts the figures from 0 (--enlarge 0 is the first, 1 of N); the script step enlarge 1 "
+        "counts from 1\n",
         p);
 }
 

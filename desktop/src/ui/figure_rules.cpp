@@ -110,6 +110,53 @@ CaptionLanding caption_step_landing(float offset, float end, float pitch, size_t
     return {std::max((top + lines) * pitch, 0.0f), true};
 }
 
+namespace {
+
+// The first line from which the rest stand whole in the view.
+size_t lined_view_last_top(const LinedView& lines) {
+    constexpr float slack = 0.5f;
+    size_t first = 0;
+    while (first + 1 < lines.tops.size() && lines.feet.back() - lines.tops[first] > lines.view + slack) ++first;
+    return first;
+}
+
+}  // namespace
+
+float lined_view_end(const LinedView& lines) {
+    return lines.tops.empty() ? 0.0f : lines.tops[lined_view_last_top(lines)];
+}
+
+CaptionLanding lined_step_landing(const LinedView& lines, float offset, float pitch, float points) {
+    // Half a pixel: what the toolkit clamped or rounded is on the line it is nearest.
+    constexpr float slack = 0.5f;
+    const float end = lined_view_end(lines);
+    offset = std::clamp(offset, 0.0f, end);
+    const size_t count = std::min(lines.tops.size(), lines.feet.size());
+    if (points == 0 || !(pitch > 0) || count == 0) return {offset, false};
+    size_t first = 0;
+    while (first < count && lines.tops[first] < offset - slack) ++first;
+    size_t in_view = 0;
+    while (first + in_view < count && lines.feet[first + in_view] <= offset + lines.view + slack) ++in_view;
+    const size_t step = size_t(std::lround(std::fabs(caption_scroll_step(points, pitch, in_view)) / pitch));
+    if (points > 0) {
+        if (offset >= end - slack) return {end, false};
+        // A line too high to stand whole in view is brought to the view's top before it is passed.
+        const bool cut = in_view == 0 && first < count && lines.tops[first] > offset + slack;
+        const size_t to = std::min(cut ? first : first + std::max<size_t>(step, 1), lined_view_last_top(lines));
+        return {std::min(lines.tops[to], end), true};
+    }
+    if (offset <= slack) return {0, false};
+    size_t top = 0;
+    while (top + 1 < count && lines.tops[top + 1] <= offset + slack) ++top;
+    const size_t up = std::max<size_t>(step, 1);
+    size_t to = top >= up ? top - up : 0;
+    // The line at the top now stays in view, whole, below the lines it brings; a line the top cuts
+    // is shown whole first.
+    const size_t nearest = lines.tops[top] < offset - slack || top == 0 ? top : top - 1;
+    while (to < nearest && lines.feet[top] - lines.tops[to] > lines.view + slack) ++to;
+    return {lines.tops[to], true};
+}
+
 size_t next_figure(size_t i, size_t n) { return n == 0 ? 0 : (i + 1) % n; }
 size_t previous_figure(size_t i, size_t n) { return n == 0 ? 0 : (i % n + n - 1) % n; }
 

@@ -10,6 +10,7 @@
 
 #include "ui/fonts_def.hpp"
 #include "ui/frame_notes.hpp"
+#include "ui/lined_view.hpp"
 
 namespace talvio {
 
@@ -93,6 +94,19 @@ struct CaptionLanding {
     bool moves = false;
 };
 CaptionLanding caption_step_landing(float offset, float end, float pitch, size_t in_view, float points);
+
+// The end of a view of lines (ui/lined_view.hpp): the top of the first line from which the rest
+// stand whole in view, so that the end too is a line's top; the content runs to that end and a view
+// below it.
+float lined_view_end(const LinedView& lines);
+
+// Where a scroll of `points` (down when positive) lands in such a view at `offset`: by as many lines
+// as `caption_scroll_step` gives for lines `pitch` pixels apart and the lines now whole in view,
+// counted from the first line whose top stands at the view's top or below it (down), or from the
+// line the view's top cuts or shows (up), never so far up that that line leaves the view; so that it
+// lands on a line's top, a line read stays in view and no line goes by unseen. It does not move at
+// the end (down) or the top (up).
+CaptionLanding lined_step_landing(const LinedView& lines, float offset, float pitch, float points);
 
 // The enlarged figure's position text and where Next and Previous lead among n figures.
 size_t next_figure(size_t i, size_t n);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/lined_view.hpp"
+
 namespace talvio {
 
 // A rectangle in points: minimum x and y, maximum x and y.
@@ -113,6 +115,15 @@ struct FrameNotes {
         float pixels_per_point = 1;
     };
     std::optional<CaptionBox> enlarged_caption_box;
+    // The view beside the enlarged figure where its title and caption scroll together: its lines,
+    // its offset, the pitch of the caption's lines in pixels (a step's lines are counted in them)
+    // and the pixels a point has. None where the column does not scroll.
+    struct TextColumn {
+        LinedView lines;
+        float offset = 0, pitch = 0;
+        float pixels_per_point = 1;
+    };
+    std::optional<TextColumn> enlarged_text_column;
     // Where the enlarged figure's dialog cannot stand whole in the window at its scale (Close off
     // screen, the title cut, none of the figure in view): the largest scale in tenths below the
     // window's at which it does, laid out in the same window; none where no scale does. Absent where

@@ -228,10 +228,12 @@ struct CaptionGrid {
     float height(size_t lines) const { return lines == 0 ? 0.0f : float(lines - 1) * pitch + line; }
 };
 
-CaptionGrid caption_grid() {
-    FontScope font(caption_style.family, caption_style.points);
+CaptionGrid text_grid(const TextStyle& style) {
+    FontScope font(style.family, style.points);
     return {std::max(1.0f, std::floor(ImGui::GetTextLineHeightWithSpacing())), std::ceil(ImGui::GetFontSize())};
 }
+
+CaptionGrid caption_grid() { return text_grid(caption_style); }
 
 // A view of the dialog that scrolls, in the caption's scroll bar inks (standing out from the dialog
 // and from each other, as a mark does). The toolkit keeps a view's offset for as long as the program
@@ -619,6 +621,59 @@ void show_planned_figure(App& app, const Palette& p, size_t index, const FigureV
     note_text_size(app, view, plan.figure.x);
 }
 
+// The lines of the title and the caption in the column where they scroll together: each on a whole
+// pixel, the title's at its pitch, then the caption's at theirs after the gap that parts them.
+LinedView text_column_lines(const DialogPlan& plan) {
+    LinedView lines;
+    lines.view = plan.text_view;
+    const CaptionGrid title = text_grid(title_style), caption = caption_grid();
+    float y = 0;
+    for (size_t k = 0; k < plan.title_lines.size(); ++k, y += title.pitch) {
+        lines.tops.push_back(y);
+        lines.feet.push_back(y + title.line);
+    }
+    if (!plan.title_lines.empty() && !plan.caption_lines.empty()) y += std::round(4 * zoom_factor());
+    for (size_t k = 0; k < plan.caption_lines.size(); ++k, y += caption.pitch) {
+        lines.tops.push_back(y);
+        lines.feet.push_back(y + caption.line);
+    }
+    return lines;
+}
+
+// The title and the caption in one view beside the figure, where the column holds them no other
+// way: a scroll of "enlarged_figure" steps it by lines as it does the caption's own box, and its
+// end is a line's top. The automation's record keeps its lines and offset.
+void show_text_column(App& app, const Palette& p, const DialogPlan& plan, bool fresh) {
+    const float z = zoom_factor();
+    const LinedView lines = text_column_lines(plan);
+    const float end = lined_view_end(lines);
+    const float pitch = caption_grid().pitch;
+    ImGui::SetNextWindowContentSize(ImVec2(0, end + lines.view));
+    DialogView view("enlarged-text", ImVec2(plan.column, plan.text_view), ImGuiWindowFlags_AlwaysVerticalScrollbar,
+                    fresh, p);
+    const float offset = ImGui::GetScrollY();
+    if (app.scroll_request && app.scroll_request->area == "enlarged_figure") {
+        const ScrollRequest request = *std::exchange(app.scroll_request, std::nullopt);
+        float to = 0;
+        switch (request.mode) {
+        case ScrollMode::Top: to = 0; break;
+        case ScrollMode::Bottom: to = end; break;
+        case ScrollMode::By: to = lined_step_landing(lines, offset, pitch, request.amount * z).offset; break;
+        }
+        ImGui::SetScrollY(to);
+        app.frame_notes.scroll_moving = true;
+    }
+    const size_t titles = plan.title_lines.size();
+    for (size_t k = 0; k < lines.tops.size(); ++k) {
+        ImGui::SetCursorPosY(lines.tops[k]);
+        if (k < titles) plain_text(plan.title_lines[k], p.text, title_style.family, title_style.points);
+        else plain_text(plan.caption_lines[k - titles], p.text_muted, caption_style.family, caption_style.points);
+    }
+    app.frame_notes.enlarged_caption = plan.caption_lines;
+    record_scroll_offset(app.frame_notes, "enlarged_figure", offset / z);
+    app.frame_notes.enlarged_text_column = FrameNotes::TextColumn{lines, offset, pitch, z};
+}
+
 void show_beside(App& app, const Palette& p, size_t index, const FigureView& view, const DialogPlan& plan, bool fresh,
                  std::optional<Action>& action) {
     const float z = zoom_factor();
@@ -648,23 +703,14 @@ void show_beside(App& app, const Palette& p, size_t index, const FigureView& vie
     }
     if (!plan.position.empty() && !plan.position_beside_close)
         plain_text(plan.position, p.text_faint, "proportional", 12.5f);
-    {
-        // The title and the caption scroll together where the column holds them no other way.
-        std::optional<DialogView> text;
-        if (plan.text_view > 0) {
-            text.emplace("enlarged-text", ImVec2(plan.column, plan.text_view), ImGuiWindowFlags_AlwaysVerticalScrollbar,
-                         fresh, p);
-            if (auto offset = take_scroll_request(app.scroll_request, app.last_frame_notes, "enlarged_figure")) {
-                ImGui::SetScrollY(*offset * z);
-                app.frame_notes.scroll_moving = true;
-            }
-        }
+    if (plan.text_view > 0) {
+        show_text_column(app, p, plan, fresh);
+    } else {
         if (!plan.title_above) title_style.draw(plan.title_lines, p.text);
         if (!plan.caption_lines.empty() && !plan.caption_under) {
             ImGui::Dummy(ImVec2(0, 4 * z - style.ItemSpacing.y));
             show_caption(app, p, plan.caption_lines, plan.caption_in_view, fresh);
         }
-        if (text) record_scroll_offset(app.frame_notes, "enlarged_figure", ImGui::GetScrollY() / z);
     }
     ImGui::EndGroup();
     app.frame_notes.enlarged_column = plan.column / z;
@@ -722,6 +768,8 @@ float enlarged_dialog_margin(float window_height) { return low(window_height) ? 
 
 namespace {
 
+bool dialog_whole(const DialogPlan& plan, ImVec2 display);
+
 // The plan of the dialog for figure `index` of `n` in a window `display` pixels: the whole figure
 // first, as large as the dialog holds it with its whole title: under the header with the caption
 // below it, as high as the dialog with its chrome beside it (the caption in that column or under
@@ -729,7 +777,7 @@ namespace {
 // caption is whole: the lines the dialog leaves no room for are reached by scrolling its view. A
 // caption squeezed into a column too narrow to read it is drawn only where nothing else shows the
 // figure whole; where nothing holds the figure at its least scale, the caption follows it in a view
-// that scrolls.
+// that scrolls. A plan that stands whole in the window wins over every one that does not.
 DialogPlan plan_dialog(size_t index, size_t n, const FigureView& view, ImVec2 display) {
     const float z = zoom_factor();
     const float window_height = display.y / z;
@@ -743,7 +791,23 @@ DialogPlan plan_dialog(size_t index, size_t n, const FigureView& view, ImVec2 di
             plans.push_back(std::move(*beside));
     if (std::optional<DialogPlan> titled = plan_titled(index, n, view, widest, budget))
         plans.push_back(std::move(*titled));
-    std::optional<DialogPlan> best = best_plan(plans);
+    // A plan that would stand cut (its header wider than the window, nothing of what it scrolls in
+    // view) never wins over one that stands whole, so that what holds the dialog at a scale holds it
+    // at every smaller one: the window, in points, only grows there.
+    std::vector<DialogPlan> whole_plans;
+    for (DialogPlan& plan : plans)
+        if (dialog_whole(plan, display)) whole_plans.push_back(plan);
+    std::optional<DialogPlan> best = best_plan(whole_plans);
+    if (!best) {
+        best = plan_beside(index, n, view, widest, budget, CaptionPlace::squeezed);
+        if (best && !dialog_whole(*best, display)) best.reset();
+    }
+    if (!best) {
+        best = plan_scrolling(index, n, view, widest, budget);
+        if (!dialog_whole(*best, display)) best.reset();
+    }
+    // Nothing holds it: the plan the dialog would have, which the refusal measures.
+    if (!best) best = best_plan(plans);
     if (!best) best = plan_beside(index, n, view, widest, budget, CaptionPlace::squeezed);
     if (!best) best = plan_scrolling(index, n, view, widest, budget);
     return std::move(*best);
@@ -814,13 +878,22 @@ std::optional<FrameNotes::EnlargedCut> enlarged_cut(size_t index, size_t n, cons
 
 }  // namespace
 
+bool enlarged_dialog_holds(const FigureView& view, size_t index, size_t n, float width, float height) {
+    const ImVec2 display(width, height);
+    return dialog_whole(plan_dialog(index, n, view, display), display);
+}
+
+std::optional<FrameNotes::EnlargedCut> enlarged_dialog_cut(const FigureView& view, size_t index, size_t n, float width,
+                                                           float height) {
+    const ImVec2 display(width, height);
+    return enlarged_cut(index, n, view, plan_dialog(index, n, view, display), display);
+}
+
 std::optional<FrameNotes::EnlargedCut> enlarged_dialog_cut(const App& app, size_t index) {
     const CapabilityPage* page = app.page();
     if (!page || index >= page->figures.size()) return std::nullopt;
-    const FigureView& view = page->figures[index];
-    const size_t n = page->figures.size();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    return enlarged_cut(index, n, view, plan_dialog(index, n, view, display), display);
+    return enlarged_dialog_cut(page->figures[index], index, page->figures.size(), display.x, display.y);
 }
 
 void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optional<Action>& action) {

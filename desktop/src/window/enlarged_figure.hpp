@@ -21,6 +21,13 @@ void show_enlarged_figure(App& app, const Palette& p, size_t index, std::optiona
 // steps and for the window alike.
 std::optional<FrameNotes::EnlargedCut> enlarged_dialog_cut(const App& app, size_t index);
 
+// The same for a figure `view`, figure `index` of `n`, in a window `width` by `height` pixels at the
+// scale of the current fonts; and whether its dialog stands whole there. They read the fonts and
+// the window's size alone, never a frame, so that a test may ask them at every size and scale.
+std::optional<FrameNotes::EnlargedCut> enlarged_dialog_cut(const FigureView& view, size_t index, size_t n, float width,
+                                                           float height);
+bool enlarged_dialog_holds(const FigureView& view, size_t index, size_t n, float width, float height);
+
 // The dialog's inner margin in points, in a window `window_height` points high: narrower in a low
 // window, whose height goes to the figure.
 float enlarged_dialog_margin(float window_height);

@@ -1,7 +1,9 @@
 #include "window/widgets.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <imgui_internal.h>
 
@@ -187,8 +189,30 @@ bool paint_text_line(ImDrawList* painter, std::string_view text, Rgba colour, bo
 
 void wrapped_tooltip(std::string_view whole) {
     if (!ImGui::IsItemHovered()) return;
+    // As wide as a short paragraph reads, and never wider than the window: a window made smaller
+    // would see a wider one run off its edge.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 display = ImGui::GetIO().DisplaySize, safe = style.DisplaySafeAreaPadding;
+    const ImVec2 pad(style.WindowPadding.x + style.WindowBorderSize, style.WindowPadding.y + style.WindowBorderSize);
+    const float font = ImGui::GetFontSize();
+    const float wrap = std::max(font * 4, std::min(font * 40, display.x - 2 * safe.x - 2 * pad.x));
+    // The toolkit keeps a tooltip inside the window's safe area only where it fits there both ways;
+    // one too high for the window it leaves beside the pointer, its right part off the window. Such
+    // a one stands from the window's top, across from the pointer, inside the window's sides.
+    ImFont* f = ImGui::GetFont();
+    const std::vector<std::string> lines = wrap_lines(whole, wrap, [&](std::string_view t) {
+        return f->CalcTextSizeA(font, FLT_MAX, 0.0f, t.data(), t.data() + t.size()).x;
+    });
+    float widest = 0;
+    for (const std::string& line : lines)
+        widest = std::max(widest, f->CalcTextSizeA(font, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x);
+    const ImVec2 size(widest + 2 * pad.x, float(lines.size()) * font + 2 * pad.y);
+    if (size.y > display.y - 2 * safe.y) {
+        const float x = ImGui::GetIO().MousePos.x + font;
+        ImGui::SetNextWindowPos(ImVec2(std::max(safe.x, std::min(x, display.x - safe.x - size.x)), safe.y));
+    }
     ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40);
+    ImGui::PushTextWrapPos(wrap + style.WindowPadding.x);
     wrapped_text(whole);
     ImGui::PopTextWrapPos();
     ImGui::EndTooltip();
