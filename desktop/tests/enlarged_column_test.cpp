@@ -90,16 +90,17 @@ size_t step_through(DrivenWindow& w, const char* way, const std::string& where) 
             const bool passed = down ? next.lines.tops[k] < next.offset - 0.5f && next.lines.tops[k] >= at.offset - 0.5f
                                      : next.lines.feet[k] > next.offset + next.lines.view + 0.5f &&
                                            next.lines.feet[k] <= at.offset + next.lines.view + 0.5f;
-            if (passed)
+            if (passed) {
                 EXPECT_TRUE(seen[k]) << where << ": step " << steps + 1 << " passed line " << k + 1 << " unseen";
+            }
         }
         at = next;
         see(at.lines, at.offset, seen);
     }
     EXPECT_FLOAT_EQ(at.offset, down ? lined_view_end(at.lines) : 0.0f) << where << ": the steps stop short";
-    if (down)
-        for (size_t k = 0; k < seen.size(); ++k)
-            EXPECT_TRUE(seen[k]) << where << ": line " << k + 1 << " never stood whole";
+    if (down) {
+        for (size_t k = 0; k < seen.size(); ++k) EXPECT_TRUE(seen[k]) << where << ": line " << k + 1 << " never stood whole";
+    }
     return steps;
 }
 

@@ -314,7 +314,9 @@ void expect_column_read_every_line(const LinedView& lines, float start, float po
             const bool passed = points > 0 ? lines.tops[k] < landing.offset - 0.5f && lines.tops[k] >= offset - 0.5f
                                            : lines.feet[k] > landing.offset + lines.view + 0.5f &&
                                                  lines.feet[k] <= offset + lines.view + 0.5f;
-            if (passed) EXPECT_TRUE(seen[k]) << where << ": line " << k << " went by unseen";
+            if (passed) {
+                EXPECT_TRUE(seen[k]) << where << ": line " << k << " went by unseen";
+            }
         }
         offset = landing.offset;
         see(offset);
@@ -324,7 +326,7 @@ void expect_column_read_every_line(const LinedView& lines, float start, float po
 
 TEST(FigureRules, TheColumnStepsByLinesFromAnyOffset) {
     for (const float view : {110.0f, 156.0f, 176.0f, 290.0f})
-        for (const auto [title_pitch, caption_pitch] : {std::pair{50.0f, 39.0f}, std::pair{68.0f, 52.0f}})
+        for (const auto& [title_pitch, caption_pitch] : {std::pair{50.0f, 39.0f}, std::pair{68.0f, 52.0f}})
             for (size_t titles = 1; titles <= 3; ++titles)
                 for (size_t captions = 0; captions <= 30; captions += 3) {
                     const LinedView lines = column_of(titles, title_pitch, captions, caption_pitch, view);

@@ -60,7 +60,9 @@ TEST_P(HoverText, StandsInsideTheWindow) {
             << when << ": the hover text runs " << rect->Max.x - display.x << " pixels off the window's right edge";
         EXPECT_GE(rect->Min.y, 0) << when;
         // One higher than the window stands from its top.
-        if (rect->GetHeight() <= display.y) EXPECT_LE(rect->Max.y, display.y) << when;
+        if (rect->GetHeight() <= display.y) {
+            EXPECT_LE(rect->Max.y, display.y) << when;
+        }
     };
     hover_and_judge("at first");
     ui.resize(c.then_width, c.then_height);
