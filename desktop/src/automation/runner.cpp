@@ -230,17 +230,27 @@ struct Call {
             if (auto* begin = std::get_if<after::BeginRecording>(&p.item)) return begin_recording(*begin, *picture);
             return;
         }
-        if (run.now() - p.started > picture_limit) return fail(msg::no_picture);
+        if (run.now() - p.started > picture_limit) {
+            if (auto* begin = std::get_if<after::BeginRecording>(&p.item); begin && !begin->path.empty())
+                note_file_not_written(run);
+            return fail(msg::no_picture);
+        }
         run.phase = std::move(p);
     }
 
     // The recording starts with the settled window's picture and the run's narration settings.
+    // A video asked for that cannot be begun is a file not written, whatever stopped it (no
+    // descriptor left, the encoder's memory): the run fails.
     void begin_recording(const after::BeginRecording& item, const WindowPicture& picture) {
+        auto not_begun = [&](std::string message) {
+            if (!item.path.empty()) note_file_not_written(run);
+            fail(std::move(message));
+        };
         auto rgba = drawn_window_picture(picture);
-        if (!rgba) return fail(rgba.error().message);
+        if (!rgba) return not_begun(rgba.error().message);
         auto started = record::start_recording(rgba.value(), item.path, app.dark_theme, item.fps, item.pointer,
                                                item.keep_frames, run.ffmpeg_limits);
-        if (!started) return fail(started.error().message);
+        if (!started) return not_begun(started.error().message);
         record::Recording recording = std::move(started).value();
         recording.narration = record::clone_narration_settings(run.narration);
         Value result = Value::object();
