@@ -7,6 +7,7 @@
 #include <mutex>
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -395,6 +396,40 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
 
 long encoder_threads() { return std::clamp(usable_processors(), 1L, largest_encoder_threads); }
 
+namespace {
+
+// The processors the calling thread may run on are narrowed to the encoder's for as long as it
+// starts the encoder, which takes them as its own: x264 starts its threads by the processors it
+// may use, each with frames of its own, so bounded, its memory is counted by the video's size
+// alone, whatever the machine.
+class EncoderProcessors {
+public:
+    EncoderProcessors() {
+        CPU_ZERO(&m_before);
+        if (::sched_getaffinity(0, sizeof m_before, &m_before) != 0) return;
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        long taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < encoder_threads(); ++cpu)
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &narrowed);
+                ++taken;
+            }
+        m_narrowed = ::sched_setaffinity(0, sizeof narrowed, &narrowed) == 0;
+    }
+    ~EncoderProcessors() {
+        if (m_narrowed) (void)::sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    EncoderProcessors(const EncoderProcessors&) = delete;
+    EncoderProcessors& operator=(const EncoderProcessors&) = delete;
+
+private:
+    cpu_set_t m_before;
+    bool m_narrowed = false;
+};
+
+}  // namespace
+
 long encoder_memory_mib(uint32_t width, uint32_t height) {
     const double megapixels = double(width) * double(height) / 1e6;
     return long(std::ceil(encoder_base_mib + encoder_mib_per_megapixel * megapixels));
@@ -433,10 +468,6 @@ std::vector<std::string> encoder_arguments(const std::string& program, uint32_t 
             "pad=ceil(iw/2)*2:ceil(ih/2)*2",
             "-c:v",
             "libx264",
-            // Each thread holds frames of its own: bounded, the encoder's memory is counted by the
-            // video's size alone, whatever the processors.
-            "-threads",
-            fmt::format("{}", encoder_threads()),
             "-preset",
             "medium",
             "-crf",
@@ -466,8 +497,10 @@ tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t wi
     tal::ProcessOptions options = ffmpeg_options(tal::Stdio::Pipe, errors.name().empty() ? tal::Stdio::Inherit
                                                                                          : tal::Stdio::File);
     options.err_file = errors.name();
-    auto process =
-        tal::Process::start(encoder_arguments(program, width, height, fps, video.path().string()), options);
+    auto process = [&] {
+        EncoderProcessors narrowed;
+        return tal::Process::start(encoder_arguments(program, width, height, fps, video.path().string()), options);
+    }();
     errors.drop_name();
     if (!process)
         return tal::other_error(
@@ -491,9 +524,15 @@ tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> fr
         const double own_seconds = own_seconds_at_end(encoder.process.pid(), last_words);
         (void)encoder.process.wait_for(last_words);
         encoder.errors.pass_on();
-        // A limit it ran into comes first: a write that failed after it is its consequence.
-        auto cause = encoder_limit_cause(encoder.errors.text(), own_seconds);
-        if (!cause) cause = ffmpeg_write_failure(encoder.errors.text());
+        // A limit it ran into comes first: a write that failed after it is its consequence. The
+        // encoder is gone then, and every later frame and the finish say why.
+        if (auto limit = encoder_limit_cause(encoder.errors.text(), own_seconds)) {
+            (void)encoder.process.kill_and_wait();
+            encoder.open = false;
+            encoder.stopped = fmt::format(msg::stopped, *limit);
+            return tal::other_error(*encoder.stopped);
+        }
+        const auto cause = ffmpeg_write_failure(encoder.errors.text());
         return tal::other_error(fmt::format(
             msg::stopped, cause ? *cause : tal::error_reason(written.error().message, "cannot write to a program")));
     }

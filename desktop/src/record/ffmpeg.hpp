@@ -127,9 +127,9 @@ private:
     std::string m_text;
 };
 
-// The encoder's threads: as many as the processors the run may use, at most four. Measured with
-// x264 at 1920x1080, 80 frames: 752 MiB of address space on one thread, 1,000 MiB on four, and
-// 1,961 MiB on fifteen processors without the bound.
+// The processors the encoder may use, which set its threads: as many as the run may use, at most
+// four. Measured with x264 at 1920x1080, 80 frames: 752 MiB of address space on one processor,
+// 1,093 MiB on four, and 1,961 MiB on fifteen without the bound.
 inline constexpr long largest_encoder_threads = 4;
 long encoder_threads();
 // The address space the encoder takes for a video of `width` x `height` on those threads, with
