@@ -133,10 +133,11 @@ private:
 inline constexpr long largest_encoder_threads = 4;
 long encoder_threads();
 // The address space the encoder takes for a video of `width` x `height` on those threads, with
-// room to spare: measured on four threads as 783 MiB at 1320x860, 1,000 MiB at 1920x1080 and
-// 2,271 MiB at 3840x2160, some 25% above.
-inline constexpr double encoder_base_mib = 680;
-inline constexpr double encoder_mib_per_megapixel = 260;
+// room to spare: measured on four processors, 80 frames, as 876 MiB at 1320x860, 1,093 MiB at
+// 1920x1080 and 2,519 MiB at 3840x2160 (it grows with the pixels), some 15% above, so that a
+// recording of 1920x1080 fits the least memory floor of 1,280 MiB.
+inline constexpr double encoder_base_mib = 706;
+inline constexpr double encoder_mib_per_megapixel = 266;
 long encoder_memory_mib(uint32_t width, uint32_t height);
 // None when the memory limits (ulimit -v, ulimit -d) leave the encoder that room; else the line
 // that refuses the recording at its start, naming what it needs.
