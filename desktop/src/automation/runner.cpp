@@ -16,6 +16,7 @@
 #include "automation/targets.hpp"
 #include "action/command.hpp"
 #include "base/renderer.hpp"
+#include "base/run_end.hpp"
 #include "base/safe_file.hpp"
 #include "intent/plan.hpp"
 #include "record/compose.hpp"
@@ -464,16 +465,27 @@ struct Call {
         if (!run.recording) return fail(msg::nothing_recorded);
         record::Recording recording = std::move(*run.recording);
         run.recording.reset();
-        auto summary = record::finish_recording(std::move(recording));
+        // The video is kept or not at one moment. As a script's last step, that moment is the run's
+        // end: a stop before it leaves nothing, one after finds the run finished. Earlier, a video
+        // kept before a stop is a finished step, reported, and the stop ends the run after it.
+        const bool last_step = run.script_mode && run.queued.empty() && steps_left() == 0;
+        const record::KeepRule before_a_stop = [] { return stop_signal() == 0; };
+        auto summary = record::finish_recording(std::move(recording), last_step ? &claim_finished_end : before_a_stop);
         // A stop that came while the video was being finished ends the run as stopped: what the
         // stop ended (the encoder, a mux) failed by it, not by a fault of its own, and the stop's
         // message is the run's last word.
-        if (int cause = stop_signal()) return stop_run(run, window, cause);
+        if (int cause = stop_signal(); cause && !summary) return stop_run(run, window, cause);
         if (!summary) {
             note_file_not_written(run);
             return fail(summary.error().message);
         }
         report(StepResult::ok(recording_result(std::move(summary).value())));
+    }
+
+    // The script's steps not yet taken; none in a control run, whose next line may come.
+    size_t steps_left() const {
+        const auto* steps = std::get_if<std::deque<Step>>(&run.source);
+        return steps ? steps->size() : 1;
     }
 
     // The next step of the queue or the source, or nothing this frame.
