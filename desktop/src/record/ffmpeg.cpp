@@ -380,10 +380,16 @@ tal::Result<FfmpegRun> run_ffmpeg_pass(const std::string& program, const std::ve
 tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vector<std::string>& arguments,
                                     std::chrono::milliseconds limit) {
     FfmpegRun run = TRY(run_ffmpeg_pass(program, arguments, limit));
+    // A pass that failed has its own words passed on, as the encoder's are, whatever folder is full.
+    const auto cause = ffmpeg_write_failure(run.err);
+    if (run.timed_out || !run.status.success() || cause) {
+        std::fwrite(run.err.data(), 1, run.err.size(), stderr);
+        if (!run.err.empty() && run.err.back() != '\n') std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
     if (run.timed_out) return tal::other_error(fmt::format(msg::failed, timed_out_text(limit), run.last_line()));
     // The line that names why a write failed is seldom ffmpeg's last ("Error initializing output
     // stream" follows "No space left on device"): the cause is named wherever it stands.
-    const auto cause = ffmpeg_write_failure(run.err);
     if (!run.status.success())
         return tal::other_error(fmt::format(
             msg::failed, cause ? tal::describe_exit(run.status) + "; " + *cause : tal::describe_exit(run.status),
