@@ -340,18 +340,29 @@ INSTANTIATE_TEST_SUITE_P(
 // A temporary folder that takes nothing (read-only here; a full one alike), under --headless with no
 // display: the program says so in its own words, naming the folder, before xvfb-run starts and fails
 // on it; nothing is left, and no program of the run is.
-TEST(ReadOnlyTemporaryFolder, IsNamedBeforeTheVirtualServerStarts) {
+// A control run and a course alike: the course says it once, before any lesson, with the same
+// status.
+class ReadOnlyTemporaryFolder : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReadOnlyTemporaryFolder, IsNamedBeforeTheVirtualServerStarts) {
     if (!program_on_path("xvfb-run") || !program_on_path("unshare")) GTEST_SKIP() << "needs xvfb-run and unshare";
     if (::geteuid() != 0) GTEST_SKIP() << "a read-only mount of its own needs root";
+    const bool course = std::string(GetParam()) == "course";
     RunFolder folder;
     ASSERT_TRUE(folder.make());
     const fs::path& work = folder.work;
     const std::string tmp = (work / "tmp").string();
     std::ofstream(work / "in.txt") << "home\n";
+    std::ofstream(work / "c.json") << R"({"lessons": [{"id": "one", "steps": ["home"]}]})";
+    std::vector<std::string> program{TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control",
+                                     "--headless"};
+    if (course) program = {TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out", (work / "o").string(),
+                           "--headless"};
     // The folder is mounted read-only in a mount namespace of the run's own.
-    tal::Process run = spawn({"unshare", "-m", "sh", "-c", "mount -t tmpfs -o ro none \"$0\" && exec \"$@\"", tmp,
-                              TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control", "--headless"},
-                             folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    std::vector<std::string> argv{"unshare", "-m", "sh", "-c", "mount -t tmpfs -o ro none \"$0\" && exec \"$@\"",
+                                  tmp};
+    argv.insert(argv.end(), program.begin(), program.end());
+    tal::Process run = spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(run.pid(), 0);
     auto ended = run.wait_for(60s);
     ASSERT_TRUE(ended.has_value() && ended->has_value()) << "the run did not end";
@@ -360,6 +371,7 @@ TEST(ReadOnlyTemporaryFolder, IsNamedBeforeTheVirtualServerStarts) {
     EXPECT_EQ(read_file(work / "err.txt"),
               "--headless cannot write in the temporary folder " + tmp + " (TMPDIR): Read-only file system\n");
     EXPECT_EQ(read_file(work / "out.txt"), "");
+    if (course) EXPECT_FALSE(fs::exists(work / "o" / "one"));
     EXPECT_TRUE(crash_reports_of(folder).empty());
     const std::vector<pid_t> left = left_of_run(work.string());
     EXPECT_TRUE(left.empty()) << names_of(left);
@@ -367,6 +379,9 @@ TEST(ReadOnlyTemporaryFolder, IsNamedBeforeTheVirtualServerStarts) {
     EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, ReadOnlyTemporaryFolder, ::testing::Values("control_run", "course"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // A recording at the largest size the floor was measured for, or a limit its encoder reaches while
 // the run goes on. The floor holds a 1920x1080 recording on one processor, on four and on fifteen

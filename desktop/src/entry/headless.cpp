@@ -602,6 +602,15 @@ std::string temp_folder_refusal(const std::string& where) {
 
 }  // namespace
 
+std::optional<std::string> temporary_folder_unusable() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string user_folder = tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+    const std::optional<fs::path> own = current_run_folder();
+    const std::string refusal = temp_folder_refusal(own ? own->string() : user_folder);
+    if (refusal.empty()) return std::nullopt;
+    return fmt::format(msg::temp_unusable, user_folder, refusal);
+}
+
 std::vector<std::string> xvfb_command(const std::string& program_path, const std::vector<std::string>& args) {
     std::vector<std::string> cmd{"xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp", program_path};
     for (auto& a : args_without_headless(args)) cmd.push_back(a);
@@ -679,16 +688,10 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     if (locks >= 0 && signals >= 0) turn = DisplayPickTurn::wait(display_pick_patience, {signals, parent_pipe});
     // A temporary folder that takes nothing is said in the program's own words, before xvfb-run
     // fails on it with its own.
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string user_folder = tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
-        const std::optional<fs::path> own = current_run_folder();
-        const std::string refusal = temp_folder_refusal(own ? own->string() : user_folder);
-        if (!refusal.empty()) {
-            if (locks >= 0) ::close(locks);
-            tal::write_error_lines(fmt::format(msg::temp_unusable, user_folder, refusal));
-            return exit_unusable;
-        }
+    if (std::optional<std::string> refusal = temporary_folder_unusable()) {
+        if (locks >= 0) ::close(locks);
+        tal::write_error_lines(*refusal);
+        return exit_unusable;
     }
     // xvfb-run is looked up on the PATH; the program itself goes by its full path.
     const std::vector<std::string> command = xvfb_command(*self, args);
