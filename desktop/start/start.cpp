@@ -175,8 +175,9 @@ int stop_ended_by_force = 0;
 // stuck for want of a thread (inside the renderer, which waits for ever on one it could not start).
 bool ended_short_of_processes = false;
 bool stop_passed_on = false;
-// What the program used, its own and its waited-for programs' (the CPU time limit's count).
-struct rusage program_usage {};
+// The CPU time the program used itself, read as it ended and before it is reaped (the CPU time
+// limit's count, which leaves out its encoder); -1 when it could not be read.
+double program_own_seconds = -1;
 
 // Waits for the program's end, passing the stops on; its wait status, or -1 with errno set when it
 // cannot be waited for. Every wait is bounded: the program's end is looked for each second even
@@ -193,9 +194,18 @@ int keep(pid_t program, int64_t bound_ms) {
     int64_t stopped_at = 0;
     for (;;) {
         int status = 0;
-        const pid_t ended = ::wait4(program, &status, WNOHANG, &program_usage);
-        if (ended == program) return status;
-        if (ended < 0 && errno != EINTR) return -1;
+        siginfo_t end{};
+        // Seen ended but not yet reaped: its own CPU time is still there to read.
+        const int waited = ::waitid(P_PID, id_t(program), &end, WEXITED | WNOHANG | WNOWAIT);
+        if (waited == 0 && end.si_pid == program) {
+            program_own_seconds = talvio::own_cpu_seconds(program);
+            pid_t ended = -1;
+            while ((ended = ::waitpid(program, &status, 0)) < 0 && errno == EINTR) {
+            }
+            if (ended == program) return status;
+            return -1;
+        }
+        if (waited != 0 && errno != EINTR) return -1;
         if (stopping && stop_ended_by_force == 0 && monotonic_ms() - stopped_at >= bound_ms) {
             stop_ended_by_force = first_stop.si_signo;
             // Counted while the program's own threads still count.
@@ -364,7 +374,7 @@ int main(int, char** argv, char** environment) {
                     }
                     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && stop_ended_by_force != 0)
                         after_stop_by_force(stop_ended_by_force, bound_ms);
-                    if (WIFSIGNALED(status) && talvio::ended_by_cpu_limit(WTERMSIG(status), program_usage))
+                    if (WIFSIGNALED(status) && talvio::ended_by_cpu_limit(WTERMSIG(status), program_own_seconds))
                         after_cpu_limit();
                     if (WIFSIGNALED(status)) after_signal_end(program, WTERMSIG(status));
                     // A stopped program that ended by its own rules may have had to kill what it ran

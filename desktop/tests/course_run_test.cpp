@@ -224,6 +224,14 @@ TEST_F(CourseRunning, CourseThatCannotRunSaysWhy) {
     err_text.clear();
     EXPECT_EQ(run_course_with(run(), (dir / "c.json").string(), (dir / "file" / "o").string(), false, {}), 2);
     EXPECT_EQ(err_text, "could not make " + (dir / "file" / "o").string() + ": Not a directory\n");
+    // A link that leads nowhere is said as such, not as a name that is taken; nothing is made at
+    // its end.
+    fs::create_symlink(dir / "nowhere" / "x", dir / "dangling");
+    err_text.clear();
+    EXPECT_EQ(run_course_with(run(), (dir / "c.json").string(), (dir / "dangling").string(), false, {}), 2);
+    EXPECT_EQ(err_text, "could not make " + (dir / "dangling").string() + ": it is a link to " +
+                            (dir / "nowhere" / "x").string() + ", which is not there\n");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
     EXPECT_EQ(out_text, "");
     EXPECT_FALSE(fs::exists(dir / "o"));
 }

@@ -5,6 +5,7 @@
 #include "case_names.hpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -199,6 +200,33 @@ TEST(PrepareDataFolder, AnotherUsersFolderIsRefused) {
     std::filesystem::create_directory(folder);
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
     EXPECT_EQ(talvio::prepare_data_folder(folder), std::optional<std::string>("owned by another user"));
+    std::filesystem::remove_all(dir);
+}
+
+// Root's own folder (a file system it mounted) is refused for what is wrong with it for this user:
+// it cannot be written. One that others may write stays as good as another user's.
+TEST(PrepareDataFolder, RootsFolderIsNotWritableNotAnotherUsers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+    auto dir = test::make_temp_dir("data-folder");
+    std::filesystem::permissions(dir, std::filesystem::perms(0755));
+    std::filesystem::create_directory(dir / "talvio");
+    std::filesystem::permissions(dir / "talvio", std::filesystem::perms(0755));
+    std::filesystem::create_directory(dir / "shared");
+    std::filesystem::permissions(dir / "shared", std::filesystem::perms(0777));
+    for (const auto& [name, expected] : {std::pair<std::string, std::string>{"talvio", "not writable: it belongs to root"},
+                                         {"shared", "owned by another user"}}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            const auto said = talvio::prepare_data_folder(dir / name);
+            ::_exit(said == std::optional<std::string>(expected) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << name;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -170,11 +170,18 @@ TEST(StartOptions, HugeScriptArgumentIsQuotedClipped) {
 TEST(StartOptions, ScriptThatIsNotUtf8CannotBeRead) {
     auto dir = test::make_temp_dir("script");
     auto path = (dir / "bad.json").string();
-    std::ofstream(path, std::ios::binary) << "[\"\xff\"]";
-    auto read = talvio::read_start_options({"--script", path});
-    auto* early = std::get_if<talvio::EarlyExit>(&read);
-    ASSERT_NE(early, nullptr);
-    EXPECT_EQ(early->message, "could not read the script " + path + ": stream did not contain valid UTF-8");
+    // Each case: the file, and the byte where its UTF-8 goes wrong (a sequence cut short, an overlong
+    // form, a byte that begins none).
+    for (const auto& [text, at] : {std::pair<std::string, int>{"[\"\xff\"]", 2}, {"[\"\xc3\xa9\xc3\"]", 4},
+                                   {"[\"ok\", \"\xc0\xaf\"]", 8}, {std::string("\xe2\x82"), 0}}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        auto read = talvio::read_start_options({"--script", path});
+        auto* early = std::get_if<talvio::EarlyExit>(&read);
+        ASSERT_NE(early, nullptr);
+        EXPECT_EQ(early->message, "could not read the script " + path +
+                                      ": stream did not contain valid UTF-8 (at byte " + std::to_string(at) +
+                                      ", counted from 0)");
+    }
     std::filesystem::remove_all(dir);
 }
 

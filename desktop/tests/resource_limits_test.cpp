@@ -556,18 +556,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProcessesTakenByOthers, ::testing::ValuesIn(take
 // A temporary folder that takes nothing (read-only here; a full one alike), under --headless with no
 // display: the program says so in its own words, naming the folder, before xvfb-run starts and fails
 // on it; nothing is left, and no program of the run is.
-TEST(ReadOnlyTemporaryFolder, IsNamedBeforeTheVirtualServerStarts) {
+// A control run and a course alike: the course says it once, before any lesson, with the same
+// status.
+class ReadOnlyTemporaryFolder : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReadOnlyTemporaryFolder, IsNamedBeforeTheVirtualServerStarts) {
     if (!program_on_path("xvfb-run") || !program_on_path("unshare")) GTEST_SKIP() << "needs xvfb-run and unshare";
     if (::geteuid() != 0) GTEST_SKIP() << "a read-only mount of its own needs root";
+    const bool course = std::string(GetParam()) == "course";
     RunFolder folder;
     ASSERT_TRUE(folder.make());
     const fs::path& work = folder.work;
     const std::string tmp = (work / "tmp").string();
     std::ofstream(work / "in.txt") << "home\n";
+    std::ofstream(work / "c.json") << R"({"lessons": [{"id": "one", "steps": ["home"]}]})";
+    std::vector<std::string> program{TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control",
+                                     "--headless"};
+    if (course) program = {TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out", (work / "o").string(),
+                           "--headless"};
     // The folder is mounted read-only in a mount namespace of the run's own.
-    tal::Process run = spawn({"unshare", "-m", "sh", "-c", "mount -t tmpfs -o ro none \"$0\" && exec \"$@\"", tmp,
-                              TALVIO_PROGRAM, "--renderer", "glow", "--out", work.string(), "--control", "--headless"},
-                             folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    std::vector<std::string> argv{"unshare", "-m", "sh", "-c", "mount -t tmpfs -o ro none \"$0\" && exec \"$@\"",
+                                  tmp};
+    argv.insert(argv.end(), program.begin(), program.end());
+    tal::Process run = spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
     ASSERT_GT(run.pid(), 0);
     auto ended = run.wait_for(60s);
     ASSERT_TRUE(ended.has_value() && ended->has_value()) << "the run did not end";
@@ -576,11 +587,174 @@ TEST(ReadOnlyTemporaryFolder, IsNamedBeforeTheVirtualServerStarts) {
     EXPECT_EQ(read_file(work / "err.txt"),
               "--headless cannot write in the temporary folder " + tmp + " (TMPDIR): Read-only file system\n");
     EXPECT_EQ(read_file(work / "out.txt"), "");
+    if (course) {
+        EXPECT_FALSE(fs::exists(work / "o" / "one"));
+    }
     EXPECT_TRUE(crash_reports_of(folder).empty());
     const std::vector<pid_t> left = left_of_run(work.string());
     EXPECT_TRUE(left.empty()) << names_of(left);
     for (pid_t pid : left) ::kill(pid, SIGKILL);
     EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    if (!::testing::Test::HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ReadOnlyTemporaryFolder, ::testing::Values("control_run", "course"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A recording at the largest size the floor was measured for, or a limit its encoder reaches while
+// the run goes on. The floor holds a 1920x1080 recording on one processor, on four and on fifteen
+// (the encoder takes at most four, whatever the run may use); an encoder that reaches the CPU time
+// limit names that limit, never the broken pipe that follows it.
+enum class RecordingLimit {
+    Floor,    // ulimit -v at the floor for the processors given
+    CpuTime,  // ulimit -t, reached by the encoder first
+};
+
+struct RecordingCase {
+    const char* name;
+    RecordingLimit limit;
+    long processors;
+    int status;
+    const char* step_error;  // in a step's error; none: every step works and the video is made
+};
+
+class RecordingUnderLimit : public ::testing::TestWithParam<RecordingCase> {
+protected:
+    void SetUp() override {
+        const RecordingCase& c = GetParam();
+        if (!program_on_path("Xvfb") || !program_on_path("ffmpeg") || !program_on_path("prlimit") ||
+            !program_on_path("taskset"))
+            GTEST_SKIP() << "needs Xvfb, ffmpeg, prlimit and taskset";
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer's runtime needs more than these limits leave";
+#endif
+        if (talvio::usable_processors() < c.processors)
+            GTEST_SKIP() << "needs " << c.processors << " processors";
+        ASSERT_TRUE(folder.make());
+        ASSERT_TRUE(x.start(folder.work, "2000x1200x24")) << read_file(folder.work / "xvfb.err");
+        folder.env["DISPLAY"] = x.display;
+    }
+    void TearDown() override {
+        if (!HasFailure() && !folder.work.empty()) fs::remove_all(folder.work);
+    }
+
+    RunFolder folder;
+    VirtualDisplay x;
+};
+
+TEST_P(RecordingUnderLimit, EndsAsItsLimitSays) {
+    const RecordingCase& c = GetParam();
+    const fs::path& work = folder.work;
+    std::string input = "resize 1920x1080\nrecord start v.mp4\n";
+    for (int i = 0; i < 12; ++i) input += "home\nwait 700\n";
+    input += "record stop\n";
+    std::ofstream(work / "in.txt") << input;
+    const std::string limit =
+        c.limit == RecordingLimit::Floor
+            ? "--as=" + std::to_string(talvio::least_memory_mib(c.processors) * 1024 * 1024)
+            : std::string("--cpu=8");
+    const std::vector<std::string> argv{"taskset", "-c",
+                                        "0-" + std::to_string(c.processors - 1),
+                                        "prlimit",
+                                        limit,
+                                        "--",
+                                        TALVIO_PROGRAM,
+                                        "--renderer",
+                                        "glow",
+                                        "--out",
+                                        (work / "o").string(),
+                                        "--control"};
+    tal::Process run = spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+    ASSERT_GT(run.pid(), 0);
+    auto ended = run.wait_for(240s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)run.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run did not end";
+    EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
+    EXPECT_EQ((*ended)->code, c.status);
+    const std::string out = read_file(work / "out.txt");
+    const std::string err = read_file(work / "err.txt");
+    EXPECT_EQ(out.find("Broken pipe"), std::string::npos) << out;
+    EXPECT_EQ(err.find("Broken pipe"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Cannot allocate memory"), std::string::npos) << err;
+    if (c.step_error == nullptr) {
+        EXPECT_EQ(out.find("\"ok\":false"), std::string::npos) << out;
+        EXPECT_NE(out.find("\"action\":\"record stop\",\"ok\":true"), std::string::npos) << out;
+        EXPECT_NE(out.find("\"width\":1920,\"height\":1080"), std::string::npos) << out;
+        EXPECT_TRUE(fs::exists(work / "o" / "v.mp4"));
+    } else {
+        EXPECT_NE(out.find(c.step_error), std::string::npos) << out;
+        EXPECT_FALSE(fs::exists(work / "o" / "v.mp4"));
+        EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+    }
+    EXPECT_TRUE(crash_reports_of(folder).empty());
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordingUnderLimit,
+    ::testing::Values(RecordingCase{"full_hd_at_the_floor_of_one_processor", RecordingLimit::Floor, 1, 0, nullptr},
+                      RecordingCase{"full_hd_at_the_floor_of_four_processors", RecordingLimit::Floor, 4, 0, nullptr},
+                      RecordingCase{"full_hd_at_the_floor_of_fifteen_processors", RecordingLimit::Floor, 15, 0,
+                                    nullptr},
+                      RecordingCase{"cpu_time_reached_by_the_encoder", RecordingLimit::CpuTime, 4, 1,
+                                    "ffmpeg stopped taking frames: the run ran out of CPU time: raise the CPU time "
+                                    "limit (ulimit -t)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Descriptors lowered while the run goes on, to those it holds: the recording it is then asked for
+// cannot start its encoder, says so, and the control run fails, since a file it was asked for was
+// not written.
+TEST(DescriptorsLoweredDuringARun, FailTheRecordingAndTheRun) {
+    if (!program_on_path("Xvfb") || !program_on_path("ffmpeg") || !program_on_path("prlimit"))
+        GTEST_SKIP() << "needs Xvfb, ffmpeg and prlimit";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(folder.work)) << read_file(folder.work / "xvfb.err");
+    folder.env["DISPLAY"] = x.display;
+    const fs::path& work = folder.work;
+    const fs::path input = work / "in.fifo";
+    ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+    // Held open for writing from the start: the program's side opens it without waiting.
+    const int held = ::open(input.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    tal::Process run = spawn({TALVIO_PROGRAM, "--renderer", "glow", "--out", (work / "o").string(), "--control"},
+                             folder.env, work / "out.txt", work / "err.txt", work, input);
+    ASSERT_GT(run.pid(), 0);
+    std::ofstream lines(input);
+    lines << "home" << std::endl;
+    ASSERT_TRUE(wait_for_text(work / "out.txt", "\"action\":\"home\"", 60));
+    const pid_t program = program_of_run(work.string(), run.pid());
+    ASSERT_GT(program, 0);
+    size_t open = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(fs::path("/proc") / std::to_string(program) / "fd", ec);
+         it != fs::directory_iterator(); it.increment(ec))
+        ++open;
+    const test::Run lowered = run_command(
+        {"prlimit", "--pid", std::to_string(program), "--nofile=" + std::to_string(open)}, folder.env, work,
+        work / "prlimit.out", work / "prlimit.err");
+    ASSERT_EQ(lowered.status, 0) << lowered.err;
+    lines << "record start v.mp4" << std::endl << "wait 200" << std::endl;
+    lines.close();
+    ::close(held);
+    auto ended = run.wait_for(60s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)run.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run did not end";
+    EXPECT_TRUE((*ended)->exited);
+    EXPECT_EQ((*ended)->code, 1);
+    const std::string out = read_file(work / "out.txt");
+    EXPECT_NE(out.find("\"action\":\"record start v.mp4\",\"ok\":false"), std::string::npos) << out;
+    EXPECT_NE(out.find("Too many open files"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(work / "o" / "v.mp4"));
+    EXPECT_TRUE(crash_reports_of(folder).empty());
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
     if (!::testing::Test::HasFailure()) fs::remove_all(work);
 }
 

@@ -120,6 +120,7 @@ struct FullDiskCase {
     const char* words;    // in its error, compared in lower case
     const char* absent;   // a finished name nothing may hold afterwards; "" for none
     bool temp_on_disk = false;  // the run's temporary folder is on the same disk
+    bool by_ffmpeg = true;      // ffmpeg met the full disk (its encoder or its mux), not the run itself
 };
 
 class FullDisk : public ::testing::TestWithParam<FullDiskCase> {
@@ -206,8 +207,8 @@ TEST_P(FullDisk, FailsNamingTheCauseAndLeavesNothingBroken) {
     if (c.kind == Kind::Script || c.kind == Kind::NarratedScript) {
         EXPECT_NE(r.out.find(R"("done":true)"), std::string::npos) << r.out;
     }
-    // ffmpeg's own words reach standard error, whatever folder is full.
-    if (c.temp_on_disk) {
+    // ffmpeg's own words reach standard error, whatever folder is full: the encoder's and the mux's.
+    if (c.by_ffmpeg) {
         EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
     }
     if (c.kind == Kind::ControlPicture) {
@@ -245,10 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FullDiskCase{"control_run", Kind::Control, "16k", "record stop", "no space left on device", "v.mp4"},
         FullDiskCase{"control_run_picture", Kind::ControlPicture, "16k", "screenshot x.png", "no space left on device",
-                     "x.png"},
+                     "x.png", false, false},
         FullDiskCase{"script", Kind::Script, "16k", "record stop", "no space left on device", "v.mp4"},
         FullDiskCase{"narrated_script", Kind::NarratedScript, "16k",
-                     "narrate GC content counts G and C in a sequence of letters.", "no space left on device", ""},
+                     "narrate GC content counts G and C in a sequence of letters.", "no space left on device", "", false,
+                     false},
         FullDiskCase{"course", Kind::Course, "24k", "one", "no space left on device", "one/one.mp4"},
         // The clip and the silent video fit, the narrated one does not.
         FullDiskCase{"narrated_script_mux", Kind::NarratedScript, "400k", "record stop", "no space left on device",

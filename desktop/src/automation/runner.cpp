@@ -16,6 +16,7 @@
 #include "automation/targets.hpp"
 #include "action/command.hpp"
 #include "base/renderer.hpp"
+#include "base/run_end.hpp"
 #include "base/safe_file.hpp"
 #include "intent/plan.hpp"
 #include "record/compose.hpp"
@@ -230,17 +231,27 @@ struct Call {
             if (auto* begin = std::get_if<after::BeginRecording>(&p.item)) return begin_recording(*begin, *picture);
             return;
         }
-        if (run.now() - p.started > picture_limit) return fail(msg::no_picture);
+        if (run.now() - p.started > picture_limit) {
+            if (auto* begin = std::get_if<after::BeginRecording>(&p.item); begin && !begin->path.empty())
+                note_file_not_written(run);
+            return fail(msg::no_picture);
+        }
         run.phase = std::move(p);
     }
 
     // The recording starts with the settled window's picture and the run's narration settings.
+    // A video asked for that cannot be begun is a file not written, whatever stopped it (no
+    // descriptor left, the encoder's memory): the run fails.
     void begin_recording(const after::BeginRecording& item, const WindowPicture& picture) {
+        auto not_begun = [&](std::string message) {
+            if (!item.path.empty()) note_file_not_written(run);
+            fail(std::move(message));
+        };
         auto rgba = drawn_window_picture(picture);
-        if (!rgba) return fail(rgba.error().message);
+        if (!rgba) return not_begun(rgba.error().message);
         auto started = record::start_recording(rgba.value(), item.path, app.dark_theme, item.fps, item.pointer,
                                                item.keep_frames, run.ffmpeg_limits);
-        if (!started) return fail(started.error().message);
+        if (!started) return not_begun(started.error().message);
         record::Recording recording = std::move(started).value();
         recording.narration = record::clone_narration_settings(run.narration);
         Value result = Value::object();
@@ -454,16 +465,27 @@ struct Call {
         if (!run.recording) return fail(msg::nothing_recorded);
         record::Recording recording = std::move(*run.recording);
         run.recording.reset();
-        auto summary = record::finish_recording(std::move(recording));
+        // The video is kept or not at one moment. As a script's last step, that moment is the run's
+        // end: a stop before it leaves nothing, one after finds the run finished. Earlier, a video
+        // kept before a stop is a finished step, reported, and the stop ends the run after it.
+        const bool last_step = run.script_mode && run.queued.empty() && steps_left() == 0;
+        const record::KeepRule before_a_stop = [] { return stop_signal() == 0; };
+        auto summary = record::finish_recording(std::move(recording), last_step ? &claim_finished_end : before_a_stop);
         // A stop that came while the video was being finished ends the run as stopped: what the
         // stop ended (the encoder, a mux) failed by it, not by a fault of its own, and the stop's
         // message is the run's last word.
-        if (int cause = stop_signal()) return stop_run(run, window, cause);
+        if (int cause = stop_signal(); cause && !summary) return stop_run(run, window, cause);
         if (!summary) {
             note_file_not_written(run);
             return fail(summary.error().message);
         }
         report(StepResult::ok(recording_result(std::move(summary).value())));
+    }
+
+    // The script's steps not yet taken; none in a control run, whose next line may come.
+    size_t steps_left() const {
+        const auto* steps = std::get_if<std::deque<Step>>(&run.source);
+        return steps ? steps->size() : 1;
     }
 
     // The next step of the queue or the source, or nothing this frame.

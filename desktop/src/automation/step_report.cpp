@@ -6,6 +6,7 @@
 
 #include "app/app_options.hpp"
 #include "automation/stop_signals.hpp"
+#include "base/run_end.hpp"
 
 namespace talvio {
 
@@ -77,7 +78,9 @@ void finish_run(AutomationRun& run, WindowSide& window) {
     if (run.recording) {
         record::Recording recording = std::move(*run.recording);
         run.recording.reset();
-        auto summary = record::finish_recording(std::move(recording));
+        // The finish decides the run's end as it keeps the video: a stop before leaves nothing, one
+        // after finds the run finished.
+        auto summary = record::finish_recording(std::move(recording), &claim_finished_end);
         // A stop that came while the video was being finished ends the run as stopped: the finish,
         // cut short by it, is no step of the run and gets no line.
         if (int cause = stop_signal()) return stop_run(run, window, cause);

@@ -1,8 +1,12 @@
 #include "base/cpu_limit.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 namespace talvio {
 
@@ -10,7 +14,6 @@ namespace {
 
 std::atomic<void (*)() noexcept> ordered_end{nullptr};
 
-double seconds_of(const struct timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
 extern "C" void on_cpu_limit(int signal) {
     if (void (*end)() noexcept = ordered_end.load()) end();
@@ -27,14 +30,56 @@ extern "C" void on_cpu_limit(int signal) {
 
 }  // namespace
 
-bool ended_by_cpu_limit(int signal, const struct rusage& usage) noexcept {
+bool ended_by_cpu_limit(int signal, double own_seconds) noexcept {
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_CPU, &limit) != 0) return false;
     if (signal == SIGXCPU) return limit.rlim_cur != RLIM_INFINITY;
     if (signal != SIGKILL || limit.rlim_max == RLIM_INFINITY) return false;
+    if (own_seconds < 0) return limit.rlim_max <= 1;
     // The system kills at the hard limit's time; the times it counts are rounded to its ticks.
-    const double used = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-    return used + 0.05 >= double(limit.rlim_max);
+    return own_seconds + 0.05 >= double(limit.rlim_max);
+}
+
+bool reached_cpu_limit(double own_seconds) noexcept {
+    struct rlimit limit {};
+    if (own_seconds < 0 || ::getrlimit(RLIMIT_CPU, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    return own_seconds + 0.05 >= double(limit.rlim_cur);
+}
+
+double own_cpu_seconds(int pid) noexcept {
+    char path[64];
+    (void)::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[1024];
+    ssize_t n = 0;
+    while ((n = ::read(fd, text, sizeof text - 1)) < 0 && errno == EINTR) {
+    }
+    (void)::close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    // "pid (command) state ppid ...": the command may hold blanks and brackets, so the fields are
+    // counted from its last bracket; utime and stime are the 14th and 15th, in clock ticks.
+    const char* at = nullptr;
+    for (const char* c = text; *c; ++c)
+        if (*c == ')') at = c;
+    if (at == nullptr) return -1;
+    int field = 2;
+    unsigned long long ticks[2] = {0, 0};
+    for (const char* c = at + 1; *c; ++c) {
+        if (*c == ' ') {
+            ++field;
+            continue;
+        }
+        if (field != 14 && field != 15) continue;
+        if (*c < '0' || *c > '9') return -1;
+        unsigned long long& value = ticks[field - 14];
+        value = value * 10 + unsigned(*c - '0');
+    }
+    if (field < 15) return -1;
+    const long per_second = ::sysconf(_SC_CLK_TCK);
+    if (per_second <= 0) return -1;
+    return double(ticks[0] + ticks[1]) / double(per_second);
 }
 
 void take_the_cpu_limit(void (*end_in_order)() noexcept) noexcept {

@@ -54,6 +54,9 @@ Check prepare(const char* folder) noexcept {
         if (::stat(folder, &st) != 0) return {Problem::system, errno};
     }
     if (!S_ISDIR(st.st_mode)) return {Problem::not_a_folder, 0};
+    // Root's own folder (a file system it mounted, say) plants nothing: what is wrong is that this
+    // user cannot write it.
+    if (st.st_uid != me && st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {Problem::roots, 0};
     if (st.st_uid != me) return {Problem::another_users, 0};
     // A folder others may write is as good as theirs: they could plant or swap its files.
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return {Problem::another_users, 0};

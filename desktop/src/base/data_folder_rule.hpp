@@ -24,6 +24,7 @@ enum class Problem {
     link_of_another_user,  // a link another user made
     not_a_folder,
     another_users,  // owned by another user, or writable by others (as good as theirs)
+    roots,          // the superuser's (a folder or a file system mounted by root), which this user cannot write
     system,         // the system refused (the error number says why)
 };
 

@@ -41,6 +41,12 @@ bool claim_end(EndCause cause) noexcept {
     return true;
 }
 
+bool claim_finished_end() noexcept {
+    let_a_pending_fault_claim_first();
+    if (claim_end(EndCause::exit)) return true;
+    return end_cause() == EndCause::exit;
+}
+
 EndCause end_cause() noexcept { return EndCause(owner.load()); }
 
 bool end_is_carried_out_here() noexcept { return end_cause() != EndCause::none && owner_thread.load() == this_thread(); }

@@ -21,6 +21,12 @@ enum class EndCause : int {
 // was taken before (by this cause or another).
 bool claim_end(EndCause cause) noexcept;
 
+// The run's own end is taken now, before the last files it was asked for are kept (a finished
+// video): true when it was, and a stop that comes later changes nothing, so the run ends as
+// finished; false when a stop or fault took the end first, and the files go with it. A fault already
+// on its way is let in first.
+bool claim_finished_end() noexcept;
+
 // The cause that owns the end; none while the run goes on.
 EndCause end_cause() noexcept;
 

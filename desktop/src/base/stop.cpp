@@ -378,7 +378,8 @@ void end_stopped_at_once() noexcept {
 
 void end_process(int status) {
     let_a_pending_fault_claim_first();
-    if (!claim_end(EndCause::exit)) {
+    // The run may have taken its own end already, as it kept its last files (claim_finished_end).
+    if (!claim_end(EndCause::exit) && end_cause() != EndCause::exit) {
         if (end_cause() == EndCause::stop) {
             // Stopped as the run ended: the stop's end, with its message once.
             report_stop();

@@ -23,6 +23,7 @@ namespace msg {
 constexpr std::string_view could_not_read = "could not read the course {}: {}\n";
 constexpr std::string_view no_lessons = "{}: the course has no \"lessons\" list\n";
 constexpr std::string_view could_not_make = "could not make {}: {}\n";
+constexpr std::string_view dangling_link = "it is a link to {}, which is not there";
 constexpr std::string_view could_not_write = "{}\n";  // "could not write {}: {}" as the file writer words it
 constexpr std::string_view too_large = "the course {} is too large: {}\n";
 constexpr std::string_view too_many_lessons = "the course {} has {} lessons; a course has at most {}\n";
@@ -126,6 +127,15 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
         return exit_unusable;
     }
     std::error_code ec;
+    // A link that leads nowhere is said as such: making the folder would only say that its name
+    // is taken.
+    if (fs::is_symlink(fs::symlink_status(out, ec)) && !fs::exists(out, ec)) {
+        std::error_code unread;
+        const fs::path target = fs::read_symlink(out, unread);
+        run.err(fmt::format(msg::could_not_make, out, fmt::format(msg::dangling_link, target.string())));
+        return exit_unusable;
+    }
+    ec.clear();
     fs::create_directories(out, ec);
     if (ec) {
         run.err(fmt::format(msg::could_not_make, out, ec.message()));

@@ -125,6 +125,14 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
         catch_faults();
         (void)make_run_folder();
         std::string out = option_value(args, "--out").value_or("course");
+        // Every lesson would refuse a temporary folder that takes nothing, each alone: the course
+        // says it once, before any lesson, with a script's status.
+        const bool lessons_restart = has_flag(args, "--headless") && !std::getenv("DISPLAY") &&
+                                     !std::getenv("WAYLAND_DISPLAY");
+        if (std::optional<std::string> refusal = lessons_restart ? temporary_folder_unusable() : std::nullopt) {
+            tal::write_error_lines(*refusal);
+            return exit_unusable;
+        }
         return course::run_course(*course, out, has_flag(args, "--headless"), collect_only_ids(args));
     }
     if (wants_automation(args) && has_flag(args, "--headless"))

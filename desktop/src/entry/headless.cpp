@@ -281,11 +281,10 @@ public:
         std::error_code ec;
         facts.program_ended_unannounced = m_program_ran && m_end_note && !fs::exists(*m_end_note, ec);
         // A CPU time limit is no defect, whatever else ended with the program (its server, under the
-        // same limit): it is named, and no report is written. What the program used comes to this
-        // process's count of its children once xvfb-run is reaped.
+        // same limit): it is named, and no report is written. The limit binds the program alone, so
+        // its own use decides, never what its server and encoder used beside it.
         if (const std::optional<int> signal = signal_of_shell_status(m_status); !m_stop && signal) {
-            struct rusage used {};
-            if (::getrusage(RUSAGE_CHILDREN, &used) == 0 && ended_by_cpu_limit(*signal, used)) {
+            if (ended_by_cpu_limit(*signal, m_program_own_seconds)) {
                 tal::write_error_lines(cpu_limit_message);
                 remove_what_ended_processes_kept();
                 return exit_failure;
@@ -408,8 +407,10 @@ private:
             if (m_display) m_server_socket = watched(watch_socket_of(*m_display), server_tag);
         }
         for (const Member& m : members)
-            if (m_program_end < 0 && m.command != server_command && executable_of(m.pid) == m_program_path)
+            if (m_program_end < 0 && m.command != server_command && executable_of(m.pid) == m_program_path) {
                 m_program_end = watched(watch_end_of(m.pid), program_tag);
+                if (m_program_end >= 0) m_program_pid = m.pid;
+            }
     }
 
     // `fd` when the end order watches it; otherwise it is closed, and -1.
@@ -438,6 +439,8 @@ private:
             } else if (tag == program_tag && m_program_end >= 0) {
                 m_server_gone_at_end = m_server_ended ||
                                        (m_server_end < 0 && m_display && !display_answers(":" + *m_display));
+                // Read before its shell reaps it, when it can be: the CPU time limit counts its own use.
+                m_program_own_seconds = own_cpu_seconds(m_program_pid);
                 forget(m_program_end);
             }
         }
@@ -540,6 +543,8 @@ private:
 
     tal::Process& m_child;
     pid_t m_session;
+    pid_t m_program_pid = 0;
+    double m_program_own_seconds = -1;
     int m_signals;
     const StopPipe* m_pipe;
     int m_stop_pipe;
@@ -596,6 +601,15 @@ std::string temp_folder_refusal(const std::string& where) {
 }
 
 }  // namespace
+
+std::optional<std::string> temporary_folder_unusable() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string user_folder = tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+    const std::optional<fs::path> own = current_run_folder();
+    const std::string refusal = temp_folder_refusal(own ? own->string() : user_folder);
+    if (refusal.empty()) return std::nullopt;
+    return fmt::format(msg::temp_unusable, user_folder, refusal);
+}
 
 std::vector<std::string> xvfb_command(const std::string& program_path, const std::vector<std::string>& args) {
     std::vector<std::string> cmd{"xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp", program_path};
@@ -674,16 +688,10 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
     if (locks >= 0 && signals >= 0) turn = DisplayPickTurn::wait(display_pick_patience, {signals, parent_pipe});
     // A temporary folder that takes nothing is said in the program's own words, before xvfb-run
     // fails on it with its own.
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string user_folder = tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
-        const std::optional<fs::path> own = current_run_folder();
-        const std::string refusal = temp_folder_refusal(own ? own->string() : user_folder);
-        if (!refusal.empty()) {
-            if (locks >= 0) ::close(locks);
-            tal::write_error_lines(fmt::format(msg::temp_unusable, user_folder, refusal));
-            return exit_unusable;
-        }
+    if (std::optional<std::string> refusal = temporary_folder_unusable()) {
+        if (locks >= 0) ::close(locks);
+        tal::write_error_lines(*refusal);
+        return exit_unusable;
     }
     // xvfb-run is looked up on the PATH; the program itself goes by its full path.
     const std::vector<std::string> command = xvfb_command(*self, args);

@@ -18,6 +18,10 @@ std::vector<std::string> xvfb_command(const std::string& program_path, const std
 // fallback to a name on the PATH, which could start another program of that name.
 std::optional<std::string> own_executable_path();
 
+// The line that says the temporary folder (TMPDIR, or /tmp) takes no folder or file for xvfb-run
+// (read-only, or full), naming it; none when it does. Said before xvfb-run starts, by a run and by a
+// course alike.
+std::optional<std::string> temporary_folder_unusable();
 // Whether these arguments restart the program under xvfb-run: a driven run with "--headless" and
 // neither DISPLAY nor WAYLAND_DISPLAY set.
 bool restarts_under_xvfb(const std::vector<std::string>& args);

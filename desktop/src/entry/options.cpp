@@ -19,7 +19,7 @@ namespace talvio {
 namespace {
 
 namespace msg {
-constexpr auto not_utf8 = "stream did not contain valid UTF-8";
+constexpr auto not_utf8 = "stream did not contain valid UTF-8 (at byte {}, counted from 0)";
 constexpr auto could_not_read = "could not read the script {}: {}";
 constexpr auto script_error = "{}: {}";
 constexpr auto narration_error = "{}: narration: {}";
@@ -38,7 +38,11 @@ FileText read_text_file(const std::string& path) {
     if (!read.text) {
         out.error = read.error;
     } else if (!tal::text::is_valid_utf8(*read.text)) {
-        out.error = msg::not_utf8;
+        // Where it goes wrong, so that the file can be mended there.
+        size_t at = 0;
+        for (size_t length; at < read.text->size() && (length = tal::text::utf8_sequence_length(*read.text, at)) > 0;)
+            at += length;
+        out.error = fmt::format(msg::not_utf8, at);
     } else {
         out.text = std::move(*read.text);
     }

@@ -7,8 +7,11 @@
 #include <mutex>
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -18,7 +21,9 @@
 
 #include <fmt/format.h>
 
+#include "base/cpu_limit.hpp"
 #include "base/end_at_once.hpp"
+#include "base/shortage.hpp"
 #include "base/stop.hpp"
 #include "tal/text.hpp"
 
@@ -39,6 +44,16 @@ constexpr std::string_view not_whole = "the video is not whole: {}";
 constexpr std::string_view empty = "it is empty";
 constexpr std::string_view cut_in_box = "it ends inside its {} box";
 constexpr std::string_view no_moov = "it has no moov atom";
+constexpr auto too_little_memory =
+    "a recording of {}x{} needs {} MiB of memory for its encoder, and {} is {} MiB: raise it, or record a "
+    "smaller window";
+// By the memory limits that are set, as the run's own shortage messages name them.
+constexpr const char* out_of_memory[] = {
+    "the encoder ran out of memory",
+    "the encoder ran out of memory: raise the memory limit (ulimit -v)",
+    "the encoder ran out of memory: raise the data segment limit (ulimit -d)",
+    "the encoder ran out of memory: raise the memory limits (ulimit -v and ulimit -d)",
+};
 }  // namespace msg
 
 namespace {
@@ -114,7 +129,47 @@ std::string box_type(const uint8_t* bytes) {
     return type;
 }
 
+bool limited(int resource) {
+    struct rlimit limit {};
+    return ::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+std::string without_line_break(const char* line) {
+    std::string text(line);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// Waits, up to `limit`, until the encoder has ended, without reaping it: its own CPU time is read
+// while it is still there to read. -1 when it did not end or its use could not be read.
+double own_seconds_at_end(pid_t pid, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        siginfo_t info{};
+        const int waited = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (waited == 0 && info.si_pid == pid) return own_cpu_seconds(pid);
+        if (waited != 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() >= until) return -1;
+        ::usleep(5000);
+    }
+}
+
 }  // namespace
+
+std::optional<std::string> encoder_limit_cause(std::string_view err, double own_seconds) {
+    if (reached_cpu_limit(own_seconds)) return without_line_break(cpu_limit_message);
+    // x264 says "malloc of size N failed"; ffmpeg's own allocations and the system's words say
+    // "Cannot allocate memory".
+    if (err.find(std::strerror(ENOMEM)) != std::string_view::npos ||
+        (err.find("malloc of size") != std::string_view::npos && err.find("failed") != std::string_view::npos)) {
+        const bool space = limited(RLIMIT_AS), data = limited(RLIMIT_DATA);
+        return std::string(msg::out_of_memory[space && data ? 3 : data ? 2 : space ? 1 : 0]);
+    }
+    // Threads that cannot start: the user's processes fill the process limit.
+    if (err.find(std::strerror(EAGAIN)) != std::string_view::npos || err.find("pthread_create") != std::string_view::npos)
+        return without_line_break(shortage_message(Shortage::thread));
+    return std::nullopt;
+}
 
 std::optional<std::string> ffmpeg_write_failure(std::string_view err) {
     for (int code : write_errors)
@@ -325,10 +380,16 @@ tal::Result<FfmpegRun> run_ffmpeg_pass(const std::string& program, const std::ve
 tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vector<std::string>& arguments,
                                     std::chrono::milliseconds limit) {
     FfmpegRun run = TRY(run_ffmpeg_pass(program, arguments, limit));
+    // A pass that failed has its own words passed on, as the encoder's are, whatever folder is full.
+    const auto cause = ffmpeg_write_failure(run.err);
+    if (run.timed_out || !run.status.success() || cause) {
+        std::fwrite(run.err.data(), 1, run.err.size(), stderr);
+        if (!run.err.empty() && run.err.back() != '\n') std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
     if (run.timed_out) return tal::other_error(fmt::format(msg::failed, timed_out_text(limit), run.last_line()));
     // The line that names why a write failed is seldom ffmpeg's last ("Error initializing output
     // stream" follows "No space left on device"): the cause is named wherever it stands.
-    const auto cause = ffmpeg_write_failure(run.err);
     if (!run.status.success())
         return tal::other_error(fmt::format(
             msg::failed, cause ? tal::describe_exit(run.status) + "; " + *cause : tal::describe_exit(run.status),
@@ -338,6 +399,59 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
 }
 
 // ---- the recording's encoder ----
+
+long encoder_threads() { return std::clamp(usable_processors(), 1L, largest_encoder_threads); }
+
+namespace {
+
+// The processors the calling thread may run on are narrowed to the encoder's for as long as it
+// starts the encoder, which takes them as its own: x264 starts its threads by the processors it
+// may use, each with frames of its own, so bounded, its memory is counted by the video's size
+// alone, whatever the machine.
+class EncoderProcessors {
+public:
+    EncoderProcessors() {
+        CPU_ZERO(&m_before);
+        if (::sched_getaffinity(0, sizeof m_before, &m_before) != 0) return;
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        long taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < encoder_threads(); ++cpu)
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &narrowed);
+                ++taken;
+            }
+        m_narrowed = ::sched_setaffinity(0, sizeof narrowed, &narrowed) == 0;
+    }
+    ~EncoderProcessors() {
+        if (m_narrowed) (void)::sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    EncoderProcessors(const EncoderProcessors&) = delete;
+    EncoderProcessors& operator=(const EncoderProcessors&) = delete;
+
+private:
+    cpu_set_t m_before;
+    bool m_narrowed = false;
+};
+
+}  // namespace
+
+long encoder_memory_mib(uint32_t width, uint32_t height) {
+    const double megapixels = double(width) * double(height) / 1e6;
+    return long(std::ceil(encoder_base_mib + encoder_mib_per_megapixel * megapixels));
+}
+
+std::optional<std::string> encoder_memory_refusal(uint32_t width, uint32_t height) {
+    const long need = encoder_memory_mib(width, height);
+    for (const auto& [resource, words] : {std::pair{RLIMIT_AS, "the memory limit (ulimit -v)"},
+                                          std::pair{RLIMIT_DATA, "the data segment limit (ulimit -d)"}}) {
+        struct rlimit limit {};
+        if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+        const long mib = long(limit.rlim_cur / (1024 * 1024));
+        if (mib < need) return fmt::format(msg::too_little_memory, width, height, need, words, mib);
+    }
+    return std::nullopt;
+}
 
 std::vector<std::string> encoder_arguments(const std::string& program, uint32_t width, uint32_t height, uint32_t fps,
                                            const std::string& output_path) {
@@ -381,6 +495,7 @@ tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t wi
                                          const std::string& output_path) {
     // ffmpeg writes under a fresh name and the finish moves the video into place: a link planted
     // under the video's name is replaced, never written through.
+    if (auto refusal = encoder_memory_refusal(width, height)) return tal::other_error(*refusal);
     PendingFile video(std::filesystem::path(output_path), FileAccess::Shared);
     if (!video.error().empty()) return tal::other_error(fmt::format(msg::could_not_write, output_path, video.error()));
     UnfinishedVideo unfinished(video.path().string());
@@ -388,8 +503,10 @@ tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t wi
     tal::ProcessOptions options = ffmpeg_options(tal::Stdio::Pipe, errors.name().empty() ? tal::Stdio::Inherit
                                                                                          : tal::Stdio::File);
     options.err_file = errors.name();
-    auto process =
-        tal::Process::start(encoder_arguments(program, width, height, fps, video.path().string()), options);
+    auto process = [&] {
+        EncoderProcessors narrowed;
+        return tal::Process::start(encoder_arguments(program, width, height, fps, video.path().string()), options);
+    }();
     errors.drop_name();
     if (!process)
         return tal::other_error(
@@ -410,8 +527,17 @@ tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> fr
         // An encoder that stopped taking frames has mostly ended by a failure of its own: its words
         // say which (a full disk), once it has written them.
         constexpr std::chrono::milliseconds last_words{2000};
+        const double own_seconds = own_seconds_at_end(encoder.process.pid(), last_words);
         (void)encoder.process.wait_for(last_words);
         encoder.errors.pass_on();
+        // A limit it ran into comes first: a write that failed after it is its consequence. The
+        // encoder is gone then, and every later frame and the finish say why.
+        if (auto limit = encoder_limit_cause(encoder.errors.text(), own_seconds)) {
+            (void)encoder.process.kill_and_wait();
+            encoder.open = false;
+            encoder.stopped = fmt::format(msg::stopped, *limit);
+            return tal::other_error(*encoder.stopped);
+        }
         const auto cause = ffmpeg_write_failure(encoder.errors.text());
         return tal::other_error(fmt::format(
             msg::stopped, cause ? *cause : tal::error_reason(written.error().message, "cannot write to a program")));
@@ -429,7 +555,10 @@ tal::Result<void> finish_encoder(FfmpegEncoder& encoder, std::chrono::millisecon
     if (encoder.stopped) return tal::other_error(*encoder.stopped);
     encoder.process.close_stdin();
     encoder.open = false;
-    auto status = encoder.process.wait_for(limit);
+    const auto started = std::chrono::steady_clock::now();
+    const double own_seconds = own_seconds_at_end(encoder.process.pid(), limit);
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    auto status = encoder.process.wait_for(std::max(limit - spent, std::chrono::milliseconds(0)));
     encoder.errors.pass_on();
     if (!status) return tal::other_error(fmt::format(msg::wait_failed, status.error().message));
     if (!*status) {
@@ -437,6 +566,9 @@ tal::Result<void> finish_encoder(FfmpegEncoder& encoder, std::chrono::millisecon
         return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, timed_out_text(limit)));
     }
     // From here on a failure leaves no file: the hidden one goes with the encoder.
+    if (!(*status)->success())
+        if (auto limit_cause = encoder_limit_cause(encoder.errors.text(), own_seconds))
+            return tal::other_error(fmt::format(msg::encoder_failed, encoder.path, *limit_cause));
     const auto cause = ffmpeg_write_failure(encoder.errors.text());
     if (!(*status)->success())
         return tal::other_error(fmt::format(msg::encoder_failed, encoder.path,

@@ -127,6 +127,27 @@ private:
     std::string m_text;
 };
 
+// The processors the encoder may use, which set its threads: as many as the run may use, at most
+// four. Measured with x264 at 1920x1080, 80 frames: 752 MiB of address space on one processor,
+// 1,093 MiB on four, and 1,961 MiB on fifteen without the bound.
+inline constexpr long largest_encoder_threads = 4;
+long encoder_threads();
+// The address space the encoder takes for a video of `width` x `height` on those threads, with
+// room to spare: measured on four processors, 80 frames, as 876 MiB at 1320x860, 1,093 MiB at
+// 1920x1080 and 2,519 MiB at 3840x2160 (it grows with the pixels), some 15% above, so that a
+// recording of 1920x1080 fits the least memory floor of 1,280 MiB.
+inline constexpr double encoder_base_mib = 706;
+inline constexpr double encoder_mib_per_megapixel = 266;
+long encoder_memory_mib(uint32_t width, uint32_t height);
+// None when the memory limits (ulimit -v, ulimit -d) leave the encoder that room; else the line
+// that refuses the recording at its start, naming what it needs.
+std::optional<std::string> encoder_memory_refusal(uint32_t width, uint32_t height);
+
+// Why an encoder ended that ran into a limit of the run, in the words of the run's own limit
+// messages: its CPU time at the soft limit (`own_seconds`, its own use, negative when unknown), or
+// its words for memory it could not get or threads it could not start. None for any other end.
+std::optional<std::string> encoder_limit_cause(std::string_view err, double own_seconds);
+
 // An encoder taking raw RGBA frames on its standard input.
 struct FfmpegEncoder {
     std::string path;

@@ -31,6 +31,7 @@ constexpr std::string_view not_found =
     "ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder";
 constexpr std::string_view no_pixels = "the picture has no pixels";
 constexpr std::string_view ffmpeg_gone = "ffmpeg went away";
+constexpr std::string_view not_kept = "the run ended before the video was finished";
 }  // namespace msg
 
 namespace {
@@ -276,7 +277,7 @@ void add_chapter(Recording& rec, std::string_view title) {
     rec.chapters.push_back(Chapter{rec.frames, std::string(trimmed)});
 }
 
-tal::Result<tal::json::Value> finish_recording(Recording rec) {
+tal::Result<tal::json::Value> finish_recording(Recording rec, KeepRule may_keep) {
     using tal::json::Value;
     uint64_t until = rec.narration_end;
     if (rec.caption) until = std::max(until, rec.caption->end);
@@ -304,6 +305,9 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
         if (!rec.narration_clips.empty()) silent.add(pipe->path);
         summary.add("file", Value::string(pipe->path));
         auto sides = write_side_files(rec, pipe->path, summary);
+        // A video without narration is whole now, its side files too: they stay when a later file
+        // fails, but not when the run ends first (may_keep, below).
+        if (sides && silent.empty()) silent.add(pipe->path);
         if (!silent.empty()) {
             std::error_code ec;
             for (std::string_view extension : {"srt", "vtt", "chapters.txt", "narration.txt"})
@@ -324,8 +328,11 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
             fs::remove(*track, ec);
             // Once the mux has replaced it, the video is the narrated one, whatever became of the
             // measure after it.
-            if (muxed) silent.keep();
-            auto loudness = TRY(std::move(mixed));
+            if (!mixed) {
+                if (muxed && (may_keep == nullptr || may_keep())) silent.keep();
+                return mixed.error();
+            }
+            auto loudness = std::move(mixed).value();
             Value audio = Value::object();
             audio.add("codec", Value::string("aac"));
             audio.add("rate", Value::number(int64_t(48000)));
@@ -335,6 +342,9 @@ tal::Result<tal::json::Value> finish_recording(Recording rec) {
             audio.add("loudness_lufs", loudness ? Value::number(std::round(*loudness * 10.0) / 10.0) : Value::null());
             summary.add("audio", std::move(audio));
         }
+        // The one moment that decides: a run that ended first (a stop) leaves nothing; once the
+        // files are kept, the run ends as finished.
+        if (may_keep != nullptr && !may_keep()) return tal::other_error(std::string(msg::not_kept));
         silent.keep();
     } else if (auto* list = std::get_if<FrameList>(&sink)) {
         TRY(write_side_files(rec, list->path, summary));

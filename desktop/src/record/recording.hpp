@@ -138,9 +138,12 @@ void add_chapter(Recording& rec, std::string_view title);
 // else is in it.
 void abandon_recording(Recording rec);
 
+// Whether the finished video and its side files may stay, asked once at the last moment before
+// they are kept: false when the run's end was taken first (a stop), and then nothing is left.
+using KeepRule = bool (*)();
 // Completes the video and returns its summary; the recording is gone either way. A narrated video
 // whose sound cannot be put in leaves nothing: no silent video, side files or narration track.
-tal::Result<tal::json::Value> finish_recording(Recording rec);
+tal::Result<tal::json::Value> finish_recording(Recording rec, KeepRule may_keep = nullptr);
 
 // The frame list's command that muxes a narration track into the video, run inside the frames folder.
 std::string mux_command(const std::string& output_path, const std::string& track_path);
