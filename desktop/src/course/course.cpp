@@ -100,12 +100,14 @@ int run_course(const std::string& course_file, const std::string& out, bool head
     return run_course_with(run, course_file, out, headless, only);
 }
 
-int run_course_with(const CourseRun& run, const std::string& course_file, const std::string& out, bool headless,
-                    const std::vector<std::string>& only) {
+namespace {
+
+// The course file read whole under its limits, or nothing once its reason is said.
+std::optional<tal::json::ParseResult> read_course_file(const CourseRun& run, const std::string& course_file) {
     FileRead read = read_regular_file(course_file, largest_course_bytes);
     if (!read.text) {
         run.err(fmt::format(msg::could_not_read, course_file, read.error));
-        return exit_unusable;
+        return std::nullopt;
     }
     tal::json::ParseResult parsed = tal::json::parse(*read.text, course_read_limits);
     read.text.reset();
@@ -113,13 +115,22 @@ int run_course_with(const CourseRun& run, const std::string& course_file, const 
         const bool past_limit = parsed.error.past_limit;
         run.err(past_limit ? fmt::format(msg::too_large, course_file, parsed.error.message)
                            : fmt::format(msg::could_not_read, course_file, parsed.error.message));
-        return exit_unusable;
+        return std::nullopt;
     }
     if (std::optional<std::string> refused = course_past_limits(*parsed.value, parsed, course_file)) {
         run.err(*refused);
-        return exit_unusable;
+        return std::nullopt;
     }
-    const Value& course = *parsed.value;
+    return parsed;
+}
+
+}  // namespace
+
+int run_course_with(const CourseRun& run, const std::string& course_file, const std::string& out, bool headless,
+                    const std::vector<std::string>& only) {
+    const std::optional<tal::json::ParseResult> parsed = read_course_file(run, course_file);
+    if (!parsed) return exit_unusable;
+    const Value& course = *parsed->value;
     const std::string course_folder = course_folder_of(course_file);
     const Value* lessons = course.find("lessons");
     if (!lessons || !lessons->is_array()) {

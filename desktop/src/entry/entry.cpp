@@ -79,6 +79,24 @@ std::optional<int> refused_for_its_limits() {
     return std::nullopt;
 }
 
+// A course runs its lessons as driven runs, each under the stop and fault handling taken here.
+int run_course_of(const std::vector<std::string>& args, const std::string& course) {
+    // A course stops as a driven run does; its lesson's run is told, and given time to end.
+    catch_stop_signals(course::course_stop_grace);
+    catch_faults();
+    (void)make_run_folder();
+    std::string out = option_value(args, "--out").value_or("course");
+    // Every lesson would refuse a temporary folder that takes nothing, each alone: the course says it
+    // once, before any lesson, with a script's status.
+    const bool lessons_restart =
+        has_flag(args, "--headless") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if (std::optional<std::string> refusal = lessons_restart ? temporary_folder_unusable() : std::nullopt) {
+        tal::write_error_lines(*refusal);
+        return exit_unusable;
+    }
+    return course::run_course(course, out, has_flag(args, "--headless"), collect_only_ids(args));
+}
+
 }  // namespace
 
 int run_program(const std::vector<std::string>& args, WindowRunner run_window, SelfTestRunner run_self_test) {
@@ -119,22 +137,7 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
         return exit_success;
     }
     if (has_flag(args, "--selftest")) return run_self_test();
-    if (auto course = option_value(args, "--course")) {
-        // A course stops as a driven run does; its lesson's run is told, and given time to end.
-        catch_stop_signals(course::course_stop_grace);
-        catch_faults();
-        (void)make_run_folder();
-        std::string out = option_value(args, "--out").value_or("course");
-        // Every lesson would refuse a temporary folder that takes nothing, each alone: the course
-        // says it once, before any lesson, with a script's status.
-        const bool lessons_restart = has_flag(args, "--headless") && !std::getenv("DISPLAY") &&
-                                     !std::getenv("WAYLAND_DISPLAY");
-        if (std::optional<std::string> refusal = lessons_restart ? temporary_folder_unusable() : std::nullopt) {
-            tal::write_error_lines(*refusal);
-            return exit_unusable;
-        }
-        return course::run_course(*course, out, has_flag(args, "--headless"), collect_only_ids(args));
-    }
+    if (auto course = option_value(args, "--course")) return run_course_of(args, *course);
     if (wants_automation(args) && has_flag(args, "--headless"))
         if (auto status = rerun_under_xvfb(args)) return *status;
     // Whether the X server is there is known from the run's first moment on.
