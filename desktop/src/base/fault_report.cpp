@@ -174,7 +174,7 @@ void thread_name(char (&thread)[17]) {
     else if (::prctl(PR_GET_NAME, thread) != 0 || thread[0] == '\0') std::strcpy(thread, "unnamed");
 }
 
-int open_report(const char* folder, const UtcTime& t, FixedText& path) {
+int open_report(const char* folder, const UtcTime& t, FixedText& path, void (*before_open)(const char*)) {
     if (folder == nullptr || folder[0] == '\0') return -1;
     for (int attempt = 1; attempt < 10; ++attempt) {
         path = FixedText();
@@ -184,9 +184,14 @@ int open_report(const char* folder, const UtcTime& t, FixedText& path) {
         if (attempt > 1) path << "-";
         if (attempt > 1) path.digits(attempt, 1);
         path << ".log";
+        if (before_open) before_open(path.c_str());
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
     }
+    const int error = errno;
+    if (before_open) before_open(nullptr);
+    errno = error;
     return -1;
 }
 

@@ -56,7 +56,8 @@ void thread_name(char (&thread)[17]);
 
 // A new report file in `folder`: crash-<14 digits>.log, with "-2" ... "-9" when the name is taken,
 // never through a link; its descriptor, or -1. `path` is the file's name when one was opened.
-int open_report(const char* folder, const UtcTime& t, FixedText& path);
+// `before_open`, when given, is told each name before the file is made, and nullptr when none was.
+int open_report(const char* folder, const UtcTime& t, FixedText& path, void (*before_open)(const char*) = nullptr);
 
 // The report's lines up to and with "backtrace:", as a defect's report gives them, with "signal"
 // for "panic" and the place as addresses; whether they were written whole.

@@ -334,7 +334,9 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
 
     const pid_t lesson_pid = child->pid();
     auto status = child->wait();
-    if (status && !status->exited && status->signal > 0) outlive_lesson(lesson_pid, status->signal);
+    if (status && !status->exited && status->signal > 0)
+        outlive_lesson(lesson_pid, signal_naming_the_end(status->signal));
+    else forget_end_reported_by(lesson_pid);
     if (!status)
         return tal::other_error(
             fmt::format(msg::wait_failed, tal::error_reason(status.error().message, "cannot wait for a program")));
