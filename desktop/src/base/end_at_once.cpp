@@ -64,6 +64,10 @@ struct Ledger {
     // The processes that said the crash message and wrote a report (0: none).
     std::atomic<int> crash_said_by{0};
     std::atomic<int> report_written_by{0};
+    // The process writing the crash message at once (standard error took it, or it is written
+    // nowhere), from just before its write until it is counted as said, or taken back when
+    // standard error did not take it.
+    std::atomic<int> crash_saying_by{0};
     // The first fault a process of the run took: its pid in the high half, its signal in the low
     // (0: none), in one word so that nobody reads one without the other.
     std::atomic<uint64_t> first_fault{0};
@@ -505,11 +509,26 @@ bool note_crash_message_said() noexcept {
     return ledger->crash_said_by.compare_exchange_strong(none, ::getpid());
 }
 
-int crash_message_said_by() noexcept { return ledger->crash_said_by.load(); }
+int crash_message_said_by() noexcept {
+    // A process killed between its write and the note of it has said the message: the write is one
+    // call, which a kill never ends half done, and a second message would be one too many.
+    const int said = ledger->crash_said_by.load();
+    return said != 0 ? said : ledger->crash_saying_by.load();
+}
 
 bool say_crash_message(int signal, int64_t wait_ms) noexcept {
     if (ledger->crash_said_by.load() != 0) return false;
-    if (!fault_report::write_crash_message(signal, wait_ms)) return false;
+    // A message that waits for room on standard error is noted only once written: a kill while it
+    // waits leaves it to the process that outlives this one.
+    int saying = ledger->crash_saying_by.load();
+    if (saying != 0 && saying != ::getpid()) return false;
+    if (wait_ms > 0) return fault_report::write_crash_message(signal, wait_ms) && note_crash_message_said();
+    if (!ledger->crash_saying_by.compare_exchange_strong(saying, ::getpid())) return false;
+    if (!fault_report::write_crash_message(signal, wait_ms)) {
+        int own = ::getpid();
+        ledger->crash_saying_by.compare_exchange_strong(own, 0);
+        return false;
+    }
     return note_crash_message_said();
 }
 
@@ -544,8 +563,9 @@ int signal_naming_the_end(int signal) noexcept {
 }
 
 void forget_end_reported_by(int pid) noexcept {
-    int said = pid, wrote = pid;
+    int said = pid, saying = pid, wrote = pid;
     ledger->crash_said_by.compare_exchange_strong(said, 0);
+    ledger->crash_saying_by.compare_exchange_strong(saying, 0);
     ledger->report_written_by.compare_exchange_strong(wrote, 0);
     // This process's own short report for that program, too.
     for (int began : {pid, int(::getpid())}) ledger->report_begun_by.compare_exchange_strong(began, 0);

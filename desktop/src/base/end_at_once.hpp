@@ -74,7 +74,7 @@ bool note_crash_message_said() noexcept;
 // said, and counts it as said only once it is written whole, so that a message standard error did
 // not take is said by the process that outlives this one. Whether this call said it.
 bool say_crash_message(int signal, int64_t wait_ms) noexcept;
-// The process that said it, or 0.
+// The process that said it (or was killed as it wrote it), or 0.
 int crash_message_said_by() noexcept;
 // A process that has ended is no longer the one that said the message or wrote the report: the next
 // run that shares the ledger (a course's next lesson) says and writes its own.
