@@ -249,9 +249,11 @@ void end_and_remove_what_the_program_left() {
 // what it was making is removed, and then the message is said.
 void after_signal_end(pid_t program, int signal) {
     const bool fault = !is_stop(signal);
+    // Asked before anything the program started can write more on standard error.
+    const bool said = talvio::crash_message_said_by() == program;
     if (fault) talvio::report_end_seen_from_outside(signal, false, talvio::report_written_by() != program);
     end_and_remove_what_the_program_left();
-    if (fault && talvio::crash_message_said_by() != program)
+    if (fault && !said)
         (void)talvio::fault_report::write_crash_message(signal, message_wait_ms);
 }
 

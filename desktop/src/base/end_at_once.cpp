@@ -64,10 +64,12 @@ struct Ledger {
     // The processes that said the crash message and wrote a report (0: none).
     std::atomic<int> crash_said_by{0};
     std::atomic<int> report_written_by{0};
-    // The process writing the crash message at once (standard error took it, or it is written
-    // nowhere), from just before its write until it is counted as said, or taken back when
-    // standard error did not take it.
+    // The process writing the crash message, from just before its write until it is counted as
+    // said; taken back when standard error did not take it whole.
     std::atomic<int> crash_saying_by{0};
+    // Where standard error ended then, when it is a file (-1 else): a file that grew past it took
+    // the message.
+    std::atomic<int64_t> crash_saying_at{-1};
     // The first fault a process of the run took: its pid in the high half, its signal in the low
     // (0: none), in one word so that nobody reads one without the other.
     std::atomic<uint64_t> first_fault{0};
@@ -509,27 +511,56 @@ bool note_crash_message_said() noexcept {
     return ledger->crash_said_by.compare_exchange_strong(none, ::getpid());
 }
 
-int crash_message_said_by() noexcept {
-    // A process killed between its write and the note of it has said the message: the write is one
-    // call, which a kill never ends half done, and a second message would be one too many.
-    const int said = ledger->crash_said_by.load();
-    return said != 0 ? said : ledger->crash_saying_by.load();
+namespace {
+
+// Where a file on standard error ends (the farther of its size and this process's place in it), or
+// -1 when it is no file.
+int64_t error_output_end() {
+    struct stat st {};
+    if (::fstat(STDERR_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const off_t at = ::lseek(STDERR_FILENO, 0, SEEK_CUR);
+    return at > st.st_size ? int64_t(at) : int64_t(st.st_size);
 }
 
+}  // namespace
+
+int crash_message_said_by() noexcept {
+    const int said = ledger->crash_said_by.load();
+    if (said != 0) return said;
+    // A process killed as it wrote the message, before it could count it: a pipe with room takes
+    // a write that has begun whole, whatever kill comes; a file may drop it, and says by its size.
+    const int saying = ledger->crash_saying_by.load();
+    if (saying <= 0) return 0;
+    const int64_t before = ledger->crash_saying_at.load();
+    if (before < 0) return saying;
+    const int saved_errno = errno;
+    const int64_t now = error_output_end();
+    errno = saved_errno;
+    return now > before ? saying : 0;
+}
+
+namespace {
+
+// Right before the message's write: a kill from here on may come as it writes.
+void note_crash_message_writing() {
+    int none = 0;
+    const int saved_errno = errno;
+    const int64_t end = error_output_end();
+    errno = saved_errno;
+    if (!ledger->crash_saying_by.compare_exchange_strong(none, -1)) return;
+    ledger->crash_saying_at.store(end);
+    ledger->crash_saying_by.store(::getpid());
+}
+
+}  // namespace
+
 bool say_crash_message(int signal, int64_t wait_ms) noexcept {
-    if (ledger->crash_said_by.load() != 0) return false;
-    // A message that waits for room on standard error is noted only once written: a kill while it
-    // waits leaves it to the process that outlives this one.
-    int saying = ledger->crash_saying_by.load();
-    if (saying != 0 && saying != ::getpid()) return false;
-    if (wait_ms > 0) return fault_report::write_crash_message(signal, wait_ms) && note_crash_message_said();
-    if (!ledger->crash_saying_by.compare_exchange_strong(saying, ::getpid())) return false;
-    if (!fault_report::write_crash_message(signal, wait_ms)) {
-        int own = ::getpid();
-        ledger->crash_saying_by.compare_exchange_strong(own, 0);
-        return false;
-    }
-    return note_crash_message_said();
+    if (crash_message_said_by() != 0) return false;
+    if (fault_report::write_crash_message(signal, wait_ms, note_crash_message_writing))
+        return note_crash_message_said();
+    int own = ::getpid();
+    ledger->crash_saying_by.compare_exchange_strong(own, 0);
+    return false;
 }
 
 namespace {

@@ -75,7 +75,7 @@ int64_t monotonic_ms() {
 
 }  // namespace
 
-bool write_within(int fd, const char* text, size_t size, int64_t wait_ms) {
+bool write_within(int fd, const char* text, size_t size, int64_t wait_ms, void (*before_write)()) {
     const int64_t until = monotonic_ms() + wait_ms;
     while (size > 0) {
         const int64_t left = until - monotonic_ms();
@@ -86,6 +86,7 @@ bool write_within(int fd, const char* text, size_t size, int64_t wait_ms) {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
         // A pipe with room takes a piece this small whole, without blocking.
+        if (before_write) before_write();
         const ssize_t n = ::write(fd, text, size < 512 ? size : 512);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return false;
@@ -239,7 +240,7 @@ void take_back_log_line(const char* log_file, const LogMark& mark) {
     ::close(fd);
 }
 
-bool write_crash_message(int signal, int64_t wait_ms) {
+bool write_crash_message(int signal, int64_t wait_ms, void (*before_write)()) {
     FixedText message;
     if (signal == SIGXFSZ) {
         message << "the file size limit (ulimit -f) is too small: the program was ended by SIGXFSZ as a file it "
@@ -249,7 +250,7 @@ bool write_crash_message(int signal, int64_t wait_ms) {
         put_signal(message, signal);
         message << "\n";
     }
-    return write_within(STDERR_FILENO, message.c_str(), message.size(), wait_ms);
+    return write_within(STDERR_FILENO, message.c_str(), message.size(), wait_ms, before_write);
 }
 
 void end_by_signal(int signal, bool under_restart) {

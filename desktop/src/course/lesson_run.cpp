@@ -107,11 +107,13 @@ constexpr int64_t lesson_end_limit_ms = 10000;
 void outlive_lesson(pid_t lesson, int signal) {
     const bool stop = std::find(stop_signal_numbers.begin(), stop_signal_numbers.end(), signal) !=
                       stop_signal_numbers.end();
+    // Asked before anything the lesson started can write more on standard error.
+    const bool said = crash_message_said_by() == lesson;
     if (!stop) report_end_seen_from_outside(signal, false, report_written_by() != lesson);
     end_groups_of_ended_processes(lesson_end_limit_ms);
     end_processes_sharing_the_ledger(lesson_end_limit_ms);
     remove_what_ended_processes_kept();
-    if (!stop && crash_message_said_by() != lesson) report_end_seen_from_outside(signal, true, false);
+    if (!stop && !said) report_end_seen_from_outside(signal, true, false);
     forget_end_reported_by(lesson);
 }
 
