@@ -13,11 +13,12 @@
 // when the first came, and any fault signal another process sends it. A program still there well
 // after the time its own end takes (stuck where no thread of its own can act) is killed, what it
 // started is ended and what it was making removed, and the stop's message says so. When the program
-// ends by a
-// signal it could not report (SIGKILL, a fault in a thread that holds the fault signals back, a
-// handler that ran out of time), the stage says the crash message, writes the short report it can
-// and removes what the run was making, from the ledger it shares with the program
-// (base/end_at_once); then it ends as the program did. A signal that comes before this stage's
+// ends by a signal it could not report (SIGKILL, a fault in a thread that holds the fault signals
+// back, a handler that ran out of time), the stage says the crash message, writes the short report
+// it can and removes what the run was making, from the ledger it shares with the program
+// (base/end_at_once); then it ends as the program did. A program killed while its fault handler was
+// at work crashed by that fault, which the handler noted in the ledger first: the stage names it and
+// ends by it. A signal that comes before this stage's
 // first instruction cannot be caught by anything: it ends the stage by its default action.
 //
 // The stage is a good parent whatever its caller left it: SIGCHLD is its own (taken by sigtimedwait,
@@ -129,11 +130,8 @@ char** program_environment(char** environment, const char* ledger_entry) {
     return out;
 }
 
-// Ends this process as the program ended: with its status, or by its signal (without a core of
-// this stage's own).
-[[noreturn]] void end_as(int status) {
-    if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
-    const int signal = WTERMSIG(status);
+// Ends this process by the signal (without a core of this stage's own).
+[[noreturn]] void end_by(int signal) {
     struct rlimit none {0, 0};
     (void)::setrlimit(RLIMIT_CORE, &none);
     struct sigaction action {};
@@ -146,6 +144,12 @@ char** program_environment(char** environment, const char* ledger_entry) {
     (void)::sigprocmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signal);
     ::_exit(128 + signal);
+}
+
+// Ends this process as the program ended: with its status, or by its signal.
+[[noreturn]] void end_as(int status) {
+    if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+    end_by(WTERMSIG(status));
 }
 
 // How long the program has, after the first stop passed on, to end by itself before this stage
@@ -245,9 +249,11 @@ void end_and_remove_what_the_program_left() {
 // what it was making is removed, and then the message is said.
 void after_signal_end(pid_t program, int signal) {
     const bool fault = !is_stop(signal);
+    // Asked before anything the program started can write more on standard error.
+    const bool said = talvio::crash_message_said_by() == program;
     if (fault) talvio::report_end_seen_from_outside(signal, false, talvio::report_written_by() != program);
     end_and_remove_what_the_program_left();
-    if (fault && talvio::crash_message_said_by() != program)
+    if (fault && !said)
         (void)talvio::fault_report::write_crash_message(signal, message_wait_ms);
 }
 
@@ -371,6 +377,13 @@ int main(int, char** argv, char** environment) {
                         say(strerror(error));
                         say("\n");
                         ::_exit(1);
+                    }
+                    // A fault the program took before it was killed owns the end: the run crashed
+                    // by it, whatever killed the program while its handler was still at work.
+                    const int fault_first = WIFSIGNALED(status) ? talvio::signal_naming_the_end(WTERMSIG(status)) : 0;
+                    if (WIFSIGNALED(status) && fault_first != WTERMSIG(status)) {
+                        after_signal_end(program, fault_first);
+                        end_by(fault_first);
                     }
                     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && stop_ended_by_force != 0)
                         after_stop_by_force(stop_ended_by_force, bound_ms);

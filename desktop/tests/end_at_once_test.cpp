@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -92,5 +96,120 @@ TEST(PendingFileAtOnce, UnplacedGoesPlacedStays) {
     EXPECT_EQ(entries, std::vector<fs::path>{work / "placed.txt"});
     fs::remove_all(work);
 }
+
+// ---- the fault noted first ----
+
+struct FirstFaultCase {
+    const char* name;
+    int ended_by;     // the signal the program ended by
+    int noted[2];     // the faults its handler took, in order (0: none)
+    int named;        // the signal that names the end
+};
+
+class FirstFault : public ::testing::TestWithParam<FirstFaultCase> {};
+
+// Runs `body` in a process of its own, with a new shared ledger (the test's own stays as it was);
+// its exit status.
+template <typename Body>
+int in_own_process_with_a_shared_ledger(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        char entry[128];
+        if (!make_shared_ledger(entry, sizeof entry)) ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+// The program notes its faults in the ledger and ends: the process that outlives it names the end
+// by the first fault, whatever ended the program after it, and by the program's own fault signal
+// when its handler ended it. Once that program's end is reported, the next run begins without it.
+TEST_P(FirstFault, NamesTheEnd) {
+    const FirstFaultCase& c = GetParam();
+    const int result = in_own_process_with_a_shared_ledger([&c] {
+        const pid_t program = ::fork();
+        if (program == 0) {
+            for (int signal : c.noted)
+                if (signal != 0) note_fault_first(signal);
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(program, &status, 0) != program) return 1;
+        // Only the noting process takes its note back.
+        forget_fault_noted();
+        if (signal_naming_the_end(c.ended_by) != c.named) return 2;
+        forget_end_reported_by(program);
+        return signal_naming_the_end(c.ended_by) == c.ended_by ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstFault,
+    ::testing::Values(FirstFaultCase{"kill_after_a_segv", SIGKILL, {SIGSEGV, 0}, SIGSEGV},
+                      FirstFaultCase{"file_size_limit_after_a_bus_error", SIGXFSZ, {SIGBUS, 0}, SIGBUS},
+                      FirstFaultCase{"kill_after_two_faults", SIGKILL, {SIGSEGV, SIGABRT}, SIGSEGV},
+                      FirstFaultCase{"the_handlers_own_end", SIGABRT, {SIGSEGV, 0}, SIGABRT},
+                      FirstFaultCase{"kill_without_a_fault", SIGKILL, {0, 0}, SIGKILL},
+                      FirstFaultCase{"stop_without_a_fault", SIGTERM, {0, 0}, SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A fault that came where a stop owned the end is taken back by its handler: a kill after it is
+// said as the kill.
+TEST(FirstFault, TakenBackByItsOwnProcess) {
+    const int result = in_own_process_with_a_shared_ledger([] {
+        note_fault_first(SIGSEGV);
+        if (signal_naming_the_end(SIGKILL) != SIGSEGV) return 1;
+        forget_fault_noted();
+        return signal_naming_the_end(SIGKILL) == SIGKILL ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+struct CutShortCase {
+    const char* name;
+    const char* text;  // what the program wrote in its report before it was killed
+    bool written;      // it noted the report as written
+    bool stands;       // the report is the run's one report
+    bool kept;         // its file is there after
+};
+
+class ReportCutShort : public ::testing::TestWithParam<CutShortCase> {};
+
+// A program killed as it writes its crash report: the process that outlives it removes one a kill
+// cut short before its head was whole and writes its own in its place; one whose head is whole is
+// the run's report. A report noted as written is never touched here.
+TEST_P(ReportCutShort, GoesOrStands) {
+    const CutShortCase& c = GetParam();
+    const fs::path work = test::make_temp_dir("cut-short");
+    const std::string report = (work / "crash-20260101000000.log").string();
+    const int result = in_own_process_with_a_shared_ledger([&] {
+        const pid_t program = ::fork();
+        if (program == 0) {
+            note_report_begun(report.c_str());
+            std::ofstream(report) << c.text;
+            if (c.written) note_report_written();
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(program, &status, 0) != program) return 1;
+        return report_begun_stands() == c.stands ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(fs::exists(report), c.kept);
+    fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportCutShort,
+    ::testing::Values(CutShortCase{"empty", "", false, false, false},
+                      CutShortCase{"half_its_head", "TALVIO 1.5.0\nrenderer: glow\nkind: sig", false, false, false},
+                      CutShortCase{"its_head_whole", "TALVIO 1.5.0\nat: 0x1\n\nbacktrace:\n  00: 0x", false, true,
+                                   true},
+                      CutShortCase{"noted_as_written", "TALVIO 1.5.0\n", true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "app/app_options.hpp"
+#include "base/end_at_once.hpp"
 #include "base/stop_pipe.hpp"
 #include "case_names.hpp"
 #include "narration_fixture.hpp"
@@ -1193,6 +1194,108 @@ void expect_crashed(tal::Process& program, const RunFolder& folder, bool restart
     for (pid_t pid : left) ::kill(pid, SIGKILL);
     EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
 }
+
+// ---- a kill while the fault's handler is at work ----
+
+struct FaultThenKillCase {
+    const char* name;
+    bool headless;  // the program under xvfb-run, which the restart outlives; else the first stage does
+    int after_us;   // how long after the handler noted the fault the kill comes
+    bool after_report = false;  // counted from when the handler has said its message and begun its report
+};
+
+// The ledger the program shares with the process that outlives it, as its environment names it.
+std::string ledger_of(pid_t pid) {
+    const std::string environment = test::read_file(fs::path("/proc") / std::to_string(pid) / "environ");
+    const std::string name = std::string(ledger_variable) + "=";
+    for (size_t start = 0; start < environment.size();) {
+        size_t end = environment.find('\0', start);
+        if (end == std::string::npos) end = environment.size();
+        if (environment.compare(start, name.size(), name) == 0)
+            return environment.substr(start + name.size(), end - start - name.size());
+        start = end + 1;
+    }
+    return {};
+}
+
+// Sends the program SIGSEGV, and SIGKILL once its handler has noted the fault in the ledger (or
+// has begun its report, after its message) and `after_us` more have passed: from a process of its
+// own, which reads the ledger as the process that outlives the program does. Whether the kill came.
+bool fault_then_kill(pid_t target, const std::string& ledger, int after_us, bool after_report) {
+    const pid_t killer = ::fork();
+    if (killer < 0) return false;
+    if (killer == 0) {
+        if (!share_ledger(ledger.c_str())) ::_exit(2);
+        if (::kill(target, SIGSEGV) != 0) ::_exit(3);
+        struct timespec tick {0, 20000};
+        for (int64_t waited = 0; waited < 30'000'000'000; waited += tick.tv_nsec) {
+            const bool ready = after_report ? report_written_by() != 0 : signal_naming_the_end(SIGKILL) == SIGSEGV;
+            if (ready) {
+                struct timespec after {after_us / 1'000'000, long(after_us % 1'000'000) * 1000};
+                if (after_us > 0) ::nanosleep(&after, nullptr);
+                // Gone already, when the handler had finished: nothing is left to kill.
+                ::_exit(::kill(target, SIGKILL) == 0 || errno == ESRCH ? 0 : 4);
+            }
+            ::nanosleep(&tick, nullptr);
+        }
+        ::_exit(5);
+    }
+    int status = 0;
+    while (::waitpid(killer, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class FaultThenKill : public ProgramRuns<FaultThenKillCase> {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+        open(GetParam().headless, false);
+    }
+};
+
+// A SIGSEGV, then an outside SIGKILL while the handler is still at work (before it said anything,
+// as it writes its report, or once it has): the fault came first and owns the end. The run is a
+// crash by SIGSEGV, said once, never as the kill, with one report (the handler's, or the short one
+// the process that outlives it writes) and nothing of the run left. Each case runs a few times.
+TEST_P(FaultThenKill, IsTheFaultsCrash) {
+    const FaultThenKillCase& c = GetParam();
+    const fs::path& work = folder.work;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(work / "data");
+        std::ofstream(work / "in.txt") << long_control_input(false);
+        std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--control", "--out", work.string()};
+        if (c.headless) argv.push_back("--headless");
+        tal::Process program =
+            test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+        ASSERT_GT(program.pid(), 0);
+        ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
+        const pid_t target = program_of_run(work.string(), program.pid());
+        ASSERT_GT(target, 0);
+        const std::string ledger = ledger_of(target);
+        ASSERT_FALSE(ledger.empty());
+        ASSERT_TRUE(fault_then_kill(target, ledger, c.after_us, c.after_report));
+        expect_crashed(program, folder, c.headless);
+        const std::string err = test::read_file(work / "err.txt");
+        EXPECT_EQ(err.find("SIGKILL"), std::string::npos) << err;
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultThenKill,
+                         ::testing::Values(FaultThenKillCase{"display_at_once", false, 0},
+                                           FaultThenKillCase{"display_after_half_a_ms", false, 500},
+                                           FaultThenKillCase{"display_after_1_ms", false, 1000},
+                                           FaultThenKillCase{"display_after_3_ms", false, 3000},
+                                           FaultThenKillCase{"display_as_it_writes_the_report", false, 0, true},
+                                           FaultThenKillCase{"display_after_the_report", false, 3000, true},
+                                           FaultThenKillCase{"headless_at_once", true, 0},
+                                           FaultThenKillCase{"headless_after_1_ms", true, 1000},
+                                           FaultThenKillCase{"headless_after_the_report", true, 3000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct EarlyFaultCase {
     const char* name;

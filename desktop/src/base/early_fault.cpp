@@ -78,7 +78,7 @@ constexpr int64_t message_wait_ms = 1000;
 bool write_short_report_in(const char* folder, int signal, const char* thread, const FixedText& place,
                            const char* backtrace, const UtcTime& t) {
     FixedText path;
-    const int fd = fault_report::open_report(folder, t, path);
+    const int fd = fault_report::open_report(folder, t, path, note_report_begun);
     if (fd < 0) return false;
     FixedText log;
     log << folder << "/talvio.log";
@@ -113,10 +113,13 @@ extern "C" void on_early_fault(int signal, siginfo_t* info, void* context) {
         forward_signal(child, signal, info);
         return;
     }
+    // First of all for a fault of this process's own: see base/fault.
+    note_fault_first(signal);
     note_fault_arriving();
     if (!claim_end(EndCause::fault)) {
         // A fault inside this handler ends the process at once; any other waits for the first end.
         if (end_is_carried_out_here()) fault_report::end_by_signal(signal, under_restart);
+        if (end_cause() != EndCause::fault) forget_fault_noted();
         wait_for_the_end();
     }
     fault_report::end_if_not_done_within(signal, under_restart, report_limit_ms);
@@ -146,7 +149,9 @@ void forward_sent_faults_to(int pid) noexcept { forward_to.store(pid); }
 
 void report_end_seen_from_outside(int signal, bool say, bool write_report) noexcept {
     // A file-size limit is no defect: its message says so, and no report is written.
-    if (write_report && signal != SIGXFSZ) {
+    // One report per run: the program's own, cut short by a kill once its head was written, is
+    // that report; one cut short before gives way to this one.
+    if (write_report && signal != SIGXFSZ && !report_begun_stands()) {
         FixedText place;
         place << "(unknown)";
         write_short_report(signal, "unknown", place,

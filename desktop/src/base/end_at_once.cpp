@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "base/fault_report.hpp"
+#include "base/run_end.hpp"
 
 namespace talvio {
 
@@ -63,6 +64,18 @@ struct Ledger {
     // The processes that said the crash message and wrote a report (0: none).
     std::atomic<int> crash_said_by{0};
     std::atomic<int> report_written_by{0};
+    // The process writing the crash message, from just before its write until it is counted as
+    // said; taken back when standard error did not take it whole.
+    std::atomic<int> crash_saying_by{0};
+    // Where standard error ended then, when it is a file (-1 else): a file that grew past it took
+    // the message.
+    std::atomic<int64_t> crash_saying_at{-1};
+    // The first fault a process of the run took: its pid in the high half, its signal in the low
+    // (0: none), in one word so that nobody reads one without the other.
+    std::atomic<uint64_t> first_fault{0};
+    // The report a process began (its pid, once the path is written whole; 0: none).
+    std::atomic<int> report_begun_by{0};
+    char report_begun[PATH_MAX] = {};
 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free &&
                   std::atomic<int>::is_always_lock_free,
@@ -498,18 +511,140 @@ bool note_crash_message_said() noexcept {
     return ledger->crash_said_by.compare_exchange_strong(none, ::getpid());
 }
 
-int crash_message_said_by() noexcept { return ledger->crash_said_by.load(); }
+namespace {
+
+// Where a file on standard error ends (the farther of its size and this process's place in it), or
+// -1 when it is no file.
+int64_t error_output_end() {
+    struct stat st {};
+    if (::fstat(STDERR_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const off_t at = ::lseek(STDERR_FILENO, 0, SEEK_CUR);
+    return at > st.st_size ? int64_t(at) : int64_t(st.st_size);
+}
+
+}  // namespace
+
+int crash_message_said_by() noexcept {
+    const int said = ledger->crash_said_by.load();
+    if (said != 0) return said;
+    // A process killed as it wrote the message, before it could count it: a pipe with room takes
+    // a write that has begun whole, whatever kill comes; a file may drop it, and says by its size.
+    const int saying = ledger->crash_saying_by.load();
+    if (saying <= 0) return 0;
+    const int64_t before = ledger->crash_saying_at.load();
+    if (before < 0) return saying;
+    const int saved_errno = errno;
+    const int64_t now = error_output_end();
+    errno = saved_errno;
+    return now > before ? saying : 0;
+}
+
+namespace {
+
+// Right before the message's write: a kill from here on may come as it writes.
+void note_crash_message_writing() {
+    int none = 0;
+    const int saved_errno = errno;
+    const int64_t end = error_output_end();
+    errno = saved_errno;
+    if (!ledger->crash_saying_by.compare_exchange_strong(none, -1)) return;
+    ledger->crash_saying_at.store(end);
+    ledger->crash_saying_by.store(::getpid());
+}
+
+}  // namespace
 
 bool say_crash_message(int signal, int64_t wait_ms) noexcept {
-    if (ledger->crash_said_by.load() != 0) return false;
-    if (!fault_report::write_crash_message(signal, wait_ms)) return false;
-    return note_crash_message_said();
+    if (crash_message_said_by() != 0) return false;
+    if (fault_report::write_crash_message(signal, wait_ms, note_crash_message_writing))
+        return note_crash_message_said();
+    int own = ::getpid();
+    ledger->crash_saying_by.compare_exchange_strong(own, 0);
+    return false;
+}
+
+namespace {
+
+uint64_t fault_note(int pid, int signal) { return uint64_t(uint32_t(pid)) << 32 | uint32_t(signal); }
+int noted_pid(uint64_t note) { return int(uint32_t(note >> 32)); }
+int noted_signal(uint64_t note) { return int(uint32_t(note)); }
+
+bool is_fault_signal(int signal) {
+    for (int fault : fault_signals)
+        if (signal == fault) return true;
+    return false;
+}
+
+}  // namespace
+
+void note_fault_first(int signal) noexcept {
+    uint64_t none = 0;
+    ledger->first_fault.compare_exchange_strong(none, fault_note(::getpid(), signal));
+}
+
+void forget_fault_noted() noexcept {
+    uint64_t note = ledger->first_fault.load();
+    if (note != 0 && noted_pid(note) == ::getpid()) ledger->first_fault.compare_exchange_strong(note, 0);
+}
+
+int signal_naming_the_end(int signal) noexcept {
+    if (is_fault_signal(signal)) return signal;
+    const int noted = noted_signal(ledger->first_fault.load());
+    return noted != 0 ? noted : signal;
 }
 
 void forget_end_reported_by(int pid) noexcept {
-    int said = pid, wrote = pid;
+    int said = pid, saying = pid, wrote = pid;
     ledger->crash_said_by.compare_exchange_strong(said, 0);
+    ledger->crash_saying_by.compare_exchange_strong(saying, 0);
     ledger->report_written_by.compare_exchange_strong(wrote, 0);
+    // This process's own short report for that program, too.
+    for (int began : {pid, int(::getpid())}) ledger->report_begun_by.compare_exchange_strong(began, 0);
+    // A fault noted by the program that ended, or by one under it that has ended too (the program a
+    // restart ran), is that run's: the next run that shares the ledger begins without one.
+    uint64_t note = ledger->first_fault.load();
+    const int noter = noted_pid(note);
+    if (note != 0 && noter != ::getpid() && (noter == pid || (::kill(noter, 0) != 0 && errno == ESRCH)))
+        ledger->first_fault.compare_exchange_strong(note, 0);
+}
+
+void note_report_begun(const char* path) noexcept {
+    // Claimed first, so that nobody reads a path half written; a second process's report (a fault
+    // in the restart and in the program under it) is never noted over the first's. The same
+    // process's next name (one taken, or the temporary folder after the data folder) is.
+    int before = ledger->report_begun_by.load();
+    if (before != 0 && before != ::getpid()) return;
+    if (path == nullptr || std::strlen(path) >= sizeof ledger->report_begun) {
+        ledger->report_begun_by.compare_exchange_strong(before, 0);
+        return;
+    }
+    if (!ledger->report_begun_by.compare_exchange_strong(before, -1)) return;
+    std::memcpy(ledger->report_begun, path, std::strlen(path) + 1);
+    ledger->report_begun_by.store(::getpid());
+}
+
+bool report_begun_stands() noexcept {
+    const int by = ledger->report_begun_by.load();
+    if (by <= 0 || by == ::getpid() || ledger->report_written_by.load() != 0) return false;
+    if (::kill(by, 0) == 0 || errno != ESRCH) return false;
+    const int saved_errno = errno;
+    // A report's head ends with its "backtrace:" line: one that holds it is whole enough, and a
+    // report another run made under the same name (never this one's) always does.
+    bool whole = false;
+    const int fd = ::open(ledger->report_begun, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        char head[4096];
+        size_t have = 0;
+        for (ssize_t n; have < sizeof head - 1 && (n = ::read(fd, head + have, sizeof head - 1 - have)) > 0;)
+            have += size_t(n);
+        head[have] = '\0';
+        whole = std::strstr(head, "\nbacktrace:\n") != nullptr;
+        ::close(fd);
+        if (!whole) (void)::unlink(ledger->report_begun);
+    }
+    ledger->report_begun_by.store(0);
+    errno = saved_errno;
+    return whole;
 }
 
 void note_report_written() noexcept { ledger->report_written_by.store(::getpid()); }

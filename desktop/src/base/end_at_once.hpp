@@ -74,17 +74,38 @@ bool note_crash_message_said() noexcept;
 // said, and counts it as said only once it is written whole, so that a message standard error did
 // not take is said by the process that outlives this one. Whether this call said it.
 bool say_crash_message(int signal, int64_t wait_ms) noexcept;
-// The process that said it, or 0.
+// The process that said it (or was killed as it wrote it), or 0.
 int crash_message_said_by() noexcept;
 // A process that has ended is no longer the one that said the message or wrote the report: the next
 // run that shares the ledger (a course's next lesson) says and writes its own.
 void forget_end_reported_by(int pid) noexcept;
+// Notes the crash report this process is about to make (nullptr: none was made after all), so that
+// one a kill cuts short is seen by the process that outlives this one (report_begun_stands).
+// For fault_report::open_report.
+void note_report_begun(const char* path) noexcept;
+// For the process that outlives a program, before it writes the short report: whether the report a
+// process that has ended began, and never noted as written, stands (its head is whole: it is the
+// run's one report). One a kill cut short before that (empty, or half its head) is removed.
+bool report_begun_stands() noexcept;
 // Notes that this process has written a crash report (its head and log line at least).
 void note_report_written() noexcept;
 // Takes that note back: the report this process began could not be kept.
 void forget_report_written() noexcept;
 // The process that wrote one, or 0.
 int report_written_by() noexcept;
+
+// The first fault owns the end, however soon something else kills the program after it (an outside
+// SIGKILL while the handler is still saying the message): a fault handler's very first act notes its
+// signal here, so that the process that outlives the program names the end by the fault. Only the
+// first note counts. Safe in a signal handler.
+void note_fault_first(int signal) noexcept;
+// Takes this process's note back: the fault came where another end owned the run (a stop), and
+// changes nothing of it.
+void forget_fault_noted() noexcept;
+// For the process that outlives a program of the run, which ended by `signal`: the signal that names
+// that end. A fault signal is the program's own end, as its handler gave it; any other (SIGKILL, a
+// file-size limit) is the fault noted first, when a process of the run noted one; else `signal`.
+int signal_naming_the_end(int signal) noexcept;
 
 // Files numbered from 1 in one folder, written one after another (a recording's frames: "f", six
 // digits at least, ".png"), kept for removal at once while they are unfinished: every file begun so

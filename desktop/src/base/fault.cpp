@@ -219,7 +219,7 @@ bool write_backtrace(int fd, const void* context) {
 bool write_report_in(const char* folder, const char* log_file, const char* first_line, const UtcTime& t, int signal,
                      const char* thread, const FixedText& place, const void* context) {
     FixedText path;
-    const int fd = fault_report::open_report(folder, t, path);
+    const int fd = fault_report::open_report(folder, t, path, note_report_begun);
     if (fd < 0) return false;
     const std::optional<Renderer> renderer = current_renderer();
     bool whole = fault_report::write_report_head(fd, first_line, renderer ? renderer_name(*renderer).data() : "none yet",
@@ -258,22 +258,32 @@ void write_report(const ReportTexts& texts, int signal, const char* thread, cons
 }
 
 extern "C" void on_fault(int signal, siginfo_t* info, void* context) {
+    // First of all, where the process that outlives this one reads it: a kill that comes before the
+    // handler has said anything still ends the run as this fault.
+    note_fault_first(signal);
     note_fault_arriving();
     const bool under_restart = ends_under_restart();
     if (!claim_end(EndCause::fault)) {
         const EndCause owner = end_cause();
         // A fault inside the end this thread carries out: nobody else would end the process.
         if (end_is_carried_out_here()) {
-            if (owner == EndCause::stop) end_stopped_at_once();
+            if (owner == EndCause::stop) {
+                forget_fault_noted();
+                end_stopped_at_once();
+            }
             end_as_crash(signal, under_restart);
         }
         // A stop or the process's own end is under way and ends the process: a fault signal another
         // program sent changes nothing, and this thread may go on with its part of that end.
         const bool sent_from_outside = info && info->si_code <= 0 && info->si_pid != ::getpid();
-        if (owner != EndCause::fault && sent_from_outside) return;
+        if (owner != EndCause::fault && sent_from_outside) {
+            forget_fault_noted();
+            return;
+        }
         // Otherwise this thread goes no further, and the end under way ends the process. Only an
         // end that cannot finish is cut short, by its own rule.
         if (owner == EndCause::stop) {
+            forget_fault_noted();
             fault_report::pause_for((stop_grace + children_end_limit).count() + owner_end_limit_ms);
             end_stopped_at_once();
         }

@@ -21,7 +21,9 @@
 // status for the signal (128 + its number): the restart, which sees whether the X server was still
 // there, gives the one message. An end the handler cannot see (SIGKILL, a fault in a thread that
 // holds the fault signals back) or cannot finish is reported by the process that outlives the
-// program: the first stage (start/start.cpp), or the restart.
+// program: the first stage (start/start.cpp), or the restart. The handler's very first act notes
+// its signal in the ledger it shares with that process (base/end_at_once), so that a kill that
+// comes while it is at work is reported as the fault's crash, never as the kill.
 namespace talvio {
 
 // The handlers of the five fault signals, for the whole process (in place of the early handler,

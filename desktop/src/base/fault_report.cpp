@@ -75,7 +75,7 @@ int64_t monotonic_ms() {
 
 }  // namespace
 
-bool write_within(int fd, const char* text, size_t size, int64_t wait_ms) {
+bool write_within(int fd, const char* text, size_t size, int64_t wait_ms, void (*before_write)()) {
     const int64_t until = monotonic_ms() + wait_ms;
     while (size > 0) {
         const int64_t left = until - monotonic_ms();
@@ -86,6 +86,7 @@ bool write_within(int fd, const char* text, size_t size, int64_t wait_ms) {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
         // A pipe with room takes a piece this small whole, without blocking.
+        if (before_write) before_write();
         const ssize_t n = ::write(fd, text, size < 512 ? size : 512);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return false;
@@ -174,7 +175,7 @@ void thread_name(char (&thread)[17]) {
     else if (::prctl(PR_GET_NAME, thread) != 0 || thread[0] == '\0') std::strcpy(thread, "unnamed");
 }
 
-int open_report(const char* folder, const UtcTime& t, FixedText& path) {
+int open_report(const char* folder, const UtcTime& t, FixedText& path, void (*before_open)(const char*)) {
     if (folder == nullptr || folder[0] == '\0') return -1;
     for (int attempt = 1; attempt < 10; ++attempt) {
         path = FixedText();
@@ -184,9 +185,14 @@ int open_report(const char* folder, const UtcTime& t, FixedText& path) {
         if (attempt > 1) path << "-";
         if (attempt > 1) path.digits(attempt, 1);
         path << ".log";
+        if (before_open) before_open(path.c_str());
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
     }
+    const int error = errno;
+    if (before_open) before_open(nullptr);
+    errno = error;
     return -1;
 }
 
@@ -234,7 +240,7 @@ void take_back_log_line(const char* log_file, const LogMark& mark) {
     ::close(fd);
 }
 
-bool write_crash_message(int signal, int64_t wait_ms) {
+bool write_crash_message(int signal, int64_t wait_ms, void (*before_write)()) {
     FixedText message;
     if (signal == SIGXFSZ) {
         message << "the file size limit (ulimit -f) is too small: the program was ended by SIGXFSZ as a file it "
@@ -244,7 +250,7 @@ bool write_crash_message(int signal, int64_t wait_ms) {
         put_signal(message, signal);
         message << "\n";
     }
-    return write_within(STDERR_FILENO, message.c_str(), message.size(), wait_ms);
+    return write_within(STDERR_FILENO, message.c_str(), message.size(), wait_ms, before_write);
 }
 
 void end_by_signal(int signal, bool under_restart) {

@@ -35,7 +35,8 @@ private:
 bool write_all(int fd, const char* text, size_t size);
 // Writes all of it within about `wait_ms` (0: only what the descriptor takes at once), never blocking
 // on a full pipe or terminal; false when not all of it was written (the reader gone, or still full).
-bool write_within(int fd, const char* text, size_t size, int64_t wait_ms);
+// `before_write`, when given, is called right before each write.
+bool write_within(int fd, const char* text, size_t size, int64_t wait_ms, void (*before_write)() = nullptr);
 bool write_text(int fd, const FixedText& text);
 
 // "SIGSEGV", "SIGBUS", "SIGILL", "SIGFPE", "SIGABRT", "SIGKILL", the stop signals' and a few other
@@ -56,7 +57,8 @@ void thread_name(char (&thread)[17]);
 
 // A new report file in `folder`: crash-<14 digits>.log, with "-2" ... "-9" when the name is taken,
 // never through a link; its descriptor, or -1. `path` is the file's name when one was opened.
-int open_report(const char* folder, const UtcTime& t, FixedText& path);
+// `before_open`, when given, is told each name before the file is made, and nullptr when none was.
+int open_report(const char* folder, const UtcTime& t, FixedText& path, void (*before_open)(const char*) = nullptr);
 
 // The report's lines up to and with "backtrace:", as a defect's report gives them, with "signal"
 // for "panic" and the place as addresses; whether they were written whole.
@@ -82,7 +84,8 @@ void take_back_log_line(const char* log_file, const LogMark& mark);
 // "the run crashed: the program was ended by SIGSEGV" and a line break, on standard error, within
 // about `wait_ms` (see write_within); false when it could not all be written. For SIGXFSZ, the end a
 // file-size limit gives, the message says so instead.
-bool write_crash_message(int signal, int64_t wait_ms);
+// `before_write` as for write_within.
+bool write_crash_message(int signal, int64_t wait_ms, void (*before_write)() = nullptr);
 
 // Ends the process by the signal's default action (a crash), or, under the restart, which reports
 // the crash itself, with the shell's status for it (128 + its number) and nothing said.

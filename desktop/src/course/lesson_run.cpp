@@ -107,11 +107,13 @@ constexpr int64_t lesson_end_limit_ms = 10000;
 void outlive_lesson(pid_t lesson, int signal) {
     const bool stop = std::find(stop_signal_numbers.begin(), stop_signal_numbers.end(), signal) !=
                       stop_signal_numbers.end();
+    // Asked before anything the lesson started can write more on standard error.
+    const bool said = crash_message_said_by() == lesson;
     if (!stop) report_end_seen_from_outside(signal, false, report_written_by() != lesson);
     end_groups_of_ended_processes(lesson_end_limit_ms);
     end_processes_sharing_the_ledger(lesson_end_limit_ms);
     remove_what_ended_processes_kept();
-    if (!stop && crash_message_said_by() != lesson) report_end_seen_from_outside(signal, true, false);
+    if (!stop && !said) report_end_seen_from_outside(signal, true, false);
     forget_end_reported_by(lesson);
 }
 
@@ -334,7 +336,9 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
 
     const pid_t lesson_pid = child->pid();
     auto status = child->wait();
-    if (status && !status->exited && status->signal > 0) outlive_lesson(lesson_pid, status->signal);
+    if (status && !status->exited && status->signal > 0)
+        outlive_lesson(lesson_pid, signal_naming_the_end(status->signal));
+    else forget_end_reported_by(lesson_pid);
     if (!status)
         return tal::other_error(
             fmt::format(msg::wait_failed, tal::error_reason(status.error().message, "cannot wait for a program")));

@@ -283,7 +283,7 @@ public:
         // A CPU time limit is no defect, whatever else ended with the program (its server, under the
         // same limit): it is named, and no report is written. The limit binds the program alone, so
         // its own use decides, never what its server and encoder used beside it.
-        if (const std::optional<int> signal = signal_of_shell_status(m_status); !m_stop && signal) {
+        if (const std::optional<int> signal = signal_ending_the_program(); !m_stop && signal) {
             if (ended_by_cpu_limit(*signal, m_program_own_seconds)) {
                 tal::write_error_lines(cpu_limit_message);
                 remove_what_ended_processes_kept();
@@ -302,7 +302,7 @@ public:
                 tal::write_error_lines(stop_message(server_lost));
             return exit_failure;
         case RunEnd::Crashed: {
-            const std::optional<int> signal = signal_of_shell_status(m_status);
+            const std::optional<int> signal = signal_ending_the_program();
             // A file-size limit is said as such (write_crash_message gives its own message for it).
             if (signal == SIGXFSZ) (void)fault_report::write_crash_message(SIGXFSZ, 2000);
             else tal::write_error_lines(fmt::format(msg::crashed, signal ? signal_name(*signal) : "a signal"));
@@ -324,6 +324,14 @@ public:
     }
 
 private:
+    // The signal that ended the program under xvfb-run, as its shell's status gives it; a fault the
+    // program took before something killed it (its handler still at work) in place of the kill.
+    std::optional<int> signal_ending_the_program() const {
+        const std::optional<int> signal = signal_of_shell_status(m_status);
+        if (!signal) return signal;
+        return signal_naming_the_end(*signal);
+    }
+
     // Reaps every child that has ended: xvfb-run through its Process, any other (a process of the
     // run left without its parent, which comes to this one) directly.
     void reap() {
