@@ -12,6 +12,7 @@
 #include <fstream>
 #include <vector>
 
+#include "base/early_fault.hpp"
 #include "base/safe_file.hpp"
 #include "case_names.hpp"
 #include "process_helpers.hpp"
@@ -210,6 +211,55 @@ INSTANTIATE_TEST_SUITE_P(
                       CutShortCase{"its_head_whole", "TALVIO 1.5.0\nat: 0x1\n\nbacktrace:\n  00: 0x", false, true,
                                    true},
                       CutShortCase{"noted_as_written", "TALVIO 1.5.0\n", true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StandingLogCase {
+    const char* name;
+    const char* log;  // the log as the program left it (nullptr: no log yet)
+};
+
+class StandingReportLog : public ::testing::TestWithParam<StandingLogCase> {};
+
+// A kill between a report's whole head and its line in the log: the report stands as the run's
+// one, and the process that outlives the program writes the missing line, once, never a second.
+TEST_P(StandingReportLog, NamesTheReportOnce) {
+    const StandingLogCase& c = GetParam();
+    const fs::path work = test::make_temp_dir("standing-log");
+    const std::string report = (work / "crash-20260101000000.log").string();
+    const std::string named = "; report " + report + "\n";
+    std::string log_text = c.log ? c.log : "";
+    const size_t at = log_text.find("{report}");
+    if (at != std::string::npos) log_text.replace(at, 8, report);
+    if (c.log) std::ofstream(work / "talvio.log") << log_text;
+    const int result = in_own_process_with_a_shared_ledger([&] {
+        const pid_t program = ::fork();
+        if (program == 0) {
+            note_report_begun(report.c_str());
+            std::ofstream(report) << "TALVIO 1.5.0\nat: 0x1\n\nbacktrace:\n  00: 0x";
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(program, &status, 0) != program) return 1;
+        report_end_seen_from_outside(SIGSEGV, false, true);
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(fs::exists(report));
+    const std::string logged = test::read_file(work / "talvio.log");
+    size_t lines = 0;
+    for (size_t from = 0; (from = logged.find(named, from)) != std::string::npos; from += named.size()) ++lines;
+    EXPECT_EQ(lines, 1u) << logged;
+    EXPECT_NE(logged.find(" signal in thread "), std::string::npos) << logged;
+    fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandingReportLog,
+    ::testing::Values(StandingLogCase{"no_log_yet", nullptr},
+                      StandingLogCase{"log_without_its_line", "2026-01-01 00:00:00 UTC start TALVIO\n"},
+                      StandingLogCase{"line_written_before_the_kill",
+                                      "2026-01-01 00:00:00 UTC signal in thread main: SIGSEGV (here); report "
+                                      "{report}\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -97,6 +98,40 @@ bool write_short_report_in(const char* folder, int signal, const char* thread, c
     return whole;
 }
 
+// Whether the log's last lines name the report: the line a kill may have cut off goes last.
+bool log_names_report(const char* log_file, const char* report) {
+    const int fd = ::open(log_file, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    char tail[8192];
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    const off_t from = end > off_t(sizeof tail - 1) ? end - off_t(sizeof tail - 1) : 0;
+    size_t have = 0;
+    if (end > 0 && ::lseek(fd, from, SEEK_SET) == from)
+        for (ssize_t n; have < sizeof tail - 1 && (n = ::read(fd, tail + have, sizeof tail - 1 - have)) > 0;)
+            have += size_t(n);
+    (void)::close(fd);
+    tail[have] = '\0';
+    FixedText named;
+    named << "; report " << report << "\n";
+    return std::strstr(tail, named.c_str()) != nullptr;
+}
+
+// A report whose head a kill left whole stands as the run's one report; when the kill came before
+// its line in the log, the line is written here, so that the log still names every report.
+void log_report_that_stands(int signal, const FixedText& place) {
+    FixedText report;
+    report << report_begun_path();
+    const char* slash = std::strrchr(report.c_str(), '/');
+    if (slash == nullptr) return;
+    FixedText log;
+    char folder[PATH_MAX] = {};
+    std::memcpy(folder, report.c_str(), std::min(size_t(slash - report.c_str()), sizeof folder - 1));
+    log << folder << "/talvio.log";
+    if (log_names_report(log.c_str(), report.c_str())) return;
+    (void)fault_report::write_log_line(log.c_str(), log_size_limit, fault_report::now(), signal, "unknown", place,
+                                       report);
+}
+
 // The report in the data folder, else in the temporary folder's talvio/.
 void write_short_report(int signal, const char* thread, const FixedText& place, const char* backtrace) {
     const UtcTime t = fault_report::now();
@@ -151,12 +186,16 @@ void report_end_seen_from_outside(int signal, bool say, bool write_report) noexc
     // A file-size limit is no defect: its message says so, and no report is written.
     // One report per run: the program's own, cut short by a kill once its head was written, is
     // that report; one cut short before gives way to this one.
-    if (write_report && signal != SIGXFSZ && !report_begun_stands()) {
+    if (write_report && signal != SIGXFSZ) {
         FixedText place;
         place << "(unknown)";
-        write_short_report(signal, "unknown", place,
-                           "(none: the program ended where it could not report itself; the process that started "
-                           "it wrote this report)\n");
+        if (report_begun_stands()) {
+            log_report_that_stands(signal, place);
+        } else {
+            write_short_report(signal, "unknown", place,
+                               "(none: the program ended where it could not report itself; the process that "
+                               "started it wrote this report)\n");
+        }
     }
     if (say) (void)fault_report::write_crash_message(signal, message_wait_ms);
 }

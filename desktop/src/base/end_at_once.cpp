@@ -647,6 +647,8 @@ bool report_begun_stands() noexcept {
     return whole;
 }
 
+const char* report_begun_path() noexcept { return ledger->report_begun; }
+
 void note_report_written() noexcept { ledger->report_written_by.store(::getpid()); }
 
 void forget_report_written() noexcept {

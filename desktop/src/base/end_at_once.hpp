@@ -87,6 +87,8 @@ void note_report_begun(const char* path) noexcept;
 // process that has ended began, and never noted as written, stands (its head is whole: it is the
 // run's one report). One a kill cut short before that (empty, or half its head) is removed.
 bool report_begun_stands() noexcept;
+// The path of the report a process began, as noted (empty when none was).
+const char* report_begun_path() noexcept;
 // Notes that this process has written a crash report (its head and log line at least).
 void note_report_written() noexcept;
 // Takes that note back: the report this process began could not be kept.
