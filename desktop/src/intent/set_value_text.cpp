@@ -353,16 +353,15 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
     if (said.size() != 1) return std::nullopt;
     const Word& word = said.front();
     // The pronouns and references of the lexicon ("it", "that", "this", "same"), alone or after an
-    // article ("the same"): one rule for each of them.
-    if (is_demonstrative(word) || listed(tal::lexicon::value_references, word)) {
+    // article ("the same"), judged as the question's reader judges them.
+    if (const std::optional<tal::ValueReference> reference =
+            tal::value_reference(declared_input(field, view), word.text, texts_beside(field, view))) {
         const ViewField* earlier = view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol)
                                                         : nullptr;
         // A word the input can hold itself (any letters, a protein THIS, a leaf named it) is read two
         // ways: the value set before, or the word as typed; with no value before, the refusal still
         // names both, and how to write each.
-        std::optional<std::string> held;
-        if (const tal::ProcedureInput* input = declared_input(field, view))
-            held = tal::word_held_as(*input, word.text, texts_beside(field, view));
+        const std::optional<std::string>& held = reference->held;
         if (earlier == nullptr && held)
             return fmt::format(msg::reference_or_value_alone, written_text(value), *held, field.symbol);
         if (earlier == nullptr) return fmt::format(msg::refers_to_nothing, word.text, field.symbol);

@@ -93,6 +93,8 @@ ValueRead read_core(const Model& model, const ProcedureInput& input, std::string
     if (input.type == "choice")
         if (std::optional<std::string> choice = named_choice(input, t)) return InputValue::text(std::move(*choice));
     if (input.type == "text" || input.type == "choice" || input.type == "edges") {
+        if (std::optional<ValueRefusal> reference = reference_in_sentence(input, t, setting))
+            return std::move(*reference);
         std::variant<WordsRead, ValueRefusal> around = words_around(input, t, setting);
         if (auto* refused = std::get_if<ValueRefusal>(&around)) return std::move(*refused);
         WordsRead& words = std::get<WordsRead>(around);

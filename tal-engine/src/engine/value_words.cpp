@@ -22,6 +22,8 @@ constexpr std::string_view two_readings =
     "{} {} {} may be read two ways, as {} or as {}: write the value of {} so that it says which";
 constexpr std::string_view two_readings_alone =
     "{} may be read two ways, as {} or as {}: write the value of {} so that it says which";
+constexpr std::string_view reference_or_value =
+    "{0} may be read two ways, as {1} for {2} or as the value of another input: write the value of {2} itself";
 constexpr std::string_view mark_inside =
     "'{}' inside '{}' is not read: write the value of {} itself, without a mark inside it";
 }  // namespace msg
@@ -104,6 +106,29 @@ std::optional<std::string> word_held_as(const ProcedureInput& input, std::string
     return std::string(alphabet == Alphabet::Protein   ? "letters of a protein"
                        : alphabet == Alphabet::Letters ? "letters"
                                                        : "letters of a nucleic acid");
+}
+
+std::optional<ValueReference> value_reference(const ProcedureInput* input, std::string_view text,
+                                              const std::vector<std::string>& beside) {
+    std::vector<TextPiece> words = words_between_blanks(text);
+    if (words.size() == 2 && lexicon::holds(lexicon::articles, lexicon::Splitters::cut_from(words.front().text)))
+        words.erase(words.begin());
+    if (words.size() != 1) return std::nullopt;
+    const lexicon::Written word = lexicon::Splitters::cut_from(words.front().text);
+    if (!lexicon::holds(lexicon::pronouns, word) && !lexicon::holds(lexicon::value_references, word))
+        return std::nullopt;
+    ValueReference reference{std::string(words.front().text), std::nullopt};
+    if (input != nullptr) reference.held = word_held_as(*input, reference.word, beside);
+    return reference;
+}
+
+std::optional<ValueRefusal> reference_in_sentence(const ProcedureInput& input, std::string_view t,
+                                                  const ValueSetting& setting) {
+    if (!setting.in_sentence || input.type == "choice") return std::nullopt;
+    const std::optional<ValueReference> reference = value_reference(&input, t, setting.beside);
+    if (!reference || !reference->held) return std::nullopt;
+    return refusal(RefusalKind::TwoReadings, fmt::format(msg::reference_or_value, quote_for_message(text::trim(t)),
+                                                         *reference->held, input.symbol));
 }
 
 std::vector<std::string_view> names_beside(const std::vector<std::string>& beside) {

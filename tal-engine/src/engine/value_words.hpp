@@ -39,6 +39,14 @@ struct WordsRead {
 std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, std::string_view t,
                                                    const ValueSetting& setting);
 
+// A word that points at a value said before ("seq2 = same", "the same", "that"), in a sentence,
+// where the input could hold the word itself (any letters, a protein's, a name written beside):
+// refused naming both readings, as the planner refuses it; a question never takes another input's
+// value. Nothing in a value field, which holds the value as typed, or where the input cannot hold
+// the word.
+std::optional<ValueRefusal> reference_in_sentence(const ProcedureInput& input, std::string_view t,
+                                                  const ValueSetting& setting);
+
 // A mark that compares or estimates glued inside a value of several parts ("~P-D" and "P~-D" in a
 // pedigree, "A ~C" in taxa, "D:~ATCG" in leaf states, "[1, ~2]"): refused naming it, as it is at the
 // value's start, never read as part of a name or dropped.

@@ -102,6 +102,19 @@ struct ValueSetting {
 std::optional<std::string> word_held_as(const ProcedureInput& input, std::string_view word,
                                         const std::vector<std::string>& beside);
 
+// A text that only points at a value said before: a pronoun or reference of the lexicon ("that",
+// "it", "this", "SAME", in any case), alone or after an article ("the same"). `held` is what the
+// input would read the word as, were it the value itself (word_held_as; nothing for no input):
+// there the text has two readings, and every door that reads a sentence refuses it naming both.
+// The planner and the question ask this one judgment.
+struct ValueReference {
+    std::string word;
+    std::optional<std::string> held;
+    bool operator==(const ValueReference&) const = default;
+};
+std::optional<ValueReference> value_reference(const ProcedureInput* input, std::string_view text,
+                                              const std::vector<std::string>& beside);
+
 // A part of the text the reader left out of the value, and why.
 struct PartLeftOut {
     std::string text;
