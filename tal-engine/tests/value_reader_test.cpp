@@ -1234,3 +1234,86 @@ INSTANTIATE_TEST_SUITE_P(
         CommaCase{"[1,10,100,1000]", "ptp"}, CommaCase{"[5000,100,200]", "pt"}));
 
 }  // namespace
+
+namespace {
+
+// A word that points at a value said before ("same", "that", "it", "this", "the same") is a
+// reference only in a sentence, and a question takes no other input's value: where the input could
+// hold the word itself (any letters, a protein's, a name written beside) the text is refused naming
+// both readings; where it cannot, the text is the input's to judge, as typed. A value field holds
+// the word as typed.
+struct ReferenceCase {
+    const char* name;
+    const char* alphabet;  // the input's declared letters, "" for none
+    const char* text;
+    bool in_sentence;
+    std::vector<std::string> beside;
+    const char* value;  // the value read, or nullptr
+    const char* refusal;
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+
+class ReferenceWords : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferenceWords, AreRefusedWhereTheValueCouldHoldThem) {
+    const ReferenceCase& c = GetParam();
+    tal::ProcedureInput input;
+    input.symbol = "seq2";
+    input.type = "text";
+    input.meaning = "second sequence";
+    input.alphabet = c.alphabet;
+    const tal::ValueRead got =
+        tal::read_value(tal::Model{}, input, c.text, tal::ValueSetting{tal::Door::Question, c.in_sentence, c.beside})
+            .read;
+    if (c.refusal) {
+        ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got)) << shown(std::get<tal::InputValue>(got));
+        EXPECT_EQ(std::get<tal::ValueRefusal>(got).kind, tal::RefusalKind::TwoReadings);
+        EXPECT_EQ(std::get<tal::ValueRefusal>(got).reason, c.refusal);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<tal::InputValue>(got)) << std::get<tal::ValueRefusal>(got).reason;
+    EXPECT_EQ(shown(std::get<tal::InputValue>(got)), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReferenceWords,
+    ::testing::Values(
+        ReferenceCase{"same_as_letters", "letters", "same", true, {}, nullptr,
+                      "'same' may be read two ways, as letters for seq2 or as the value of another input: write the "
+                      "value of seq2 itself"},
+        ReferenceCase{"that_as_letters", "letters", "that", true, {}, nullptr,
+                      "'that' may be read two ways, as letters for seq2 or as the value of another input: write the "
+                      "value of seq2 itself"},
+        ReferenceCase{"the_same_as_letters", "letters", "the same", true, {}, nullptr,
+                      "'the same' may be read two ways, as letters for seq2 or as the value of another input: write "
+                      "the value of seq2 itself"},
+        ReferenceCase{"it_as_letters", "letters", "it", true, {}, nullptr,
+                      "'it' may be read two ways, as letters for seq2 or as the value of another input: write the "
+                      "value of seq2 itself"},
+        ReferenceCase{"same_in_capitals", "letters", "SAME", true, {}, nullptr,
+                      "'SAME' may be read two ways, as letters for seq2 or as the value of another input: write the "
+                      "value of seq2 itself"},
+        ReferenceCase{"the_same_in_capitals", "letters", "THE SAME", true, {}, nullptr,
+                      "'THE SAME' may be read two ways, as letters for seq2 or as the value of another input: write "
+                      "the value of seq2 itself"},
+        ReferenceCase{"same_before_thanks", "letters", "same thanks", true, {}, nullptr,
+                      "'same' may be read two ways, as letters for seq2 or as the value of another input: write the "
+                      "value of seq2 itself"},
+        ReferenceCase{"this_as_a_protein", "protein", "this", true, {}, nullptr,
+                      "'this' may be read two ways, as letters of a protein for seq2 or as the value of another "
+                      "input: write the value of seq2 itself"},
+        ReferenceCase{"same_as_a_leaf", "", "same", true, {"((same:1,B:2):3,C:4)"}, nullptr,
+                      "'same' may be read two ways, as the name 'same' written for another input for seq2 or as the "
+                      "value of another input: write the value of seq2 itself"},
+        // Where the input cannot hold the word, it is the text as typed, for the capability to judge.
+        ReferenceCase{"that_as_dna", "DNA", "that", true, {}, "that", nullptr},
+        ReferenceCase{"same_without_such_leaf", "", "same", true, {"((A:1,B:2):3,C:4)"}, "same", nullptr},
+        // A value field holds the word as typed; words that only begin like one are no reference.
+        ReferenceCase{"same_in_a_field", "letters", "same", false, {}, "same", nullptr},
+        ReferenceCase{"that_in_capitals_in_a_field", "protein", "THAT", false, {}, "THAT", nullptr},
+        ReferenceCase{"sameness", "letters", "sameness", true, {}, "sameness", nullptr},
+        ReferenceCase{"again_is_no_reference", "letters", "again", true, {}, "again", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -111,7 +111,9 @@ std::optional<std::string> word_held_as(const ProcedureInput& input, std::string
 std::optional<ValueReference> value_reference(const ProcedureInput* input, std::string_view text,
                                               const std::vector<std::string>& beside) {
     std::vector<TextPiece> words = words_between_blanks(text);
-    if (words.size() == 2 && lexicon::holds(lexicon::articles, lexicon::Splitters::cut_from(words.front().text)))
+    // The reference word is one in any case, and so is the phrase: "THE SAME" points as "SAME" does.
+    if (words.size() == 2 && lexicon::holds(lexicon::articles, lexicon::Splitters::cut_from(words.front().text),
+                                            lexicon::Compared::ByLowerCase))
         words.erase(words.begin());
     if (words.size() != 1) return std::nullopt;
     const lexicon::Written word = lexicon::Splitters::cut_from(words.front().text);
