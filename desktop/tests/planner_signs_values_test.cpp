@@ -37,6 +37,9 @@ constexpr const char* species_area = "bio_species_area";             // A, S
 constexpr const char* recombination = "bio_recombination_fraction";  // d_cM, in centimorgans
 constexpr const char* chao1 = "bio_chao1";                           // counts, form bias_corrected or classic
 constexpr const char* affine = "bio_global_alignment_affine";        // open, extend
+constexpr const char* edit_distance = "bio_edit_distance";              // seq1, seq2: any letters
+constexpr const char* protein_alignment = "bio_protein_global_blosum62";  // seq1, seq2: a protein's letters
+constexpr const char* faith = "bio_faith_pd";                            // tree, taxa
 
 struct SentenceCase {
     const char* name;
@@ -335,7 +338,38 @@ INSTANTIATE_TEST_SUITE_P(
                      "sentence: write the value of seq2 itself"},
         SentenceCase{"same_after_now", alignment, "set seq1 to ACGT and now seq2 to same",
                      "error: \"same\" may be read two ways, as letters for seq2 or as the value set before it in this "
-                     "sentence: write the value of seq2 itself"}));
+                     "sentence: write the value of seq2 itself"},
+        // The edit distance's second sequence takes any letters: every reference word, in any case,
+        // names both readings, as a question of the same words does.
+        SentenceCase{"edit_distance_same", edit_distance, "set seq1 to KITTEN and seq2 to same",
+                     "error: \"same\" may be read two ways, as letters for seq2 or as the value set before it in this "
+                     "sentence: write the value of seq2 itself"},
+        SentenceCase{"edit_distance_that", edit_distance, "set seq1 to KITTEN and seq2 to that",
+                     "error: \"that\" may be read two ways, as letters for seq2 or as the value set before it in this "
+                     "sentence: write the value of seq2 itself"},
+        SentenceCase{"edit_distance_the_same", edit_distance, "set seq1 to KITTEN and seq2 to the same",
+                     "error: \"the same\" may be read two ways, as letters for seq2 or as the value set before it in "
+                     "this sentence: write the value of seq2 itself"},
+        SentenceCase{"edit_distance_it", edit_distance, "set seq1 to KITTEN and seq2 to it",
+                     "error: \"it\" may be read two ways, as letters for seq2 or as the value set before it in this "
+                     "sentence: write the value of seq2 itself"},
+        SentenceCase{"edit_distance_same_in_capitals", edit_distance, "set seq1 to KITTEN and seq2 to SAME",
+                     "error: \"SAME\" may be read two ways, as letters for seq2 or as the value set before it in this "
+                     "sentence: write the value of seq2 itself"},
+        SentenceCase{"edit_distance_the_same_in_capitals", edit_distance, "seq2 = THE SAME",
+                     "error: \"THE SAME\" may be read two ways, as letters for seq2 or as a value set before it in "
+                     "this sentence, where none was set: to set seq2 to THE SAME as written, type it in the box of "
+                     "seq2; to give seq2 another input's value, set that input earlier in the sentence"},
+        SentenceCase{"edit_distance_sameness", edit_distance, "set seq2 to sameness", "set seq2 sameness"},
+        SentenceCase{"protein_alignment_this", protein_alignment, "set seq1 to HEAGAWGHEE and seq2 to this",
+                     "error: \"this\" may be read two ways, as letters of a protein for seq2 or as the value set "
+                     "before it in this sentence: write the value of seq2 itself"},
+        // A leaf of the tree named so: the name, or the tree set before it.
+        SentenceCase{"leaf_named_same", faith, "set tree to ((same:1,B:2):3,(C:4,D:5):6) and taxa to same",
+                     "error: \"same\" may be read two ways, as the name 'same' written for another input for taxa or "
+                     "as the value set before it in this sentence: write the value of taxa itself"},
+        // A DNA sequence cannot hold "that": it is the sequence set before.
+        SentenceCase{"that_after_dna", gc, "set seq to ATGC and seq to that", "set seq ATGC | set seq ATGC"}));
 
 // Between an input's name and its value only "=", ":" and the set step's connectors carry the value:
 // a comparison, an estimate, "\u00b1" or an operator is refused, quoting it; the change forms are read
