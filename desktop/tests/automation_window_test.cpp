@@ -334,6 +334,60 @@ INSTANTIATE_TEST_SUITE_P(
                      "1, 2, 4, 8, 1, 2, 4, 8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A word that points at another value ("same", "that", "the same") written for a sequence of any
+// letters, or a protein's, is refused in the window naming both readings, as the planner refuses it:
+// the field stays empty and nothing is computed, neither from the word's letters nor from the other
+// sequence. Where the sequence cannot hold the word (a DNA "that"), the capability judges it as typed.
+TEST_F(Driven, ReferenceWordsForASequenceAreRefusedInTheAskBoxNamingBothReadings) {
+    struct Asked {
+        const char* question;
+        const char* symbol;   // the field the word was written for
+        const char* field;    // what the field holds afterwards
+        const char* message;  // a piece of the reading's message, or of the answer's for a capability's refusal
+    };
+    const Asked asked[] = {
+        {"Edit distance: seq1 = KITTEN, seq2 = same", "seq2", "",
+         "'same' may be read two ways, as letters for seq2 or as the value of another input: write the value of "
+         "seq2 itself"},
+        {"Edit distance: seq1 = KITTEN, seq2 = that", "seq2", "",
+         "'that' may be read two ways, as letters for seq2 or as the value of another input"},
+        {"Edit distance: seq1 = KITTEN, seq2 = the same", "seq2", "",
+         "'the same' may be read two ways, as letters for seq2 or as the value of another input"},
+        {"Global protein alignment score: seq1 = HEAGAWGHEE, seq2 = same, open = -10, extend = -1", "seq2", "",
+         "'same' may be read two ways, as letters of a protein for seq2 or as the value of another input"},
+        {"GC content: seq = that", "seq", "that", "'that' must be a DNA (A, C, G, T) or RNA (A, C, G, U) sequence"},
+    };
+    std::string input;
+    for (const Asked& a : asked) input += std::string("ask ") + a.question + "\nwait idle\nstate\n";
+    Outcome o = run({"--control"}, input);
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> lines = test::lines_of(o.out);
+    ASSERT_EQ(lines.size(), 3 * std::size(asked)) << o.out << o.err;
+    auto text_at = [](const tal::json::Value* object, std::string_view key) {
+        const tal::json::Value* member = object != nullptr ? object->find(key) : nullptr;
+        return member != nullptr && member->is_string() ? member->text() : std::string("(none)");
+    };
+    for (size_t i = 0; i < std::size(asked); ++i) {
+        const Asked& a = asked[i];
+        auto line = tal::json::parse(lines[3 * i + 2]);
+        ASSERT_TRUE(line.ok()) << lines[3 * i + 2];
+        const tal::json::Value* state = line.value->find("state");
+        ASSERT_NE(state, nullptr) << lines[3 * i + 2];
+        const tal::json::Value* answer = state->find("answer");
+        ASSERT_NE(answer, nullptr) << a.question;
+        EXPECT_NE(text_at(answer, "outcome"), "SOLVED") << a.question;
+        const std::string said = text_at(state->find("reading"), "message") + " | " + text_at(answer, "message");
+        EXPECT_NE(said.find(a.message), std::string::npos) << a.question << ": " << said;
+        const tal::json::Value* inputs = state->find("inputs");
+        const tal::json::Value* fields = inputs != nullptr ? inputs->find("fields") : nullptr;
+        ASSERT_NE(fields, nullptr) << a.question;
+        std::string held = "(no field)";
+        for (const tal::json::Value& field : fields->items())
+            if (text_at(&field, "symbol") == a.symbol) held = text_at(&field, "value");
+        EXPECT_EQ(held, a.field) << a.question;
+    }
+}
+
 // A capability's refusal of a text the question wrote quotes that text in the window as the
 // question's answer does: one message, whichever door shows it.
 TEST_F(Driven, RefusedTextIsQuotedInTheWindowAsTheQuestionsAnswerQuotesIt) {
