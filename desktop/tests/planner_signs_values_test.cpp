@@ -111,6 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"comma_in_a_number", kinetics, "set Km to 0,500",
                      "error: Km: '0,500' has a comma between digits, which may be a thousands separator or a decimal "
                      "comma: write 0.500"},
+        // A whole number is never proposed a decimal it cannot take; a thousands comma there is dropped.
+        SentenceCase{"decimal_comma_in_a_count", moran, "set N to 1,5",
+                     "error: N: '1,5' has a comma between digits, and no reading of it is a whole number: write the "
+                     "whole number meant, without commas"},
+        SentenceCase{"decimal_comma_in_a_count_beside_another", moran, "set r to 2 and N to 12,5",
+                     "error: N: '12,5' has a comma between digits, and no reading of it is a whole number: write the "
+                     "whole number meant, without commas"},
+        SentenceCase{"thousands_comma_in_a_count", moran, "set N to 1,500", "set N 1500"},
+        SentenceCase{"decimal_comma_in_a_number_beside_a_count", moran, "set r to 1,5",
+                     "error: r: '1,5' has a comma between digits, which may be a thousands separator or a decimal "
+                     "comma: write 1.5"},
         SentenceCase{"brackets_that_do_not_pair", diversity, "set counts to [5, 10, 20)",
                      "error: counts: the ')' at the end of '[5, 10, 20)' closes no open bracket"},
         SentenceCase{"thousands_comma_in_a_list", diversity, "set counts to [1,200, 850]",

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 namespace tal {
 
@@ -441,7 +442,7 @@ bool groups_thousands(std::string_view number) {
 
 }  // namespace
 
-std::string comma_in_number_text(std::string_view number) {
+std::string comma_in_number_text(std::string_view number, bool whole) {
     std::string grouped;
     std::string decimal;
     size_t commas = 0;
@@ -463,21 +464,28 @@ std::string comma_in_number_text(std::string_view number) {
     // 0: "2,0" and "0,500" have no thousands reading, and offering one ("20") would set a value many
     // times too large.
     const bool thousands = groups_thousands(number.substr(0, std::min(point, number.size())));
-    std::string advice = thousands && commas > 1 ? grouped
-                         : thousands             ? grouped + " or " + decimal
-                         : commas > 1            ? std::string()
-                                                 : decimal;
-    if (point != std::string_view::npos && point > number.rfind(',')) {
-        advice = thousands ? grouped : std::string();  // "1,234.5": the point is the decimal point
-    } else if (point != std::string_view::npos) {
+    std::vector<std::string> readings;
+    if (thousands) readings.push_back(grouped);
+    if (commas == 1 && point == std::string_view::npos) readings.push_back(decimal);
+    if (point != std::string_view::npos && point < number.rfind(',')) {
         // "10.000,5": the points group thousands and the comma is the decimal comma.
-        advice.clear();
+        readings.clear();
+        std::string dotted;
         for (char c : number)
-            if (c != '.') advice += c == ',' ? '.' : c;
+            if (c != '.') dotted += c == ',' ? '.' : c;
+        readings.push_back(std::move(dotted));
     }
-    if (advice.empty())
+    // An input of whole numbers is offered only a whole one: "1,5" is never "write 1.5" for it.
+    if (whole)
+        std::erase_if(readings, [](const std::string& reading) { return !writes_whole_number(reading); });
+    if (readings.empty() && whole)
+        return quoted(number) + " has a comma between digits, and no reading of it is a whole number: write the "
+                                "whole number meant, without commas";
+    if (readings.empty())
         return quoted(number) + " has a comma between digits: write the number without commas, with a point before "
                                 "its decimals";
+    std::string advice = readings.front();
+    for (size_t i = 1; i < readings.size(); ++i) advice += " or " + readings[i];
     return quoted(number) +
            " has a comma between digits, which may be a thousands separator or a decimal comma: write " + advice;
 }

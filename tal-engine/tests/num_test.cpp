@@ -337,6 +337,22 @@ TEST(NumberText, CommaBetweenDigitsIsOneNumber) {
     EXPECT_TRUE(tal::comma_in_number_text("10.000,5").ends_with("write 10000.5"));
 }
 
+// An input of whole numbers is offered only the readings it takes; with none, no number is proposed.
+TEST(NumberText, CommaAdviceForWholeNumbersOffersOnlyWholeReadings) {
+    const std::string none = "has a comma between digits, and no reading of it is a whole number: write the whole "
+                             "number meant, without commas";
+    EXPECT_EQ(tal::comma_in_number_text("1,5", true), "'1,5' " + none);
+    EXPECT_EQ(tal::comma_in_number_text("0,5", true), "'0,5' " + none);
+    EXPECT_EQ(tal::comma_in_number_text("1,234.5", true), "'1,234.5' " + none);
+    EXPECT_EQ(tal::comma_in_number_text("10.000,5", true), "'10.000,5' " + none);
+    EXPECT_TRUE(tal::comma_in_number_text("1,500", true).ends_with("decimal comma: write 1500"));
+    EXPECT_TRUE(tal::comma_in_number_text("10,0", true).ends_with("decimal comma: write 10.0"));
+    EXPECT_TRUE(tal::comma_in_number_text("1,000", true).ends_with("write 1000 or 1.000"));
+    EXPECT_TRUE(tal::comma_in_number_text("1,200,300", true).ends_with("write 1200300"));
+    // A number input keeps every reading.
+    EXPECT_TRUE(tal::comma_in_number_text("1,5").ends_with("write 1.5"));
+}
+
 TEST(NumberText, ListCommasAreKnownOnlyWhenAllSeparate) {
     struct Case {
         const char* text;

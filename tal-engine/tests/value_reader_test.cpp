@@ -183,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "'_000_005' after -1 is not read; write the number whole, as -1000005"),
         refused("short_digit_group", "n_Aa", "integer", "number of Aa individuals", "2_60",
                 "'_60' after 2 is not read; write the number whole, in figures"),
+        // A whole number's comma is offered only the readings a whole number takes, or none.
+        refused("decimal_comma_of_a_count", "N", "integer", "population size", "1,5",
+                "'1,5' has a comma between digits, and no reading of it is a whole number: write the whole number "
+                "meant, without commas"),
+        refused("thousands_comma_of_a_count", "N", "integer", "population size", "1,500",
+                "'1,500' has a comma between digits, which may be a thousands separator or a decimal comma: write "
+                "1500"),
         refused("magnitude", "Km", "number", km, "10 thousand",
                 "'thousand' after 10 is not read; write the number whole, as 10000 or 1e4"),
         refused("magnitude_in_words", "Km", "number", km, "5 in thousands",

@@ -231,6 +231,16 @@ if [ "$got" != "$want" ] || [ "$status" != 0 ]; then
   fail=1
 fi
 
+# A solve reads a value's text as every door does: a whole number's comma is offered only the whole
+# readings, and a word that points at another value is the letters typed, since a value field holds
+# the value itself; a question of the same word names both readings.
+expect '{"solve": {"key": "bio_moran_fixation", "inputs": {"N": "1,5", "i": 1, "r": 2}}}
+{"solve": {"key": "bio_moran_fixation", "inputs": {"N": "1,500", "i": 1, "r": 2}}}
+{"solve": {"key": "bio_edit_distance", "inputs": {"seq1": "KITTEN", "seq2": "same"}}}
+' '{"outcome":"INVALID_INPUT","message":"N: '"'1,5'"' has a comma between digits, and no reading of it is a whole number: write the whole number meant, without commas.","value":null,"unit":null}
+{"outcome":"INVALID_INPUT","message":"N: '"'1,500'"' has a comma between digits, which may be a thousands separator or a decimal comma: write 1500.","value":null,"unit":null}
+{"outcome":"SOLVED","message":"","value":5.0,"unit":"","solved_for":"distance","values":[["distance",5,""]],"target":"distance","phrase":"edit distance (unit costs)","assumptions":["letters only"],"name":"Edit (Levenshtein) distance between sequences","equation":"dynamic programming over prefixes (Wagner-Fischer)"}'
+
 # A request is read whole or refused: a member its kind does not read, a target other than what the
 # capability answers, and a kind's value of the wrong shape are refused, naming them; the answer's own
 # target is read. Refused the same at 50 MB, without the value in the message.

@@ -57,8 +57,9 @@ bool is_comma_between_digits(std::string_view before, std::string_view after);
 // points and every comma between two digits: "1,200,300"), or nothing.
 std::optional<std::string> number_with_comma(std::string_view text);
 // Its refusal, as the end of a message that names the input: "'10,000' has a comma between
-// digits, which may be a thousands separator or a decimal comma: write 10000 or 10.000".
-std::string comma_in_number_text(std::string_view number);
+// digits, which may be a thousands separator or a decimal comma: write 10000 or 10.000". For an
+// input that takes `whole` numbers only, only whole readings are offered ("1,500" is 1500).
+std::string comma_in_number_text(std::string_view number, bool whole = false);
 // A blank of any kind (space, tab, line break, no-break or thin space) between the digits of the
 // number that begins `text` ("5 6", "10 000", "0. 5"): one number or several, the value meant is
 // not known. The refusal, as the end of a message that names the input: "'5 6' has a blank inside

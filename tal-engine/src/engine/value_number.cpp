@@ -116,7 +116,7 @@ std::optional<ValueRefusal> fraction_refusal(std::string_view written, std::stri
 ValueRead number_text_value(const Model& model, const ProcedureInput& input, std::string_view text) {
     const std::string_view written = text::trim(text);
     if (std::optional<std::string> number = number_with_comma(written))
-        return refusal(RefusalKind::CommaInNumber, comma_in_number_text(*number));
+        return refusal(RefusalKind::CommaInNumber, comma_in_number_text(*number, input.type == "integer"));
     if (std::optional<ValueRefusal> apart = power_of_ten_apart(input, written)) return std::move(*apart);
     if (std::optional<std::string> blank = blank_in_number_text(written))
         return refusal(RefusalKind::BlankInsideNumber, std::move(*blank));
