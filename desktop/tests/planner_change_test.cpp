@@ -89,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Integers, PlanRelativeChange,
                                            ChangeCase{"slightly_smaller", Page::Trees, "make n slightly smaller",
                                                       "set n 5"},
                                            ChangeCase{"slightly_bigger_below_zero", Page::TreesNegative,
-                                                      "make n slightly bigger", "set n -6"}));
+                                                      "make n slightly bigger",
+                                                      "message: \"bigger\" has two readings on a value below zero: n "
+                                                      "-6, larger in size, or n -5, larger in value: write the value "
+                                                      "you want instead"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PlanRelativeChange,
@@ -187,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "sign: write the value you want instead"},
         FactorCase{"percentage_past_zero", "decrease Vmax by 150 %",
                    "message: Vmax is 1 now, and this change would make it -0.5: write the value you want instead"},
-        FactorCase{"arithmetic_past_zero_is_checked", "subtract 3 from Km", "set Km -1"},
+        FactorCase{"arithmetic_past_zero_is_checked", "subtract 3 from Km",
+                   "message: Km is 2 now, and this change would make it -1: write the value you want instead"},
         FactorCase{"arithmetic_as_written", "subtract 1 from Km", "set Km 1"},
         FactorCase{"multiply_by_zero_as_written", "multiply Km by 0", "set Km 0"},
         FactorCase{"filler_symbol_named", "double X", "set X 1"},
@@ -356,8 +360,8 @@ const WayCase ways[] = {
     {"by_a_half_up", kinetics, "increase Km by a half", TWO_HALVES("by a half", "increase", "Km", "2.5", "3")},
     {"by_one_half_down", kinetics, "decrease Km by one half", TWO_HALVES("by one half", "decrease", "Km", "1.5", "1")},
     {"by_a_half_integer", moran, "decrease N by a half", TWO_HALVES("by a half", "decrease", "N", "10", "5")},
-    {"by_a_half_and_compute", kinetics, "raise Vmax by a half and compute",
-     TWO_HALVES("by a half", "raise", "Vmax", "1.5", "1.5")},
+    // Where both readings of "by a half" give one value there is nothing to ask.
+    {"by_a_half_and_compute", kinetics, "raise Vmax by a half and compute", "set Vmax 1.5 | compute"},
     {"by_a_half_of_a_ph", net_charge, "increase pH by a half", TWO_HALVES("by a half", "increase", "pH", "7.5", "10.5")},
     {"by_a_half_please", kinetics, "reduce Km by a half please", TWO_HALVES("by a half", "reduce", "Km", "1.5", "1")},
     {"negative_amount_down_past_zero", kinetics, "decrease Km by minus 3",
