@@ -341,6 +341,20 @@ ClauseOutcome set_read_value(const ViewField& field, const std::vector<Word>& wr
     return one_of_message(field);
 }
 
+bool is_reference(const Word& word) {
+    return is_demonstrative(word) || listed(tal::lexicon::value_references, word);
+}
+
+bool only_a_reference(const std::vector<Word>& value) {
+    const Word* said = nullptr;
+    for (const Word& word : value) {
+        if (is_meaningless(word)) continue;
+        if (said != nullptr) return false;
+        said = &word;
+    }
+    return said != nullptr && is_reference(*said);
+}
+
 // A text value that is only a word of reference or of change ("that", "the same", "twice") is no
 // text to set: a reference takes the value set before it in the sentence ("set seq1 to ACGT and
 // seq2 to that"), and without one, or as a change of a text, it is refused. None when the words are
@@ -354,7 +368,7 @@ std::optional<std::variant<SetValue, std::string>> reference_value(const std::ve
     const Word& word = said.front();
     // The pronouns and references of the lexicon ("it", "that", "this", "same"), alone or after an
     // article ("the same"): one rule for each of them.
-    if (is_demonstrative(word) || listed(tal::lexicon::value_references, word)) {
+    if (is_reference(word)) {
         const ViewField* earlier = view.last_set_symbol ? field_with_symbol(view.fields, *view.last_set_symbol)
                                                         : nullptr;
         // A word the input can hold itself (any letters, a protein THIS, a leaf named it) is read two
