@@ -88,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(Integers, PlanRelativeChange,
                                            ChangeCase{"triple", Page::Trees, "triple n", "set n 15"},
                                            ChangeCase{"slightly_smaller", Page::Trees, "make n slightly smaller",
                                                       "set n 5"},
+                                           // Past zero is judged on the whole number the input takes.
+                                           ChangeCase{"rounds_to_zero", Page::Trees, "decrease n by 5.4", "set n 0"},
+                                           ChangeCase{"rounds_past_zero", Page::Trees, "decrease n by 5.6",
+                                                      "message: n is 5 now, and this change would make it -1: "
+                                                      "write the value you want instead"},
                                            ChangeCase{"slightly_bigger_below_zero", Page::TreesNegative,
                                                       "make n slightly bigger",
                                                       "message: \"bigger\" has two readings on a value below zero: n "

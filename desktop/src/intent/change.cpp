@@ -597,9 +597,7 @@ bool passes_zero(double current, double v) {
 }
 
 // The new value as a number, as the input takes it: an integer input rounds it.
-double set_as(double value, const ViewField& field) {
-    return field.type == "integer" ? std::round(value) : value;
-}
+double set_as(double value, const ViewField& field) { return field.type == "integer" ? std::round(value) : value; }
 
 // The value the change gives from the one on screen, or why it gives none.
 std::variant<double, ClauseOutcome> changed_value(const Reading& r, const ViewField& field, double current,
@@ -638,7 +636,7 @@ std::variant<double, ClauseOutcome> changed_value(const Reading& r, const ViewFi
     if (!std::isfinite(v)) return fmt::format(msg::not_finite, field.symbol);
     if (v == 0 && current != 0 && !asks_for_zero) return fmt::format(msg::lost_to_zero, field.symbol);
     if (r.keeps_sign && passes_zero(current, set_as(v, field)))
-        return fmt::format(msg::past_zero, field.symbol, tal::text::trim(field.value), number_text(v));
+        return fmt::format(msg::past_zero, field.symbol, tal::text::trim(field.value), shown_as_set(v, field));
     return v;
 }
 

@@ -341,9 +341,7 @@ ClauseOutcome set_read_value(const ViewField& field, const std::vector<Word>& wr
     return one_of_message(field);
 }
 
-bool is_reference(const Word& word) {
-    return is_demonstrative(word) || listed(tal::lexicon::value_references, word);
-}
+bool is_reference(const Word& word) { return is_demonstrative(word) || listed(tal::lexicon::value_references, word); }
 
 bool only_a_reference(const std::vector<Word>& value) {
     const Word* said = nullptr;
