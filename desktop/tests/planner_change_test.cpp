@@ -88,8 +88,16 @@ INSTANTIATE_TEST_SUITE_P(Integers, PlanRelativeChange,
                                            ChangeCase{"triple", Page::Trees, "triple n", "set n 15"},
                                            ChangeCase{"slightly_smaller", Page::Trees, "make n slightly smaller",
                                                       "set n 5"},
+                                           // Past zero is judged on the whole number the input takes.
+                                           ChangeCase{"rounds_to_zero", Page::Trees, "decrease n by 5.4", "set n 0"},
+                                           ChangeCase{"rounds_past_zero", Page::Trees, "decrease n by 5.6",
+                                                      "message: n is 5 now, and this change would make it -1: "
+                                                      "write the value you want instead"},
                                            ChangeCase{"slightly_bigger_below_zero", Page::TreesNegative,
-                                                      "make n slightly bigger", "set n -6"}));
+                                                      "make n slightly bigger",
+                                                      "message: \"bigger\" has two readings on a value below zero: n "
+                                                      "-6, larger in size, or n -5, larger in value: write the value "
+                                                      "you want instead"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PlanRelativeChange,
@@ -187,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "sign: write the value you want instead"},
         FactorCase{"percentage_past_zero", "decrease Vmax by 150 %",
                    "message: Vmax is 1 now, and this change would make it -0.5: write the value you want instead"},
-        FactorCase{"arithmetic_past_zero_is_checked", "subtract 3 from Km", "set Km -1"},
+        FactorCase{"arithmetic_past_zero_is_checked", "subtract 3 from Km",
+                   "message: Km is 2 now, and this change would make it -1: write the value you want instead"},
         FactorCase{"arithmetic_as_written", "subtract 1 from Km", "set Km 1"},
         FactorCase{"multiply_by_zero_as_written", "multiply Km by 0", "set Km 0"},
         FactorCase{"filler_symbol_named", "double X", "set X 1"},
@@ -296,6 +305,11 @@ constexpr const char* coalescent = "bio_coalescent_times";     // Ne 10000
 constexpr const char* hardy_weinberg = "bio_hardy_weinberg_test";
 constexpr const char* melting = "bio_tm_nearest_neighbor";  // Na 50 (mM)
 constexpr const char* net_charge = "bio_protein_net_charge";  // pH 7
+constexpr const char* alignment = "bio_global_alignment_score";  // match 1, mismatch -1, gap -1
+constexpr const char* alignment_mismatch_3 = "bio_global_alignment_score?mismatch=-3";
+constexpr const char* affine = "bio_global_alignment_affine";     // open -5
+constexpr const char* blosum62 = "bio_protein_global_blosum62";   // open -10
+constexpr const char* balance = "bio_mutation_selection_balance";  // h 0
 
 struct WayCase {
     const char* name;
@@ -311,6 +325,11 @@ struct WayCase {
 #define TWO_FACTORS_DOWN(factor, verb, symbol, divided, times)                                                  \
     "error: a factor of " factor " with \"" verb "\" has two readings: " symbol " divided by " factor ", " divided \
     ", which is larger, or " symbol " " factor " times as large, " times ": write the value you want instead"
+#define PAST_ZERO(symbol, now, after) \
+    "error: " symbol " is " now " now, and this change would make it " after ": write the value you want instead"
+#define SIZE_OR_VALUE(what, symbol, sized, size_way, valued, value_way)                                          \
+    "error: " what " has two readings on a value below zero: " symbol " " sized ", " size_way " in size, or " symbol \
+    " " valued ", " value_way " in value: write the value you want instead"
 #define TWO_HALVES(phrase, verb, symbol, by_half, by_50)                                                      \
     "error: \"" phrase "\" with \"" verb "\" has two readings: " symbol " " by_half ", by 0.5, or " symbol " " \
     by_50 ", by 50%: write the value you want instead"
@@ -356,8 +375,8 @@ const WayCase ways[] = {
     {"by_a_half_up", kinetics, "increase Km by a half", TWO_HALVES("by a half", "increase", "Km", "2.5", "3")},
     {"by_one_half_down", kinetics, "decrease Km by one half", TWO_HALVES("by one half", "decrease", "Km", "1.5", "1")},
     {"by_a_half_integer", moran, "decrease N by a half", TWO_HALVES("by a half", "decrease", "N", "10", "5")},
-    {"by_a_half_and_compute", kinetics, "raise Vmax by a half and compute",
-     TWO_HALVES("by a half", "raise", "Vmax", "1.5", "1.5")},
+    // Where both readings of "by a half" give one value there is nothing to ask.
+    {"by_a_half_and_compute", kinetics, "raise Vmax by a half and compute", "set Vmax 1.5 | compute"},
     {"by_a_half_of_a_ph", net_charge, "increase pH by a half", TWO_HALVES("by a half", "increase", "pH", "7.5", "10.5")},
     {"by_a_half_please", kinetics, "reduce Km by a half please", TWO_HALVES("by a half", "reduce", "Km", "1.5", "1")},
     {"negative_amount_down_past_zero", kinetics, "decrease Km by minus 3",
@@ -390,6 +409,83 @@ const WayCase ways[] = {
     {"by_an_amount_of_a_ph", net_charge, "raise pH by 0.5", "set pH 7.5"},
     {"no_word_of_direction_adds", kinetics, "add -1 to Km", "set Km 1"},
     {"plus_a_negative_amount", kinetics, "Km plus -1", "set Km 1"},
+    // No change in words takes a value past zero, whatever its verb, nor a value at zero below it.
+    {"take_past_zero", alignment, "take 2 from match", PAST_ZERO("match", "1", "-1")},
+    {"subtract_past_zero", alignment, "subtract 2 from match", PAST_ZERO("match", "1", "-1")},
+    {"minus_past_zero", alignment, "match minus 2", PAST_ZERO("match", "1", "-1")},
+    {"decrease_past_zero", alignment, "decrease match by 2", PAST_ZERO("match", "1", "-1")},
+    {"lessen_past_zero", alignment, "lessen match by 2", PAST_ZERO("match", "1", "-1")},
+    {"cut_past_zero", alignment, "cut match by 2", PAST_ZERO("match", "1", "-1")},
+    {"plus_a_negative_past_zero", alignment, "match plus -2", PAST_ZERO("match", "1", "-1")},
+    {"add_a_negative_past_zero", alignment, "add -2 to match", PAST_ZERO("match", "1", "-1")},
+    {"share_past_zero", alignment, "reduce match by 200%", PAST_ZERO("match", "1", "-1")},
+    {"increase_past_zero_from_below", alignment, "increase gap by 2", PAST_ZERO("gap", "-1", "1")},
+    {"add_past_zero_from_below", alignment, "add 2 to gap", PAST_ZERO("gap", "-1", "1")},
+    {"plus_past_zero_from_below", alignment, "gap plus 2", PAST_ZERO("gap", "-1", "1")},
+    {"share_past_zero_from_below", alignment, "reduce gap by 200%", PAST_ZERO("gap", "-1", "1")},
+    {"decrease_from_zero", balance, "decrease h by 0.1", PAST_ZERO("h", "0", "-0.1")},
+    {"take_from_zero", balance, "take 0.1 from h", PAST_ZERO("h", "0", "-0.1")},
+    {"minus_from_zero", balance, "h minus 0.1", PAST_ZERO("h", "0", "-0.1")},
+    // To zero, away from it, and a factor written with its own sign keep their one reading.
+    {"take_to_zero", alignment, "take 1 from match", "set match 0"},
+    {"increase_to_zero_from_below", alignment, "increase gap by 1", "set gap 0"},
+    {"increase_from_zero", balance, "increase h by 0.1", "set h 0.1"},
+    {"smaller_at_zero", balance, "make h smaller", "set h 0"},
+    {"share_at_zero", balance, "decrease h by 10%", "set h 0"},
+    {"less_as_a_factor", alignment, "make match less", "set match 0.5"},
+    {"factor_with_its_sign", alignment, "multiply match by -1", "set match -1"},
+    {"times_with_its_sign", alignment, "mismatch times -1", "set mismatch 1"},
+    // On a value below zero a share, a factor, "bigger" or "smaller" with a word of direction moves
+    // the size or the value: both are named.
+    {"share_up_below_zero", alignment, "increase gap by 50%",
+     SIZE_OR_VALUE("50% with \"increase\"", "gap", "-1.5", "larger", "-0.5", "larger")},
+    {"whole_share_up_below_zero", alignment, "raise gap by 100%",
+     SIZE_OR_VALUE("100% with \"raise\"", "gap", "-2", "larger", "0", "larger")},
+    {"share_down_below_zero", alignment_mismatch_3, "lower mismatch by 10%",
+     SIZE_OR_VALUE("10% with \"lower\"", "mismatch", "-2.7", "smaller", "-3.3", "smaller")},
+    {"cut_share_below_zero", alignment, "cut gap by 50%",
+     SIZE_OR_VALUE("50% with \"cut\"", "gap", "-0.5", "smaller", "-1.5", "smaller")},
+    {"share_past_zero_in_value", alignment, "raise gap by 150%",
+     SIZE_OR_VALUE("150% with \"raise\"", "gap", "-2.5", "larger", "0.5", "larger")},
+    {"bigger_below_zero", affine, "make open bigger",
+     SIZE_OR_VALUE("\"bigger\"", "open", "-10", "larger", "-2.5", "larger")},
+    {"slightly_bigger_below_zero", alignment, "make gap slightly bigger",
+     SIZE_OR_VALUE("\"bigger\"", "gap", "-1.1", "larger", "-0.9", "larger")},
+    {"a_lot_smaller_below_zero", alignment, "make gap a lot smaller",
+     SIZE_OR_VALUE("\"smaller\"", "gap", "-0.1", "smaller", "-10", "smaller")},
+    {"factor_up_below_zero", blosum62, "increase open by a factor of 2",
+     SIZE_OR_VALUE("a factor of 2 with \"increase\"", "open", "-20", "larger", "-5", "larger")},
+    {"factor_down_below_zero", affine, "decrease open by a factor of 2",
+     SIZE_OR_VALUE("a factor of 2 with \"decrease\"", "open", "-2.5", "smaller", "-10", "smaller")},
+    {"times_smaller_below_zero", affine, "make open 2 times smaller",
+     SIZE_OR_VALUE("a factor of 2 with \"smaller\"", "open", "-2.5", "smaller", "-10", "smaller")},
+    {"by_half_below_zero", alignment, "increase gap by half",
+     SIZE_OR_VALUE("\"increase\"", "gap", "-1.5", "larger", "-0.5", "larger")},
+    {"share_to_below_zero", alignment, "lower gap to 80%",
+     "error: 80% of gap would make it -0.8, smaller in size and larger in value, and \"lower\" on a value below "
+     "zero may mean either: write the value you want instead"},
+    // An amount, a factor with no word of direction, and a change that leaves the value as it was keep
+    // their one reading below zero.
+    {"amount_up_below_zero", alignment, "increase gap by 0.5", "set gap -0.5"},
+    {"amount_down_below_zero", alignment, "decrease gap by 1", "set gap -2"},
+    {"double_below_zero", alignment, "double gap", "set gap -2"},
+    {"halve_below_zero", alignment, "halve gap", "set gap -0.5"},
+    {"multiply_below_zero", alignment, "multiply gap by 2", "set gap -2"},
+    {"multiply_open_below_zero", blosum62, "multiply open by 2", "set open -20"},
+    {"in_half_below_zero", affine, "cut open in half", "set open -2.5"},
+    {"one_fold_below_zero", alignment, "increase gap 1-fold", "set gap -1"},
+    {"no_share_below_zero", alignment, "increase gap by 0%", "set gap -1"},
+    // "by a half" where both readings give one value plans it.
+    {"by_a_half_down_agrees", alignment, "decrease match by a half", "set match 0.5"},
+    {"by_a_half_up_agrees", alignment, "increase match by a half", "set match 1.5"},
+    {"by_one_half_agrees", kinetics, "reduce Vmax by one half", "set Vmax 0.5"},
+    {"by_a_half_below_zero", alignment, "decrease gap by a half", TWO_HALVES("by a half", "decrease", "gap", "-1.5", "-0.5")},
+    // "the same" after a make clause, as after a set clause.
+    {"make_the_same", kinetics, "make Km 3 and Vmax the same", "set Km 3 | set Vmax 3"},
+    {"make_same", kinetics, "make Km 3 and Vmax same", "set Km 3 | set Vmax 3"},
+    {"make_that", kinetics, "make Km 3 and Vmax that", "set Km 3 | set Vmax 3"},
+    {"set_and_the_same", kinetics, "set Km to 3 and Vmax the same", "set Km 3 | set Vmax 3"},
+    {"set_and_to_the_same", kinetics, "set Km to 3 and Vmax to the same", "set Km 3 | set Vmax 3"},
 };
 
 // The sentence in capitals, but for the words written with one (symbols and units, whose case tells
@@ -427,7 +523,7 @@ TEST_P(ChangeWays, PlanOneReadingOrRefuseNamingBoth) {
 // Whether each value the plan sets is the one the page's form already holds, in its unit.
 bool sets_only_values_shown(const talvio::Plan& plan, const std::string& page) {
     talvio::planner_test::ReportedApp reported;
-    reported.open(page);
+    reported.open(page.substr(0, page.find('?')), talvio::planner_test::page_values(page));
     for (const talvio::Action& action : plan.actions) {
         const auto* set = std::get_if<talvio::act::Set>(&action);
         if (set == nullptr) continue;

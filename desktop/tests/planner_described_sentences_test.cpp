@@ -89,6 +89,8 @@ constexpr const char* own_words = "The program's own words without meaning after
 constexpr const char* thanks_phrases = "The thanks phrases the docs list are judged after a value as the program's "
                                        "own single words are";
 constexpr const char* stripped_no_value = "a value made only of stripped words is no value, and the clause is not read";
+constexpr const char* size_or_value = "On a value below zero a share, a factor, `bigger` or `smaller` has two "
+                                      "readings, the number's size and its value, and the clause is refused naming both";
 constexpr const char* read_for_type =
     "A value is planned only when the one reader reads it for its input's type, with the question reader's number "
     "and unit rules";
@@ -542,8 +544,8 @@ const Example examples[] = {
     {"triple_an_odd_n", moran_5, "triple N", "set N 15", nullptr},
     {"make_an_odd_n_slightly_smaller", moran_5, "make N slightly smaller", "set N 5", nullptr},
     {"halve_a_negative_n", moran_minus_5, "halve N", "set N -3", nullptr},
-    {"make_a_negative_n_a_bit_bigger", moran_minus_5, "make N a bit bigger", "set N -6", nullptr},
-    {"decrease_a_negative_n_by_10_percent", moran_minus_5, "decrease N by 10%", "set N -5", nullptr},
+    {"make_a_negative_n_a_bit_bigger", moran_minus_5, "make N a bit bigger", "error: \"bigger\" has two readings on a value below zero: N -6, larger in size, or N -5, larger in value: write the value you want instead", ruling::size_or_value},
+    {"decrease_a_negative_n_by_10_percent", moran_minus_5, "decrease N by 10%", "error: 10% with \"decrease\" has two readings on a value below zero: N -5, smaller in size, or N -6, smaller in value: write the value you want instead", ruling::size_or_value},
     {"lower_n_to_75_percent", moran, "lower N to 75%", "set N 8", ruling::share},
     {"halve_r", moran, "halve r", "set r 0.5", nullptr},
     {"multiply_r_by_2_55", moran, "multiply r by 2.55", "set r 2.55", nullptr},

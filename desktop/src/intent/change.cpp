@@ -49,6 +49,13 @@ constexpr std::string_view factor_against_down =
 constexpr std::string_view amount_against =
     "{0} with \"{1}\" has two readings: {2} {3}, which is {4}, or {2} {5}, by {6} without its sign: write the "
     "value you want instead";
+// A share, a factor, "bigger" or "smaller" on a value below zero: its size or its value.
+constexpr std::string_view size_or_value =
+    "{0} has two readings on a value below zero: {1} {2}, {3} in size, or {1} {4}, {5} in value: write the "
+    "value you want instead";
+constexpr std::string_view share_of_signed =
+    "{0}% of {1} would make it {2}, {3} in size and {4} in value, and \"{5}\" on a value below zero may mean "
+    "either: write the value you want instead";
 constexpr std::string_view two_halves =
     "\"{0}\" with \"{1}\" has two readings: {2} {3}, by 0.5, or {2} {4}, by 50%: write the value you want "
     "instead";
@@ -82,7 +89,13 @@ struct Reading {
     std::optional<SentenceValue> amount;  // Add (signed by `sign`), Percent, SetTo
     std::vector<Word> amount_after;       // the words written after the amount's number: its unit
     double sign = 1;
-    bool keeps_sign = false;      // a change in words keeps the value on its side of zero
+    // A change in words keeps the value on its side of zero, and a value at zero from going below
+    // it; only a factor written with its sign ("multiply N by -1", "Km times -2") may cross it.
+    bool keeps_sign = true;
+    // The factor the opposite word of direction gives in the same form ("a bit bigger" 1.1, "a bit
+    // smaller" 0.9): the change read in value rather than in size, on a value below zero. 0 where it
+    // is the factor's reciprocal.
+    double opposite = 0;
     bool written_factor = false;  // "10x", "a factor of 10": must be more than zero
     size_t name_from = 0;         // the input's name: words [name_from, name_to)
     size_t name_to = 0;
@@ -181,6 +194,7 @@ std::optional<Reading> change_tail(const std::vector<Word>& k, size_t at, bool d
     r.name_to = at;
     if (at == n) {
         r.factor = decrease ? 0.5 : 2;
+        r.opposite = decrease ? 2 : 0.5;
         return r;
     }
     const std::string& w = k[at].lower;
@@ -192,6 +206,7 @@ std::optional<Reading> change_tail(const std::vector<Word>& k, size_t at, bool d
         }
     if (w == "by" && at + 2 == n && k[at + 1].lower == "half") {
         r.factor = decrease ? 0.5 : 1.5;
+        r.opposite = decrease ? 1.5 : 0.5;
         return r;
     }
     if (w == "by" && at + 3 < n && k[at + 1].lower == "factor" && k[at + 2].lower == "of")
@@ -214,7 +229,6 @@ std::optional<Reading> change_tail(const std::vector<Word>& k, size_t at, bool d
     if (w == "by")
         if (auto amount = quantity_spanning(k, at + 1, n)) {
             r.amount_after.assign(k.begin() + std::ptrdiff_t(at + 1 + amount->number_words), k.end());
-            r.keeps_sign = true;
             r.sign = decrease ? -1 : 1;
             r.change = amount->unit == "%" ? Change::Percent : Change::Add;
             r.amount = std::move(amount);
@@ -235,6 +249,7 @@ std::optional<Reading> change_tail(const std::vector<Word>& k, size_t at, bool d
     }
     if (auto step = step_ending(k, at, n); step && step->at == at) {
         r.factor = decrease ? step->down : step->up;
+        r.opposite = decrease ? step->up : step->down;
         return r;
     }
     return std::nullopt;
@@ -296,6 +311,7 @@ std::optional<Reading> read_comparative_form(const std::vector<Word>& k) {
             r.name_to = written->at;
         } else if (auto step = step_ending(k, 1, n - 1)) {
             r.factor = smaller ? step->down : step->up;
+            r.opposite = smaller ? step->up : step->down;
             r.name_to = step->at;
         }
         return r;
@@ -335,6 +351,7 @@ std::optional<Reading> read_multiply_form(const std::vector<Word>& k) {
                 if (auto number = quantity_spanning(k, at, n)) {
                     Reading r;
                     r.change = first == "divide" ? Change::Divide : Change::Factor;
+                    r.keeps_sign = false;
                     r.factor = number->value;
                     // "by 50%" is by 0.5; any other word after the number makes no factor.
                     if (number->unit == "%") r.factor /= 100;
@@ -381,6 +398,7 @@ std::optional<Reading> read_times_form(const std::vector<Word>& k) {
             if (auto number = number_spanning(k, p + 1, n)) {
                 Reading r;
                 r.factor = number->value;
+                r.keeps_sign = false;
                 r.name_from = 0;
                 r.name_to = p;
                 return r;
@@ -496,6 +514,11 @@ Named changed_input(const std::vector<Word>& words, const std::vector<Word>& k, 
     return ClauseOutcome{NotRead{}};
 }
 
+// The value as a message shows it: as the input would take it.
+std::string shown_as_set(double value, const ViewField& field) {
+    return value_text(value, field).value_or(number_text(value));
+}
+
 // "lower Vmax to 80%" names a share of the value on screen, unless the input takes "80%" as a value
 // of its own (a fraction), where the sentence may mean either: the share as a factor, or why not.
 std::optional<ClauseOutcome> share_as_factor(Reading& r, const ViewField& field, const std::vector<Word>& k,
@@ -503,17 +526,20 @@ std::optional<ClauseOutcome> share_as_factor(Reading& r, const ViewField& field,
     if (!refused_value(field, r.amount->text + "%", view))
         return fmt::format(msg::share_or_value, r.amount->text, field.symbol, r.amount->text);
     const double share = r.amount->value / 100;
+    // On a value below zero a share larger in size is smaller in value: the word of direction
+    // agrees with one reading and not the other, whatever the share.
+    const auto shown = shown_number(field, view);
+    if (const double* current = std::get_if<double>(&shown); current && *current < 0 && share != 1) {
+        const double v = *current * share;
+        return fmt::format(msg::share_of_signed, r.amount->text, field.symbol, shown_as_set(v, field),
+                           share > 1 ? "larger" : "smaller", share > 1 ? "smaller" : "larger", k.front().text);
+    }
     if (r.decrease ? !(share < 1) : !(share > 1))
         return fmt::format(msg::share_against, r.amount->text, field.symbol, r.decrease ? "larger" : "smaller",
                            k.front().text);
     r.change = Change::Factor;
     r.factor = share;
     return std::nullopt;
-}
-
-// The value as a message shows it: as the input would take it.
-std::string shown_as_set(double value, const ViewField& field) {
-    return value_text(value, field).value_or(number_text(value));
 }
 
 // A change whose words say which way the value goes, with a factor below 1, a negative amount or
@@ -526,8 +552,11 @@ std::optional<ClauseOutcome> two_ways(const Reading& r, const ViewField& field, 
     const auto as_set = [&](double v) { return shown_as_set(v, field); };
     if (r.half_phrase) {
         const double sign = r.decrease ? -1 : 1;
-        return fmt::format(msg::two_halves, *r.half_phrase, verb, field.symbol, as_set(current + sign * 0.5),
-                           as_set(current * (1 + sign * 0.5)));
+        const std::string by_half = as_set(current + sign * 0.5);
+        const std::string by_share = as_set(current * (1 + sign * 0.5));
+        // Where both readings give one value (1 less a half, or less half of it) there is nothing to ask.
+        if (by_half == by_share) return std::nullopt;
+        return fmt::format(msg::two_halves, *r.half_phrase, verb, field.symbol, by_half, by_share);
     }
     const bool against_factor = r.written_factor && r.factor > 0 && r.factor < 1 &&
                                 (r.change == Change::Factor || r.change == Change::Divide);
@@ -561,6 +590,14 @@ std::optional<ClauseOutcome> two_ways(const Reading& r, const ViewField& field, 
     }
     return std::nullopt;
 }
+
+// Whether a change from `current` to `v` takes the value past zero: across it, or below it from zero.
+bool passes_zero(double current, double v) {
+    return (current > 0 && v < 0) || (current < 0 && v > 0) || (current == 0 && v < 0);
+}
+
+// The new value as a number, as the input takes it: an integer input rounds it.
+double set_as(double value, const ViewField& field) { return field.type == "integer" ? std::round(value) : value; }
 
 // The value the change gives from the one on screen, or why it gives none.
 std::variant<double, ClauseOutcome> changed_value(const Reading& r, const ViewField& field, double current,
@@ -598,9 +635,35 @@ std::variant<double, ClauseOutcome> changed_value(const Reading& r, const ViewFi
     // a factor that leaves nothing of the value set a 0 that was not asked for.
     if (!std::isfinite(v)) return fmt::format(msg::not_finite, field.symbol);
     if (v == 0 && current != 0 && !asks_for_zero) return fmt::format(msg::lost_to_zero, field.symbol);
-    if (r.keeps_sign && ((current > 0 && v < 0) || (current < 0 && v > 0)))
-        return fmt::format(msg::past_zero, field.symbol, tal::text::trim(field.value), number_text(v));
+    if (r.keeps_sign && passes_zero(current, set_as(v, field)))
+        return fmt::format(msg::past_zero, field.symbol, tal::text::trim(field.value), shown_as_set(v, field));
     return v;
+}
+
+// On a value below zero a share, a factor, "bigger" or "smaller" with a word of direction moves the
+// number's size, while an amount moves its value: "increase gap by 50%" on gap -1 may be -1.5,
+// larger in size, or -0.5, larger in value. The clause is refused naming both, unless the input
+// takes one value for both. `sized` is the value read in size, which the change computed.
+std::optional<ClauseOutcome> size_or_value(const Reading& r, const ViewField& field, double current, double sized) {
+    if (!r.direction || !(current < 0)) return std::nullopt;
+    double valued = 0;
+    std::string what = fmt::format("\"{}\"", *r.direction);
+    switch (r.change) {
+    case Change::Factor: valued = current * (r.opposite != 0 ? r.opposite : 1 / r.factor); break;
+    case Change::Divide: valued = current * r.factor; break;
+    case Change::Percent:
+        valued = current * (1 - r.sign * r.amount->value / 100);
+        what = fmt::format("{}% with {}", number_text(r.amount->value), what);
+        break;
+    default: return std::nullopt;
+    }
+    if (r.written_factor) what = fmt::format("a factor of {} with {}", number_text(r.factor), what);
+    const std::string in_size = shown_as_set(sized, field);
+    const std::string in_value = shown_as_set(valued, field);
+    if (!std::isfinite(valued) || in_size == in_value) return std::nullopt;
+    return fmt::format(msg::size_or_value, what, field.symbol, in_size,
+                       std::abs(sized) > std::abs(current) ? "larger" : "smaller", in_value,
+                       valued > current ? "larger" : "smaller");
 }
 
 }  // namespace
@@ -637,6 +700,7 @@ ClauseOutcome plan_relative_change(const std::vector<Word>& words, const Planner
     auto changed = changed_value(r, field, current, view);
     if (auto* outcome = std::get_if<ClauseOutcome>(&changed)) return std::move(*outcome);
     const double v = std::get<double>(changed);
+    if (auto refused = size_or_value(r, field, current, v)) return std::move(*refused);
 
     std::optional<std::string> text = value_text(v, field);
     if (!text) return fmt::format(msg::beyond_whole, field.symbol);

@@ -230,6 +230,23 @@ ClauseOutcome plan_set_with_connectors(const std::vector<Word>& words, const Pla
     return NotRead{};
 }
 
+// "make Km 3 and Vmax the same": after a clause that set a value, an input's name and a word of
+// reference alone are read as "make Vmax the same", as "Vmax 5" after it is read as a value of
+// Vmax. Neither "make" nor the "to" the make form puts in is a word of the sentence.
+std::optional<ClauseOutcome> read_name_and_reference(const std::vector<Word>& words, const PlannerView& view) {
+    if (!view.last_set_symbol || words.size() < 2 || is_in(words.front().lower, leading_words)) return std::nullopt;
+    std::vector<Word> with_verb{Word{"make", "make"}};
+    with_verb.insert(with_verb.end(), words.begin(), words.end());
+    std::optional<MadeClause> made = make_form_clause(with_verb, view);
+    if (!made || !only_a_reference(slice(made->words, made->connector + 1, made->words.size()))) return std::nullopt;
+    ClauseOutcome outcome = plan_set_with_connectors(made->words, view);
+    if (auto* piece = std::get_if<PlanPiece>(&outcome); piece && piece->read.size() == made->words.size()) {
+        piece->read.erase(piece->read.begin() + std::ptrdiff_t(made->connector));
+        piece->read.erase(piece->read.begin());
+    }
+    return outcome;
+}
+
 }  // namespace
 
 ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) {
@@ -253,6 +270,7 @@ ClauseOutcome plan_set(const std::vector<Word>& words, const PlannerView& view) 
             piece->read.erase(piece->read.begin() + std::ptrdiff_t(made->connector));
         return outcome;
     }
+    if (auto outcome = read_name_and_reference(words, view)) return std::move(*outcome);
     return plan_set_with_connectors(words, view);
 }
 

@@ -341,6 +341,18 @@ ClauseOutcome set_read_value(const ViewField& field, const std::vector<Word>& wr
     return one_of_message(field);
 }
 
+bool is_reference(const Word& word) { return is_demonstrative(word) || listed(tal::lexicon::value_references, word); }
+
+bool only_a_reference(const std::vector<Word>& value) {
+    const Word* said = nullptr;
+    for (const Word& word : value) {
+        if (is_meaningless(word)) continue;
+        if (said != nullptr) return false;
+        said = &word;
+    }
+    return said != nullptr && is_reference(*said);
+}
+
 // A text value that is only a word of reference or of change ("that", "the same", "twice") is no
 // text to set: a reference takes the value set before it in the sentence ("set seq1 to ACGT and
 // seq2 to that"), and without one, or as a change of a text, it is refused. None when the words are

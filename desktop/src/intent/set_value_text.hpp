@@ -53,6 +53,10 @@ ClauseOutcome set_value(const SentenceValue& value, const std::vector<Word>& res
 // words it ("set base to 3", "use 3 for base").
 ClauseOutcome set_read_value(const ViewField& field, const std::vector<Word>& written, const SentenceValue& value,
                              const std::vector<Word>& rest, const PlannerView& view, WordsRead read);
+// A word that takes the value set before it in the sentence: "it", "that", "this", "same".
+bool is_reference(const Word& word);
+// Whether the words are one word of reference and words without meaning ("the same", "that").
+bool only_a_reference(const std::vector<Word>& value);
 // A text value that is only a word of reference or of change ("that", "the same", "twice") is no
 // text to set: a reference takes the value set before it in the sentence ("set seq1 to ACGT and
 // seq2 to that"), and without one, or as a change of a text, it is refused. None when the words are
