@@ -352,27 +352,36 @@ int own_line(int proc, int (&line)[most_ancestors]) {
     return count;
 }
 
+// A walk that sends `signal` to the processes that share the ledger.
+struct LedgerSignal {
+    int signal;
+    int line[most_ancestors];
+    int line_length;  // -1 until this process's line is read
+    bool any;
+};
+
+// One process of that walk: signalled when it has not ended and carries the ledger's entry in its
+// environment, unless it is this one or one above it.
+bool signal_if_sharing(int proc, const char* name, void* context) {
+    LedgerSignal& walk = *static_cast<LedgerSignal*>(context);
+    if (walk.line_length < 0) walk.line_length = own_line(proc, walk.line);
+    const int pid = int(std::strtol(name, nullptr, 10));
+    for (int i = 0; i < walk.line_length; ++i)
+        if (walk.line[i] == pid) return true;
+    const char state = state_of(proc, name);
+    if (state == 0 || state == 'Z' || state == 'X') return true;
+    if (!environment_holds(proc, name, shared_entry)) return true;
+    walk.any = true;
+    if (walk.signal != 0) (void)::kill(pid, walk.signal);
+    return true;
+}
+
 // Sends `signal` to every process that has not ended and carries the ledger's entry in its
 // environment, but this one and those above it; whether there was any.
 bool signal_processes_sharing_the_ledger(int signal) {
-    int line[most_ancestors];
-    int line_length = -1;
-    bool any = false;
-    auto look = [&](int proc, const char* name) {
-        if (line_length < 0) line_length = own_line(proc, line);
-        const int pid = int(std::strtol(name, nullptr, 10));
-        bool own = false;
-        for (int i = 0; i < line_length; ++i) own = own || line[i] == pid;
-        if (own) return true;
-        const char state = state_of(proc, name);
-        if (state == 0 || state == 'Z' || state == 'X') return true;
-        if (!environment_holds(proc, name, shared_entry)) return true;
-        any = true;
-        if (signal != 0) (void)::kill(pid, signal);
-        return true;
-    };
-    (void)for_each_process(look);
-    return any;
+    LedgerSignal walk{signal, {}, -1, false};
+    (void)for_each_process(signal_if_sharing, &walk);
+    return walk.any;
 }
 
 }  // namespace
