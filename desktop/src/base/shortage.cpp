@@ -100,7 +100,8 @@ bool too_few_processes_free() {
 
 bool software_renderer_short_of_threads(const char* renderer_name) {
     if (renderer_name == nullptr || std::strstr(renderer_name, "llvmpipe") == nullptr) return false;
-    if (!count_process_slots().bound) return false;
+    // Only a limit the user's processes all but fill keeps a thread from starting.
+    if (!process_limit_nearly_reached()) return false;
     // The renderer counts the processors this process may run on.
     const long asked = software_renderer_threads(usable_processors(), std::getenv("LP_NUM_THREADS"));
     // Each thread names itself as it first runs: one just started may not have yet.
@@ -110,7 +111,7 @@ bool software_renderer_short_of_threads(const char* renderer_name) {
         if (wait_ms >= 1000) break;
         ::usleep(10000);
     }
-    return process_limit_nearly_reached();
+    return true;
 }
 
 long least_memory_mib(long processors) {

@@ -40,8 +40,9 @@ bool too_few_processes_free(long free, long processors, const char* renderer_thr
 // Whether the software renderer, once it has opened its screen, runs fewer threads than it asked
 // for while the user's processes all but fill the process limit: the user's other programs took the
 // slots after the start, and the renderer waits for ever on a thread that never started. The run
-// then ends as one that could not start a thread does. False at once for a limit that does not
-// bind, and for a renderer that is not the software one (`renderer_name`, GL_RENDERER).
+// then ends as one that could not start a thread does. False at once for a limit with room left
+// (or one that does not bind), and for a renderer that is not the software one (`renderer_name`,
+// GL_RENDERER).
 bool software_renderer_short_of_threads(const char* renderer_name);
 
 // The smallest limits a run works within: below them it cannot open its window, start its threads
