@@ -1,27 +1,23 @@
 #pragma once
-// folder_entries: the names in a folder, read with the system's own call (getdents64) into a buffer
-// on the stack. Nothing here locks or allocates, so that a signal handler, the first stage (which
-// needs the C library alone) and a process that is ending read folders, and walk /proc, too.
+// folder_entries: the names in a folder, read with the system's own call into a buffer on the
+// stack. Nothing locks or allocates, so that a signal handler, the first stage and a process that
+// is ending read folders and walk /proc with it too.
 namespace talvio {
 
-// Calls `visit(name, context)` for each entry of the open folder `folder` from where its offset
-// stands ("." and ".." included), until the entries end or `visit` returns false; false when it did.
+// Calls `visit(name, context)` for each entry of the open folder from its offset on ("." and ".."
+// too) until `visit` returns false; false when it did.
 using EntryVisit = bool (*)(const char* name, void* context);
 bool for_each_entry(int folder, EntryVisit visit, void* context) noexcept;
-
-// The same with a callable taking the name.
 template <typename Visit>
 bool for_each_entry(int folder, Visit& visit) noexcept {
     return for_each_entry(
         folder, [](const char* name, void* context) { return bool((*static_cast<Visit*>(context))(name)); }, &visit);
 }
 
-// Calls `visit(proc, name)` for each process under /proc (the entries whose names are digits), with
-// `proc` the open /proc folder for reading the process's files at `name`, until `visit` returns
-// false. False when /proc cannot be read.
+// Calls `visit(proc, pid, context)` for each process under /proc, `proc` the open /proc folder,
+// until `visit` returns false. False when /proc cannot be read.
 using ProcessVisit = bool (*)(int proc, const char* pid, void* context);
 bool for_each_process(ProcessVisit visit, void* context) noexcept;
-
 template <typename Visit>
 bool for_each_process(Visit& visit) noexcept {
     return for_each_process(

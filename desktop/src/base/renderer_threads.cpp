@@ -11,9 +11,12 @@
 namespace talvio {
 
 long software_renderer_threads(long processors, const char* asked) noexcept {
+    // One a processor on more than one, none on one.
     unsigned threads = processors > 1 ? unsigned(processors) : 0;
     if (asked != nullptr) {
-        // As the renderer's own option reader: strtol in base 0, kept unless it read no digit.
+        // As the renderer's own option reader: strtol in base 0 (blanks, a sign, a 0x or 0 prefix,
+        // text after the digits left), kept unless it read no digit, and stored in its unsigned
+        // count, where -1 is the largest; then held to the most.
         char* end = nullptr;
         const long value = std::strtol(asked, &end, 0);
         if (end != asked) threads = static_cast<unsigned>(value);

@@ -98,6 +98,7 @@ bool too_few_processes_free() {
            too_few_processes_free(slots.free(), std::max(online, usable_processors()), std::getenv("LP_NUM_THREADS"));
 }
 
+// The user's other programs took the slots after the start check, as the renderer opened its screen.
 bool software_renderer_short_of_threads(const char* renderer_name) {
     if (renderer_name == nullptr || std::strstr(renderer_name, "llvmpipe") == nullptr) return false;
     // Only a limit the user's processes all but fill keeps a thread from starting.
