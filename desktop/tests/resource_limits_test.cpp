@@ -553,6 +553,208 @@ TEST_P(ProcessesTakenByOthers, EndNamingTheLimitWithinTheStopsBound) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessesTakenByOthers, ::testing::ValuesIn(taken_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The start check at its boundary, as the user sees it: the user's other processes leave the row's
+// free tasks before the run starts, and the first stage and the program take two of them, so that
+// a run whose renderer starts N threads starts with N + 5 free and is refused with N + 4. The
+// renderer's count is set by LP_NUM_THREADS, which the check reads as the renderer reads it, so
+// that the rows hold on any machine. A refused run says the one line and opens no window; a run
+// that starts writes its start to the log (it may end short of a thread later, as the limit says).
+struct BoundaryRunCase {
+    const char* name;
+    const char* renderer_threads;  // LP_NUM_THREADS
+    int free;                      // tasks of the process limit the user's other processes leave
+    bool window;                   // the window, not a control run
+    bool starts;
+};
+
+constexpr BoundaryRunCase boundary_run_cases[] = {
+    {"control_four_asked_nine_free_starts", "4", 9, false, true},
+    {"control_four_asked_eight_free_refused", "4", 8, false, false},
+    {"control_none_asked_five_free_starts", "0", 5, false, true},
+    {"control_none_asked_four_free_refused", "0", 4, false, false},
+    {"window_blank_32_asked_thirty_free_refused", " 32", 30, true, false},
+    {"window_hexadecimal_32_asked_thirty_six_free_refused", "0x20", 36, true, false},
+    {"window_32_with_text_asked_thirty_free_refused", "32abc", 30, true, false},
+    {"window_minus_one_asked_thirty_free_refused", "-1", 30, true, false},
+};
+
+class StartCheckAtItsBoundary : public ::testing::TestWithParam<BoundaryRunCase> {};
+
+TEST_P(StartCheckAtItsBoundary, StartsWithTheNeedFreeAndIsRefusedOneBelow) {
+    const BoundaryRunCase& c = GetParam();
+    if (::geteuid() != 0 || !program_on_path("setpriv") || !program_on_path("prlimit"))
+        GTEST_SKIP() << "the process limit needs an ordinary user: run as root, with setpriv, to take one";
+    if (!program_on_path("Xvfb")) GTEST_SKIP() << "no virtual X server";
+    const auto row = std::find_if(std::begin(boundary_run_cases), std::end(boundary_run_cases),
+                                  [&](const BoundaryRunCase& b) { return std::string_view(b.name) == c.name; });
+    const std::optional<uid_t> user = unused_user(uid_t(64700 + 20 * (row - std::begin(boundary_run_cases))));
+    if (!user) GTEST_SKIP() << "no unused user id";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(work)) << read_file(work / "xvfb.err");
+    folder.env["DISPLAY"] = x.display;
+    folder.env["LP_NUM_THREADS"] = c.renderer_threads;
+    std::ofstream(work / "in.txt") << "home\nwait 100\nhome\n";
+    std::vector<std::string> argv{"prlimit", "--nproc=" + std::to_string(taken_limit), "--", TALVIO_PROGRAM,
+                                  "--renderer", "glow"};
+    if (!c.window) argv.insert(argv.end(), {"--out", work.string(), "--control"});
+    give_to(work, *user);
+    ProcessHolder others;
+    ASSERT_TRUE(others.hold(*user, taken_limit - c.free));
+    tal::Process run = spawn(as_user(*user, argv), folder.env, work / "out.txt", work / "err.txt", work,
+                             work / "in.txt");
+    ASSERT_GT(run.pid(), 0);
+    const fs::path log = work / "data" / "talvio" / "talvio.log";
+    if (c.starts) {
+        EXPECT_TRUE(wait_for_text(log, "start TALVIO", 60)) << read_file(work / "err.txt");
+    }
+    auto ended = run.wait_for(60s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) (void)run.kill_and_wait();
+    ASSERT_TRUE(ended->has_value()) << "the run did not end";
+    others.release();
+    const std::string err = read_file(work / "err.txt");
+    if (!c.starts) {
+        EXPECT_EQ(err, talvio::process_limit_message);
+        EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
+        EXPECT_EQ((*ended)->code, 1);
+        EXPECT_EQ(read_file(work / "out.txt"), "");
+        EXPECT_EQ(read_file(log).find("start TALVIO"), std::string::npos) << read_file(log);
+    }
+    EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
+    EXPECT_TRUE(crash_reports_of(folder).empty());
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    if (!HasFailure()) fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartCheckAtItsBoundary, ::testing::ValuesIn(boundary_run_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Tasks of another user taken while a run goes on: every one the user has free, forked until the
+// system refuses one, and held until the holder's group is killed.
+class EveryFreeTaskHolder {
+public:
+    EveryFreeTaskHolder() = default;
+    EveryFreeTaskHolder(const EveryFreeTaskHolder&) = delete;
+    EveryFreeTaskHolder& operator=(const EveryFreeTaskHolder&) = delete;
+    ~EveryFreeTaskHolder() { release(); }
+
+    // False when the holder could not start.
+    bool hold(uid_t uid, int limit) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return false;
+        m_holder = ::fork();
+        if (m_holder == 0) {
+            ::close(ready[0]);
+            struct rlimit tasks {};
+            tasks.rlim_cur = tasks.rlim_max = rlim_t(limit);
+            if (::setrlimit(RLIMIT_NPROC, &tasks) != 0 || ::syscall(SYS_setgroups, 0, nullptr) != 0 ||
+                ::syscall(SYS_setresgid, uid, uid, uid) != 0 || ::syscall(SYS_setresuid, uid, uid, uid) != 0 ||
+                ::setpgid(0, 0) != 0)
+                ::_exit(2);
+            for (pid_t child; (child = ::fork()) >= 0;) {
+                if (child == 0) {
+                    ::close(ready[1]);
+                    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                    for (;;) ::pause();
+                }
+            }
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        struct pollfd fd {
+            ready[0], POLLIN, 0
+        };
+        const bool held = m_holder > 0 && ::poll(&fd, 1, 60000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        return held;
+    }
+
+    void release() {
+        if (m_holder <= 0) return;
+        (void)::kill(-m_holder, SIGKILL);
+        (void)::kill(m_holder, SIGKILL);
+        int status = 0;
+        (void)::waitpid(m_holder, &status, 0);
+        m_holder = -1;
+    }
+
+private:
+    pid_t m_holder = -1;
+};
+
+// The renderer's threads named "llvmpipe-N" in the process `pid`.
+int renderer_threads_of(pid_t pid) {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ec))
+        if (read_file(task.path() / "comm").starts_with("llvmpipe-")) ++count;
+    return count;
+}
+
+// The window passed the start check, and the user's other processes then take every free task
+// before its renderer has started its threads (as the run writes its start to the log): the
+// renderer could not start them, and would wait for ever at the first frame with the window black.
+// The window ends by itself, with no stop, naming the process limit, with status 1, and leaves
+// nothing. Where the renderer was quicker and has all its threads, the window works and the case
+// says so.
+TEST(WindowShortOfRendererThreads, EndsByItselfNamingTheLimit) {
+    if (::geteuid() != 0 || !program_on_path("setpriv") || !program_on_path("prlimit"))
+        GTEST_SKIP() << "the process limit needs an ordinary user: run as root, with setpriv, to take one";
+    if (!program_on_path("Xvfb")) GTEST_SKIP() << "no virtual X server";
+    const std::optional<uid_t> user = unused_user(64900);
+    if (!user) GTEST_SKIP() << "no unused user id";
+    RunFolder folder;
+    ASSERT_TRUE(folder.make());
+    const fs::path& work = folder.work;
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start(work)) << read_file(work / "xvfb.err");
+    folder.env["DISPLAY"] = x.display;
+    folder.env["LP_NUM_THREADS"] = "8";
+    give_to(work, *user);
+    // All but what the start check asks for are taken before the start (8 + 3, and the first stage and
+    // the program), so that few are left to take at once after it.
+    ProcessHolder before;
+    ASSERT_TRUE(before.hold(*user, taken_limit - 13));
+    tal::Process run = spawn(as_user(*user, {"prlimit", "--nproc=" + std::to_string(taken_limit), "--", TALVIO_PROGRAM,
+                                             "--renderer", "glow"}),
+                             folder.env, work / "out.txt", work / "err.txt", work);
+    ASSERT_GT(run.pid(), 0);
+    const fs::path log = work / "data" / "talvio" / "talvio.log";
+    for (int i = 0; i < 60000 && read_file(log).find("start TALVIO") == std::string::npos; ++i)
+        std::this_thread::sleep_for(1ms);
+    EveryFreeTaskHolder others;
+    ASSERT_TRUE(others.hold(*user, taken_limit));
+    auto ended = run.wait_for(20s);
+    ASSERT_TRUE(ended.has_value());
+    if (!ended->has_value()) {
+        const int threads = renderer_threads_of(program_of_run(work.string(), run.pid()));
+        (void)run.kill_and_wait();
+        others.release();
+        before.release();
+        if (threads == 8) GTEST_SKIP() << "the renderer started its threads before they were taken";
+    }
+    ASSERT_TRUE(ended->has_value()) << "the window stayed open short of its renderer's threads";
+    others.release();
+    before.release();
+    EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
+    EXPECT_EQ((*ended)->code, 1);
+    EXPECT_EQ(read_file(work / "err.txt"), talvio::process_limit_message);
+    EXPECT_NE(read_file(log).find("the renderer could not start its threads"), std::string::npos) << read_file(log);
+    EXPECT_TRUE(crash_reports_of(folder).empty());
+    const std::vector<pid_t> left = left_of_run(work.string());
+    EXPECT_TRUE(left.empty()) << names_of(left);
+    for (pid_t pid : left) ::kill(pid, SIGKILL);
+    if (!HasFailure()) fs::remove_all(work);
+}
+
 // A temporary folder that takes nothing (read-only here; a full one alike), under --headless with no
 // display: the program says so in its own words, naming the folder, before xvfb-run starts and fails
 // on it; nothing is left, and no program of the run is.

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "base/fault_report.hpp"
+#include "base/folder_entries.hpp"
 #include "base/run_end.hpp"
 
 namespace talvio {
@@ -117,15 +118,6 @@ void remove_numbered_at_once(const KeptNumbered& files) {
     if (files.folder_made) (void)::rmdir(files.folder);
 }
 
-// The entries getdents64 writes: the kernel's own layout.
-struct DirEntry {
-    ino64_t inode;
-    off64_t next;
-    unsigned short length;
-    unsigned char type;
-    char name[];
-};
-
 constexpr int deepest_tree = 16;
 
 bool is_dot_or_dot_dot(const char* name) {
@@ -146,27 +138,23 @@ void empty_folder(int fd, int depth) {
 }
 
 int remove_entries(int fd, int depth) {
-    alignas(DirEntry) char buffer[2048];
     int removed = 0;
-    for (;;) {
-        const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-        if (got <= 0) return removed;
-        for (long at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const DirEntry*>(buffer + at);
-            at += entry->length;
-            if (is_dot_or_dot_dot(entry->name)) continue;
-            if (::unlinkat(fd, entry->name, 0) == 0) {
-                ++removed;
-                continue;
-            }
-            if (errno != EISDIR || depth >= deepest_tree) continue;
-            const int inner = ::openat(fd, entry->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (inner < 0) continue;
-            empty_folder(inner, depth + 1);
-            ::close(inner);
-            if (::unlinkat(fd, entry->name, AT_REMOVEDIR) == 0) ++removed;
+    auto remove = [&](const char* name) {
+        if (is_dot_or_dot_dot(name)) return true;
+        if (::unlinkat(fd, name, 0) == 0) {
+            ++removed;
+            return true;
         }
-    }
+        if (errno != EISDIR || depth >= deepest_tree) return true;
+        const int inner = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) return true;
+        empty_folder(inner, depth + 1);
+        ::close(inner);
+        if (::unlinkat(fd, name, AT_REMOVEDIR) == 0) ++removed;
+        return true;
+    };
+    (void)for_each_entry(fd, remove);
+    return removed;
 }
 
 }  // namespace
@@ -280,28 +268,21 @@ const char* stat_fields(int proc, const char* pid, char (&stat)[512]) {
 // yet (its parent gone, it waits for whoever takes it in) counts as gone.
 bool group_has_living_member(int group) {
     if (::kill(-group, 0) != 0 && errno == ESRCH) return false;
-    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc < 0) return true;
     bool living = false;
-    alignas(DirEntry) char buffer[4096];
-    for (long got; !living && (got = ::syscall(SYS_getdents64, proc, buffer, sizeof buffer)) > 0;) {
-        for (long at = 0; at < got && !living;) {
-            const auto* entry = reinterpret_cast<const DirEntry*>(buffer + at);
-            at += entry->length;
-            if (entry->name[0] < '0' || entry->name[0] > '9') continue;
-            char stat[512];
-            const char* fields = stat_fields(proc, entry->name, stat);
-            if (!fields) continue;
-            const char state = fields[0];
-            // The parent, then the group.
-            char* after = nullptr;
-            (void)std::strtol(fields + 1, &after, 10);
-            const long pgrp = std::strtol(after, &after, 10);
-            living = pgrp == group && state != 'Z' && state != 'X';
-        }
-    }
-    ::close(proc);
-    return living;
+    auto look = [&](int proc, const char* pid) {
+        char stat[512];
+        const char* fields = stat_fields(proc, pid, stat);
+        if (!fields) return true;
+        const char state = fields[0];
+        // The parent, then the group.
+        char* after = nullptr;
+        (void)std::strtol(fields + 1, &after, 10);
+        const long pgrp = std::strtol(after, &after, 10);
+        living = pgrp == group && state != 'Z' && state != 'X';
+        return !living;
+    };
+    // A /proc that cannot be read leaves the group counted as living.
+    return !for_each_process(look) || living;
 }
 
 // The state letter of a process ("R", "S", "Z", ...) from /proc, or 0 when it is gone.
@@ -371,33 +352,36 @@ int own_line(int proc, int (&line)[most_ancestors]) {
     return count;
 }
 
+// A walk that sends `signal` to the processes that share the ledger.
+struct LedgerSignal {
+    int signal;
+    int line[most_ancestors];
+    int line_length;  // -1 until this process's line is read
+    bool any;
+};
+
+// One process of that walk: signalled when it has not ended and carries the ledger's entry in its
+// environment, unless it is this one or one above it.
+bool signal_if_sharing(int proc, const char* name, void* context) {
+    LedgerSignal& walk = *static_cast<LedgerSignal*>(context);
+    if (walk.line_length < 0) walk.line_length = own_line(proc, walk.line);
+    const int pid = int(std::strtol(name, nullptr, 10));
+    for (int i = 0; i < walk.line_length; ++i)
+        if (walk.line[i] == pid) return true;
+    const char state = state_of(proc, name);
+    if (state == 0 || state == 'Z' || state == 'X') return true;
+    if (!environment_holds(proc, name, shared_entry)) return true;
+    walk.any = true;
+    if (walk.signal != 0) (void)::kill(pid, walk.signal);
+    return true;
+}
+
 // Sends `signal` to every process that has not ended and carries the ledger's entry in its
 // environment, but this one and those above it; whether there was any.
 bool signal_processes_sharing_the_ledger(int signal) {
-    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc < 0) return false;
-    int line[most_ancestors];
-    const int line_length = own_line(proc, line);
-    bool any = false;
-    alignas(DirEntry) char buffer[4096];
-    for (long got; (got = ::syscall(SYS_getdents64, proc, buffer, sizeof buffer)) > 0;) {
-        for (long at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const DirEntry*>(buffer + at);
-            at += entry->length;
-            if (entry->name[0] < '0' || entry->name[0] > '9') continue;
-            const int pid = int(std::strtol(entry->name, nullptr, 10));
-            bool own = false;
-            for (int i = 0; i < line_length; ++i) own = own || line[i] == pid;
-            if (own) continue;
-            const char state = state_of(proc, entry->name);
-            if (state == 0 || state == 'Z' || state == 'X') continue;
-            if (!environment_holds(proc, entry->name, shared_entry)) continue;
-            any = true;
-            if (signal != 0) (void)::kill(pid, signal);
-        }
-    }
-    ::close(proc);
-    return any;
+    LedgerSignal walk{signal, {}, -1, false};
+    (void)for_each_process(signal_if_sharing, &walk);
+    return walk.any;
 }
 
 }  // namespace

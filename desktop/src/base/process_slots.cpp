@@ -2,24 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "base/folder_entries.hpp"
+#include "base/renderer_threads.hpp"
+
 namespace talvio {
 
 namespace {
-
-// The entries getdents64 writes: the kernel's own layout.
-struct DirEntry {
-    ino64_t inode;
-    off64_t next;
-    unsigned short length;
-    unsigned char type;
-    char name[];
-};
 
 // The number after `field` at a line's start in `text` ("\nThreads:\t12"), or -1.
 long field_number(const char* text, const char* field) {
@@ -62,19 +55,13 @@ ProcessSlots count_process_slots() noexcept {
     struct rlimit limit {};
     // The superuser is not held to the limit.
     if (::geteuid() == 0 || ::getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return slots;
-    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc < 0) return slots;
     const long uid = long(::getuid());
     long taken = 0;
-    alignas(DirEntry) char buffer[4096];
-    for (long got; (got = ::syscall(SYS_getdents64, proc, buffer, sizeof buffer)) > 0;) {
-        for (long at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const DirEntry*>(buffer + at);
-            at += entry->length;
-            if (entry->name[0] >= '0' && entry->name[0] <= '9') taken += tasks_of(proc, entry->name, uid);
-        }
-    }
-    ::close(proc);
+    auto count = [&](int proc, const char* pid) {
+        taken += tasks_of(proc, pid, uid);
+        return true;
+    };
+    if (!for_each_process(count)) return slots;
     slots.bound = true;
     slots.limit = limit.rlim_cur > rlim_t(1L << 40) ? (1L << 40) : long(limit.rlim_cur);
     slots.taken = taken;
@@ -89,17 +76,9 @@ bool process_limit_nearly_reached() noexcept {
 }
 
 long least_free_processes(long processors, const char* renderer_threads) noexcept {
-    // The software renderer starts a thread per processor, at most 32, and none on one processor.
-    constexpr long most_renderer_threads = 32;
-    long renderer = processors > 1 ? (processors < most_renderer_threads ? processors : most_renderer_threads) : 0;
-    if (renderer_threads != nullptr && *renderer_threads >= '0' && *renderer_threads <= '9') {
-        char* end = nullptr;
-        const long asked = std::strtol(renderer_threads, &end, 10);
-        if (end != nullptr && *end == '\0') renderer = asked < most_renderer_threads ? asked : most_renderer_threads;
-    }
     // The warm-up, and the job of a question or a page.
     constexpr long own = 3;
-    return renderer + own;
+    return software_renderer_threads(processors, renderer_threads) + own;
 }
 
 }  // namespace talvio

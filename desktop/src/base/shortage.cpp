@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/cpu_limit.hpp"
+#include "base/renderer_threads.hpp"
 
 namespace talvio {
 
@@ -86,11 +87,32 @@ std::optional<Shortage> shortage_in(std::string_view start_error) {
     return std::nullopt;
 }
 
+bool too_few_processes_free(long free, long processors, const char* renderer_threads) noexcept {
+    return free < least_free_processes(processors, renderer_threads);
+}
+
 bool too_few_processes_free() {
     const ProcessSlots slots = count_process_slots();
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
     return slots.bound &&
-           slots.free() < least_free_processes(std::max(online, usable_processors()), std::getenv("LP_NUM_THREADS"));
+           too_few_processes_free(slots.free(), std::max(online, usable_processors()), std::getenv("LP_NUM_THREADS"));
+}
+
+// The user's other programs took the slots after the start check, as the renderer opened its screen.
+bool software_renderer_short_of_threads(const char* renderer_name) {
+    if (renderer_name == nullptr || std::strstr(renderer_name, "llvmpipe") == nullptr) return false;
+    // Only a limit the user's processes all but fill keeps a thread from starting.
+    if (!process_limit_nearly_reached()) return false;
+    // The renderer counts the processors this process may run on.
+    const long asked = software_renderer_threads(usable_processors(), std::getenv("LP_NUM_THREADS"));
+    // Each thread names itself as it first runs: one just started may not have yet.
+    for (int wait_ms = 0;; wait_ms += 10) {
+        const long running = software_renderer_threads_running();
+        if (running < 0 || running >= asked) return false;
+        if (wait_ms >= 1000) break;
+        ::usleep(10000);
+    }
+    return true;
 }
 
 long least_memory_mib(long processors) {

@@ -32,6 +32,13 @@ std::optional<Shortage> shortage_in(std::string_view start_error);
 // can answer anything (base/process_slots): the run then ends at its start with that line, status 1,
 // where it would otherwise hang in the renderer or end at a random place.
 bool too_few_processes_free();
+// The same on numbers: `free` as the run counts it at its start (its first stage and the program
+// among the tasks taken), LP_NUM_THREADS `renderer_threads` (nullptr: unset).
+bool too_few_processes_free(long free, long processors, const char* renderer_threads) noexcept;
+
+// Whether the software renderer (`renderer_name`, GL_RENDERER) started fewer threads than it asked
+// for while the user's processes all but fill the process limit: it would wait for ever on one.
+bool software_renderer_short_of_threads(const char* renderer_name);
 
 // The smallest limits a run works within: below them it cannot open its window, start its threads
 // or programs, or hand its programs their pipes.

@@ -17,6 +17,9 @@
 #include "base/identity.hpp"
 #include "base/log.hpp"
 #include "base/renderer.hpp"
+#include "base/run_end.hpp"
+#include "base/shortage.hpp"
+#include "base/stop.hpp"
 #include "data/index.hpp"
 #include "tal/memory.hpp"
 #include "tal/text.hpp"
@@ -69,6 +72,7 @@ struct GlCalls {
     void (*read_pixels)(int, int, int, int, unsigned, unsigned, void*) = nullptr;
     void (*pixel_store)(unsigned, int) = nullptr;
     void (*get_integer)(unsigned, int*) = nullptr;
+    const unsigned char* (*get_string)(unsigned) = nullptr;
 };
 
 // The side of the largest texture the context takes; the font atlas is built within it.
@@ -84,6 +88,20 @@ DrawnLimit drawing_limit(const GlCalls& gl) {
     gl.get_integer(0x0D3A, viewport);  // GL_MAX_VIEWPORT_DIMS
     const int texture = texture_limit(gl);
     return drawn_limit(texture, viewport[0] > 0 ? viewport[0] : texture, viewport[1] > 0 ? viewport[1] : texture);
+}
+
+// The software renderer that could not start every thread it asked for (the user's other programs
+// took the slots after the run's start) would wait for ever at the first frame, the window black:
+// the run ends at once as one that could not start a thread, naming the process limit, the window
+// as a driven run.
+void end_if_renderer_short_of_threads(const GlCalls& gl) {
+    const auto* name = reinterpret_cast<const char*>(gl.get_string(0x1F01));  // GL_RENDERER
+    if (!software_renderer_short_of_threads(name)) return;
+    log_line("the renderer could not start its threads");
+    request_stop(no_thread);
+    if (end_cause() == EndCause::stop) end_stopped_at_once();
+    // A fault, or the process's own end, came first and ends the process.
+    wait_for_the_end();
 }
 
 // The frame just drawn, read back before it is shown: RGBA, rows turned to run from the top.
@@ -153,6 +171,7 @@ private:
     tal::Result<void> run_gl(Renderer renderer, const StartOptions& options, bool es) {
         TRY(open_window(options, es));
         GlCalls gl = TRY(start_gl(es));
+        end_if_renderer_short_of_threads(gl);
         const DrawnLimit limit = drawing_limit(gl);
         TRY(fit_drawn_limit(options, limit));
         auto app = std::make_unique<App>();
@@ -254,7 +273,9 @@ private:
         gl.read_pixels = reinterpret_cast<decltype(gl.read_pixels)>(SDL_GL_GetProcAddress("glReadPixels"));
         gl.pixel_store = reinterpret_cast<decltype(gl.pixel_store)>(SDL_GL_GetProcAddress("glPixelStorei"));
         gl.get_integer = reinterpret_cast<decltype(gl.get_integer)>(SDL_GL_GetProcAddress("glGetIntegerv"));
-        if (!gl.viewport || !gl.clear_color || !gl.clear || !gl.read_pixels || !gl.pixel_store || !gl.get_integer)
+        gl.get_string = reinterpret_cast<decltype(gl.get_string)>(SDL_GL_GetProcAddress("glGetString"));
+        if (!gl.viewport || !gl.clear_color || !gl.clear || !gl.read_pixels || !gl.pixel_store || !gl.get_integer ||
+            !gl.get_string)
             return tal::other_error("the OpenGL functions are missing");
 
         IMGUI_CHECKVERSION();
