@@ -21,6 +21,10 @@
 // ends by it. A signal that comes before this stage's
 // first instruction cannot be caught by anything: it ends the stage by its default action.
 //
+// Under --headless the restart runs this stage again under xvfb-run, only to hold the program as
+// its child: there it shares the restart's ledger, notes the CPU time the program used as it ends
+// (before it is reaped) and ends as the program did, leaving every report to the restart.
+//
 // The stage is a good parent whatever its caller left it: SIGCHLD is its own (taken by sigtimedwait,
 // so it must not be ignored), SIGPIPE and SIGXFSZ are ignored so that a closed standard error or a
 // file-size limit gives an error where it can be said, not a death; the program gets its caller's
@@ -316,6 +320,15 @@ bool asks_only_for_text(char** argv) {
     return false;
 }
 
+// Whether xvfb-run started this stage for the restart (the restart's end note names its folder): the
+// restart has made the run's ledger and reports the end, and this stage is there only to be the
+// program's parent, which reads the program's own CPU time as it ends, before it is reaped (xvfb-run's
+// shell, the parent otherwise, may reap it before the restart could read it).
+bool holds_the_program_for_a_restart() {
+    const char* note = getenv("TALVIO_END_NOTE");
+    return note != nullptr && note[0] == '/';
+}
+
 }  // namespace
 
 int main(int, char** argv, char** environment) {
@@ -338,13 +351,16 @@ int main(int, char** argv, char** environment) {
                 strcpy(name, folder);
                 strcat(name, own_name);
                 static char ledger_entry[128];
-                const bool needs_ledger = !asks_only_for_text(argv);
+                const bool holder = holds_the_program_for_a_restart();
+                const bool needs_ledger = !asks_only_for_text(argv) && !holder;
                 const bool shared = needs_ledger && talvio::make_shared_ledger(ledger_entry, sizeof ledger_entry);
                 if (needs_ledger && !shared && errno == EFBIG) {
                     say_why_no_ledger(errno);
                     return 2;
                 }
-                char** program_env = program_environment(environment, shared ? ledger_entry : nullptr);
+                if (holder) (void)talvio::share_ledger(getenv(talvio::ledger_variable));
+                char** program_env = holder ? environment
+                                            : program_environment(environment, shared ? ledger_entry : nullptr);
                 sigset_t child_end;
                 sigemptyset(&child_end);
                 sigaddset(&child_end, SIGCHLD);
@@ -377,6 +393,11 @@ int main(int, char** argv, char** environment) {
                         say(strerror(error));
                         say("\n");
                         ::_exit(1);
+                    }
+                    // Under the restart, which reports the program's end: only what it used goes on.
+                    if (holder) {
+                        talvio::note_program_cpu_time(program, program_own_seconds);
+                        end_as(status);
                     }
                     // A fault the program took before it was killed owns the end: the run crashed
                     // by it, whatever killed the program while its handler was still at work.
