@@ -396,7 +396,10 @@ int main(int, char** argv, char** environment) {
                     }
                     // Under the restart, which reports the program's end: only what it used goes on.
                     if (holder) {
-                        talvio::note_program_cpu_time(program, program_own_seconds);
+                        int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+                        if (WIFEXITED(status) && WEXITSTATUS(status) > 128 && WEXITSTATUS(status) < 128 + 65)
+                            signal = WEXITSTATUS(status) - 128;
+                        talvio::note_program_end(program, signal, program_own_seconds);
                         end_as(status);
                     }
                     // A fault the program took before it was killed owns the end: the run crashed

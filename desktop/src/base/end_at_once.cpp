@@ -82,6 +82,8 @@ struct Ledger {
     // The CPU time the program under a restart used itself, read by its parent as it ended and
     // before it was reaped: its pid in the high half, milliseconds in the low (0: none).
     std::atomic<uint64_t> program_cpu{0};
+    // The signal that ended that program, by the same parent: its pid in the high half (0: none).
+    std::atomic<uint64_t> program_end{0};
 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free &&
                   std::atomic<int>::is_always_lock_free,
@@ -678,14 +680,22 @@ void note_renderer(const char* name) noexcept {
     ledger->renderer.store(packed);
 }
 
-void note_program_cpu_time(int pid, double seconds) noexcept {
-    if (pid <= 0 || seconds < 0 || seconds > 4e6) return;
-    ledger->program_cpu.store(uint64_t(uint32_t(pid)) << 32 | uint32_t(seconds * 1000 + 0.5));
+void note_program_end(int pid, int signal, double seconds) noexcept {
+    if (pid <= 0) return;
+    ledger->program_end.store(uint64_t(uint32_t(pid)) << 32 | uint32_t(signal > 0 ? signal : 0));
+    if (seconds >= 0 && seconds <= 4e6)
+        ledger->program_cpu.store(uint64_t(uint32_t(pid)) << 32 | uint32_t(seconds * 1000 + 0.5));
+}
+
+int program_end_signal_noted(int pid) noexcept {
+    const uint64_t note = ledger->program_end.load();
+    if (note == 0 || pid <= 0 || int(uint32_t(note >> 32)) != pid) return 0;
+    return int(uint32_t(note));
 }
 
 double program_cpu_time_noted(int pid) noexcept {
     const uint64_t note = ledger->program_cpu.load();
-    if (note == 0 || (pid > 0 && int(uint32_t(note >> 32)) != pid)) return -1;
+    if (note == 0 || pid <= 0 || int(uint32_t(note >> 32)) != pid) return -1;
     return double(uint32_t(note)) / 1000;
 }
 

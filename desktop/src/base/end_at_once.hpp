@@ -110,9 +110,12 @@ void noted_renderer(char (&name)[9]) noexcept;
 
 // Under the restart, xvfb-run's shell is the program's parent and may reap it before the restart
 // reads what the program used: the first stage, started there to hold the program as its child,
-// notes its CPU time (seconds, not counting its children) as it ends, before reaping it. The time
-// noted for `pid` (any pid when 0), or -1 when none was.
-void note_program_cpu_time(int pid, double seconds) noexcept;
+// notes the signal that ended it (0: none; its handler's status 128 + the signal counts as that
+// signal) and its CPU time (seconds, not counting its children; negative: unknown) as it ends,
+// before reaping it. xvfb-run's own status may hide the signal (its cleanup failed). The signal
+// and the time noted for `pid`, or 0 and -1 when none was.
+void note_program_end(int pid, int signal, double seconds) noexcept;
+int program_end_signal_noted(int pid) noexcept;
 double program_cpu_time_noted(int pid) noexcept;
 
 // The first fault owns the end, however soon something else kills the program after it (an outside

@@ -332,7 +332,10 @@ private:
     // The signal that ended the program under xvfb-run, as its shell's status gives it; a fault the
     // program took before something killed it (its handler still at work) in place of the kill.
     std::optional<int> signal_ending_the_program() const {
-        const std::optional<int> signal = signal_of_shell_status(m_status);
+        std::optional<int> signal = signal_of_shell_status(m_status);
+        // xvfb-run's own status, when its cleanup failed after the program's end, hides the signal:
+        // the program's parent noted it.
+        if (const int noted = program_end_signal_noted(m_program_pid); !signal && noted > 0) signal = noted;
         if (!signal) return signal;
         return signal_naming_the_end(*signal);
     }
