@@ -286,6 +286,34 @@ void after_signal_end(pid_t program, int signal) {
     ::_exit(1);
 }
 
+// The program has ended with `status`: what it could not report is reported, and this stage ends
+// as it did. Under the restart, which reports the program's end, only how it ended and what it used
+// go on, in the ledger.
+[[noreturn]] void end_after(pid_t program, int status, bool holder, int64_t bound_ms) {
+    if (holder) {
+        int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        if (WIFEXITED(status) && WEXITSTATUS(status) > 128 && WEXITSTATUS(status) < 128 + 65)
+            signal = WEXITSTATUS(status) - 128;
+        talvio::note_program_end(program, signal, program_own_seconds);
+        end_as(status);
+    }
+    // A fault the program took before it was killed owns the end: the run crashed by it, whatever
+    // killed the program while its handler was still at work.
+    const int fault_first = WIFSIGNALED(status) ? talvio::signal_naming_the_end(WTERMSIG(status)) : 0;
+    if (WIFSIGNALED(status) && fault_first != WTERMSIG(status)) {
+        after_signal_end(program, fault_first);
+        end_by(fault_first);
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && stop_ended_by_force != 0)
+        after_stop_by_force(stop_ended_by_force, bound_ms);
+    if (WIFSIGNALED(status) && talvio::ended_by_cpu_limit(WTERMSIG(status), program_own_seconds)) after_cpu_limit();
+    if (WIFSIGNALED(status)) after_signal_end(program, WTERMSIG(status));
+    // A stopped program that ended by its own rules may have had to kill what it ran (a course, a
+    // lesson that did not end within its grace): what that was making goes too.
+    else if (stop_passed_on) end_and_remove_what_the_program_left();
+    end_as(status);
+}
+
 // The ledger could not be made: a file-size limit below its size is the caller's to raise.
 void say_why_no_ledger(int error) {
     if (error != EFBIG) return;
@@ -394,31 +422,7 @@ int main(int, char** argv, char** environment) {
                         say("\n");
                         ::_exit(1);
                     }
-                    // Under the restart, which reports the program's end: only what it used goes on.
-                    if (holder) {
-                        int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-                        if (WIFEXITED(status) && WEXITSTATUS(status) > 128 && WEXITSTATUS(status) < 128 + 65)
-                            signal = WEXITSTATUS(status) - 128;
-                        talvio::note_program_end(program, signal, program_own_seconds);
-                        end_as(status);
-                    }
-                    // A fault the program took before it was killed owns the end: the run crashed
-                    // by it, whatever killed the program while its handler was still at work.
-                    const int fault_first = WIFSIGNALED(status) ? talvio::signal_naming_the_end(WTERMSIG(status)) : 0;
-                    if (WIFSIGNALED(status) && fault_first != WTERMSIG(status)) {
-                        after_signal_end(program, fault_first);
-                        end_by(fault_first);
-                    }
-                    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && stop_ended_by_force != 0)
-                        after_stop_by_force(stop_ended_by_force, bound_ms);
-                    if (WIFSIGNALED(status) && talvio::ended_by_cpu_limit(WTERMSIG(status), program_own_seconds))
-                        after_cpu_limit();
-                    if (WIFSIGNALED(status)) after_signal_end(program, WTERMSIG(status));
-                    // A stopped program that ended by its own rules may have had to kill what it ran
-                    // (a course, a lesson that did not end within its grace): what that was making
-                    // goes too.
-                    else if (stop_passed_on) end_and_remove_what_the_program_left();
-                    end_as(status);
+                    end_after(program, status, holder, bound_ms);
                 }
                 // No child could be made: this stage becomes the program, as it did before it kept one.
                 sigprocmask(SIG_UNBLOCK, &child_end, nullptr);
