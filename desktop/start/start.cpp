@@ -21,6 +21,10 @@
 // ends by it. A signal that comes before this stage's
 // first instruction cannot be caught by anything: it ends the stage by its default action.
 //
+// Under --headless the restart runs this stage again under xvfb-run, only to hold the program as
+// its child: there it shares the restart's ledger, notes the CPU time the program used as it ends
+// (before it is reaped) and ends as the program did, leaving every report to the restart.
+//
 // The stage is a good parent whatever its caller left it: SIGCHLD is its own (taken by sigtimedwait,
 // so it must not be ignored), SIGPIPE and SIGXFSZ are ignored so that a closed standard error or a
 // file-size limit gives an error where it can be said, not a death; the program gets its caller's
@@ -282,6 +286,34 @@ void after_signal_end(pid_t program, int signal) {
     ::_exit(1);
 }
 
+// The program has ended with `status`: what it could not report is reported, and this stage ends
+// as it did. Under the restart, which reports the program's end, only how it ended and what it used
+// go on, in the ledger.
+[[noreturn]] void end_after(pid_t program, int status, bool holder, int64_t bound_ms) {
+    if (holder) {
+        int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        if (WIFEXITED(status) && WEXITSTATUS(status) > 128 && WEXITSTATUS(status) < 128 + 65)
+            signal = WEXITSTATUS(status) - 128;
+        talvio::note_program_end(program, signal, program_own_seconds);
+        end_as(status);
+    }
+    // A fault the program took before it was killed owns the end: the run crashed by it, whatever
+    // killed the program while its handler was still at work.
+    const int fault_first = WIFSIGNALED(status) ? talvio::signal_naming_the_end(WTERMSIG(status)) : 0;
+    if (WIFSIGNALED(status) && fault_first != WTERMSIG(status)) {
+        after_signal_end(program, fault_first);
+        end_by(fault_first);
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && stop_ended_by_force != 0)
+        after_stop_by_force(stop_ended_by_force, bound_ms);
+    if (WIFSIGNALED(status) && talvio::ended_by_cpu_limit(WTERMSIG(status), program_own_seconds)) after_cpu_limit();
+    if (WIFSIGNALED(status)) after_signal_end(program, WTERMSIG(status));
+    // A stopped program that ended by its own rules may have had to kill what it ran (a course, a
+    // lesson that did not end within its grace): what that was making goes too.
+    else if (stop_passed_on) end_and_remove_what_the_program_left();
+    end_as(status);
+}
+
 // The ledger could not be made: a file-size limit below its size is the caller's to raise.
 void say_why_no_ledger(int error) {
     if (error != EFBIG) return;
@@ -316,6 +348,15 @@ bool asks_only_for_text(char** argv) {
     return false;
 }
 
+// Whether xvfb-run started this stage for the restart (the restart's end note names its folder): the
+// restart has made the run's ledger and reports the end, and this stage is there only to be the
+// program's parent, which reads the program's own CPU time as it ends, before it is reaped (xvfb-run's
+// shell, the parent otherwise, may reap it before the restart could read it).
+bool holds_the_program_for_a_restart() {
+    const char* note = getenv("TALVIO_END_NOTE");
+    return note != nullptr && note[0] == '/';
+}
+
 }  // namespace
 
 int main(int, char** argv, char** environment) {
@@ -338,13 +379,16 @@ int main(int, char** argv, char** environment) {
                 strcpy(name, folder);
                 strcat(name, own_name);
                 static char ledger_entry[128];
-                const bool needs_ledger = !asks_only_for_text(argv);
+                const bool holder = holds_the_program_for_a_restart();
+                const bool needs_ledger = !asks_only_for_text(argv) && !holder;
                 const bool shared = needs_ledger && talvio::make_shared_ledger(ledger_entry, sizeof ledger_entry);
                 if (needs_ledger && !shared && errno == EFBIG) {
                     say_why_no_ledger(errno);
                     return 2;
                 }
-                char** program_env = program_environment(environment, shared ? ledger_entry : nullptr);
+                if (holder) (void)talvio::share_ledger(getenv(talvio::ledger_variable));
+                char** program_env = holder ? environment
+                                            : program_environment(environment, shared ? ledger_entry : nullptr);
                 sigset_t child_end;
                 sigemptyset(&child_end);
                 sigaddset(&child_end, SIGCHLD);
@@ -378,23 +422,7 @@ int main(int, char** argv, char** environment) {
                         say("\n");
                         ::_exit(1);
                     }
-                    // A fault the program took before it was killed owns the end: the run crashed
-                    // by it, whatever killed the program while its handler was still at work.
-                    const int fault_first = WIFSIGNALED(status) ? talvio::signal_naming_the_end(WTERMSIG(status)) : 0;
-                    if (WIFSIGNALED(status) && fault_first != WTERMSIG(status)) {
-                        after_signal_end(program, fault_first);
-                        end_by(fault_first);
-                    }
-                    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && stop_ended_by_force != 0)
-                        after_stop_by_force(stop_ended_by_force, bound_ms);
-                    if (WIFSIGNALED(status) && talvio::ended_by_cpu_limit(WTERMSIG(status), program_own_seconds))
-                        after_cpu_limit();
-                    if (WIFSIGNALED(status)) after_signal_end(program, WTERMSIG(status));
-                    // A stopped program that ended by its own rules may have had to kill what it ran
-                    // (a course, a lesson that did not end within its grace): what that was making
-                    // goes too.
-                    else if (stop_passed_on) end_and_remove_what_the_program_left();
-                    end_as(status);
+                    end_after(program, status, holder, bound_ms);
                 }
                 // No child could be made: this stage becomes the program, as it did before it kept one.
                 sigprocmask(SIG_UNBLOCK, &child_end, nullptr);

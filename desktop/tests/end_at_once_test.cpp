@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "base/early_fault.hpp"
+#include "base/fault.hpp"
+#include "base/run_end.hpp"
 #include "base/safe_file.hpp"
 #include "case_names.hpp"
 #include "process_helpers.hpp"
@@ -261,5 +266,235 @@ INSTANTIATE_TEST_SUITE_P(
                                       "2026-01-01 00:00:00 UTC signal in thread main: SIGSEGV (here); report "
                                       "{report}\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a report cut short, the renderer it names, and the crash message ----
+
+struct MarkCase {
+    const char* name;
+    const char* text;      // what the program wrote in its report before it was killed
+    bool written;          // it noted the report as written (its head and log line were)
+    const char* expected;  // the report after the process that outlives the program saw the end
+};
+
+class CutReportMark : public ::testing::TestWithParam<MarkCase> {};
+
+// A report a kill cut short is marked as cut where it stands, on a line of its own, once; a whole
+// one (its closing line last) is left as it is.
+TEST_P(CutReportMark, EveryReportLeftIsWholeOrMarked) {
+    const MarkCase& c = GetParam();
+    const fs::path work = test::make_temp_dir("cut-mark");
+    const std::string report = (work / "crash-20260101000000.log").string();
+    const int result = in_own_process_with_a_shared_ledger([&] {
+        const pid_t program = ::fork();
+        if (program == 0) {
+            note_report_begun(report.c_str());
+            std::ofstream(report) << c.text;
+            if (c.written) note_report_written();
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(program, &status, 0) != program) return 1;
+        report_end_seen_from_outside(SIGSEGV, false, !c.written);
+        // Seen a second time (a course's next look): marked once.
+        report_end_seen_from_outside(SIGSEGV, false, false);
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(test::read_file(report), c.expected);
+    fs::remove_all(work);
+}
+
+constexpr const char* cut_head = "TALVIO 1.5.0\nat: 0x1\n\nbacktrace:\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutReportMark,
+    ::testing::Values(
+        MarkCase{"cut_inside_a_frame", "TALVIO 1.5.0\nat: 0x1\n\nbacktrace:\n  00: 0x4012", true,
+                 "TALVIO 1.5.0\nat: 0x1\n\nbacktrace:\n  00: 0x4012\n(cut short here: the program was ended before "
+                 "this report was written whole)\n"},
+        MarkCase{"cut_after_a_whole_frame", "TALVIO 1.5.0\nat: 0x1\n\nbacktrace:\n  00: 0x4012\n", true,
+                 "TALVIO 1.5.0\nat: 0x1\n\nbacktrace:\n  00: 0x4012\n(cut short here: the program was ended before "
+                 "this report was written whole)\n"},
+        MarkCase{"cut_before_its_log_line", cut_head, false,
+                 "TALVIO 1.5.0\nat: 0x1\n\nbacktrace:\n(cut short here: the program was ended before this report was "
+                 "written whole)\n"},
+        MarkCase{"whole", "TALVIO 1.5.0\nat: 0x1\n\nbacktrace:\n  00: 0x4012\nend of report\n", true,
+                 "TALVIO 1.5.0\nat: 0x1\n\nbacktrace:\n  00: 0x4012\nend of report\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RendererCase {
+    const char* name;
+    const char* noted;  // the renderer the program's window was drawn with (nullptr: none)
+    const char* line;
+};
+
+class ShortReportRenderer : public ::testing::TestWithParam<RendererCase> {};
+
+// The short report of the process that outlives the program names the renderer the program's
+// window had, as the program's own report would, and ends with the closing line.
+TEST_P(ShortReportRenderer, NamesTheWindowsRenderer) {
+    const RendererCase& c = GetParam();
+    const fs::path work = test::make_temp_dir("short-renderer");
+    const std::string data = "XDG_DATA_HOME=" + work.string();
+    const int result = in_own_process_with_a_shared_ledger([&] {
+        char* environment[] = {const_cast<char*>(data.c_str()), nullptr};
+        catch_faults_early(environment);
+        const pid_t program = ::fork();
+        if (program == 0) {
+            if (c.noted) note_renderer(c.noted);
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(program, &status, 0) != program) return 1;
+        report_end_seen_from_outside(SIGKILL, false, true);
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    std::vector<fs::path> reports;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(work / "talvio", ec))
+        if (entry.path().filename().string().starts_with("crash-")) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::vector<std::string> lines = test::lines_of(test::read_file(reports[0]));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], c.line);
+    EXPECT_EQ(lines.back(), "end of report");
+    fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShortReportRenderer,
+                         ::testing::Values(RendererCase{"window_open", "glow", "renderer: glow"},
+                                           RendererCase{"before_any_window", nullptr, "renderer: none yet"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+enum class Output { pipe, file };
+
+struct MessageCase {
+    const char* name;
+    Output output;
+    bool killed;      // killed right after the message's note, before its write
+    bool file_grew;   // something else was written to the file first (it grew past the note)
+    bool said;        // the message counts as said by the program
+};
+
+class CrashMessageNote : public ::testing::TestWithParam<MessageCase> {};
+
+void kill_this_process() { ::raise(SIGKILL); }
+
+void grow_and_kill_this_process() {
+    (void)!::write(STDERR_FILENO, "x", 1);
+    ::raise(SIGKILL);
+}
+
+// A program killed as it was about to write the crash message has not said it: the process that
+// outlives it says it once. A file that grew since the note took the message; a pipe tells nothing
+// afterwards, and only a write that returned counts there.
+TEST_P(CrashMessageNote, CountsOnlyWhatWasWritten) {
+    const MessageCase& c = GetParam();
+    const fs::path work = test::make_temp_dir("message-note");
+    const fs::path file = work / "err.txt";
+    int pipe_ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const int result = in_own_process_with_a_shared_ledger([&] {
+        // Standard error is shared with the program, as the first stage shares it.
+        const int err = c.output == Output::pipe ? pipe_ends[1]
+                                                 : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) return 5;
+        const pid_t program = ::fork();
+        if (program == 0) {
+            if (c.killed) call_before_crash_message_write(c.file_grew ? grow_and_kill_this_process : kill_this_process);
+            ::_exit(say_crash_message(SIGSEGV, 1000) ? 0 : 2);
+        }
+        int status = 0;
+        if (::waitpid(program, &status, 0) != program) return 1;
+        if (c.killed != (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) return 3;
+        return crash_message_said_by() == (c.said ? program : 0) ? 0 : 4;
+    });
+    ::close(pipe_ends[1]);
+    std::string piped;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, size_t(n));
+    ::close(pipe_ends[0]);
+    EXPECT_EQ(result, 0);
+    const std::string taken = c.output == Output::pipe ? piped : test::read_file(file);
+    EXPECT_EQ(taken.find("the run crashed") != std::string::npos, c.said && !c.killed) << taken;
+    fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrashMessageNote,
+    ::testing::Values(MessageCase{"pipe_written", Output::pipe, false, false, true},
+                      MessageCase{"pipe_killed_after_the_note", Output::pipe, true, false, false},
+                      MessageCase{"file_written", Output::file, false, false, true},
+                      MessageCase{"file_killed_after_the_note", Output::file, true, false, false},
+                      MessageCase{"file_that_grew_after_the_note", Output::file, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+enum class Handler { program, early };
+
+struct StopOwnsCase {
+    const char* name;
+    Handler handler;
+};
+
+class FaultWhileAStopEnds : public ::testing::TestWithParam<StopOwnsCase> {};
+
+// Whether the thread waits in the kernel, as a fault's handler does once it has given the end to
+// its owner (a sleep, or a pause for ever).
+bool waits_in_the_kernel(pid_t pid, pid_t thread) {
+    const std::string call =
+        test::read_file(fs::path("/proc") / std::to_string(pid) / "task" / std::to_string(thread) / "syscall");
+    for (const char* waiting : {"34 ", "35 ", "230 "})
+        if (call.starts_with(waiting)) return true;
+    return false;
+}
+
+// A fault of the program's own (not one sent to it) on a thread while a stop owns the run's end
+// changes nothing of that end: its handler takes its note back, and a kill that then ends the
+// program is named as the kill, never as the fault.
+TEST_P(FaultWhileAStopEnds, LeavesTheEndToTheStop) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+    const StopOwnsCase& c = GetParam();
+    const int result = in_own_process_with_a_shared_ledger([&c] {
+        int told[2];
+        if (::pipe(told) != 0) return 1;
+        const pid_t program = ::fork();
+        if (program == 0) {
+            if (c.handler == Handler::program) {
+                catch_faults();
+            } else {
+                char* environment[] = {nullptr};
+                catch_faults_early(environment);
+            }
+            if (!claim_end(EndCause::stop)) ::_exit(2);
+            std::thread([&told] {
+                const pid_t thread = pid_t(::syscall(SYS_gettid));
+                (void)!::write(told[1], &thread, sizeof thread);
+                __builtin_trap();
+            }).detach();
+            for (;;) ::pause();
+        }
+        pid_t thread = 0;
+        if (::read(told[0], &thread, sizeof thread) != ssize_t(sizeof thread)) return 3;
+        bool waiting = false;
+        for (int tries = 0; tries < 30000 && !waiting; ++tries) {
+            waiting = waits_in_the_kernel(program, thread);
+            if (!waiting) ::usleep(1000);
+        }
+        ::kill(program, SIGKILL);
+        int status = 0;
+        if (::waitpid(program, &status, 0) != program) return 4;
+        if (!waiting) return 5;
+        return signal_naming_the_end(SIGKILL) == SIGKILL ? 0 : 6;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultWhileAStopEnds,
+                         ::testing::Values(StopOwnsCase{"programs_handler", Handler::program},
+                                           StopOwnsCase{"early_handler", Handler::early}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

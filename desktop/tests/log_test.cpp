@@ -175,11 +175,11 @@ INSTANTIATE_TEST_SUITE_P(Folder, PrepareDataFolder,
                                            PrepareCase{"link_to_a_file", link_to_file, "not a folder"},
                                            PrepareCase{"private_folder", private_folder, std::nullopt},
                                            PrepareCase{"readable_by_all", readable_by_all, std::nullopt},
-                                           PrepareCase{"group_writable", group_writable, "owned by another user"},
-                                           PrepareCase{"others_writable", others_writable, "owned by another user"},
-                                           PrepareCase{"mode_0777", everyone_writable, "owned by another user"},
+                                           PrepareCase{"group_writable", group_writable, "others may write it"},
+                                           PrepareCase{"others_writable", others_writable, "others may write it"},
+                                           PrepareCase{"mode_0777", everyone_writable, "others may write it"},
                                            PrepareCase{"own_link_to_a_writable_folder", link_to_writable_folder,
-                                                       "owned by another user"}),
+                                                       "others may write it"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrepareDataFolder, CreatedForThisUserOnlyWithItsParents) {

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/cpu_limit.hpp"
 #include "base/shortage.hpp"
 #include "case_names.hpp"
 #include "process_helpers.hpp"
@@ -356,6 +357,106 @@ INSTANTIATE_TEST_SUITE_P(
 // Tasks of another user that hold part of its process limit: a holder and its children, each
 // waiting, until the holder's group is killed. Forked here and given the user's ids, so that the
 // count is exact and no program of another user's stands among them.
+struct OwnCpuTimeCase {
+    const char* name;
+    bool headless;
+};
+
+class CpuTimeKill : public ::testing::TestWithParam<OwnCpuTimeCase> {
+protected:
+    void SetUp() override {
+        if (!program_on_path(GetParam().headless ? "xvfb-run" : "Xvfb")) GTEST_SKIP() << "no virtual X server";
+        if (!program_on_path("prlimit")) GTEST_SKIP() << "prlimit is not installed";
+        ASSERT_TRUE(folder.make());
+        if (!GetParam().headless) {
+            ASSERT_TRUE(x.start(folder.work)) << read_file(folder.work / "xvfb.err");
+            folder.env["DISPLAY"] = x.display;
+        }
+    }
+    void TearDown() override {
+        if (!HasFailure() && !folder.work.empty()) fs::remove_all(folder.work);
+    }
+
+    RunFolder folder;
+    VirtualDisplay x;
+};
+
+// The program itself: the first stage's child, or under --headless the one below xvfb-run.
+pid_t program_itself(const std::string& mark, pid_t first_stage, bool headless) {
+    for (pid_t pid : marked_processes(mark))
+        if (runs_this_program(pid) && (parent_of(pid) == first_stage) != headless) return pid;
+    return 0;
+}
+
+// Whether the process catches SIGXCPU, from the mask of caught signals in its status.
+bool catches_cpu_limit(pid_t pid) {
+    const std::string status = proc_status(fs::path("/proc") / std::to_string(pid));
+    const size_t at = status.find("SigCgt:\t");
+    if (at == std::string::npos) return false;
+    const unsigned long long caught = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+    return (caught >> (SIGXCPU - 1)) & 1;
+}
+
+// A hard CPU time limit above a second, with the soft one raised to it while the program runs, so
+// that the system kills the program (SIGKILL) with no second of its own to end in. Only the CPU time
+// the program used itself tells that kill from any other, and a limit above a second leaves no
+// guess: the process that outlives the program must have read that time, before anything reaped
+// the program (under --headless, xvfb-run's shell is the parent that would).
+TEST_P(CpuTimeKill, IsNamedByTheProgramsOwnCpuTime) {
+    const OwnCpuTimeCase& c = GetParam();
+    const fs::path& work = folder.work;
+    constexpr rlim_t hard = 5;
+    std::string input = "home\n";
+    for (int i = 0; i < 60; ++i) input += "wait 500\n";
+    std::ofstream(work / "in.txt") << input;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::vector<std::string> argv{"prlimit", "--cpu=" + std::to_string(hard), "--", TALVIO_PROGRAM, "--renderer",
+                                      "glow", "--out", work.string(), "--control"};
+        if (c.headless) argv.push_back("--headless");
+        tal::Process run = spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+        ASSERT_GT(run.pid(), 0);
+        // Once the program has taken a second below the hard limit as its soft one (and then its
+        // handler of SIGXCPU), that is undone.
+        bool raised = false;
+        for (int tries = 0; tries < 30000; ++tries) {
+            const pid_t target = program_itself(work.string(), run.pid(), c.headless);
+            struct rlimit now {};
+            if (target > 0 && catches_cpu_limit(target) && ::prlimit(target, RLIMIT_CPU, nullptr, &now) == 0 &&
+                now.rlim_cur == hard - 1) {
+                const struct rlimit both {hard, hard};
+                raised = ::prlimit(target, RLIMIT_CPU, &both, nullptr) == 0 &&
+                         talvio::own_cpu_seconds(target) < double(hard) - 1.3;
+                break;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        auto ended = run.wait_for(60s);
+        ASSERT_TRUE(ended.has_value());
+        if (!ended->has_value()) (void)run.kill_and_wait();
+        ASSERT_TRUE(ended->has_value()) << "the run did not end";
+        // The soft limit came first: that end is another case's.
+        if (!raised) continue;
+        EXPECT_TRUE((*ended)->exited) << "ended by signal " << (*ended)->signal;
+        EXPECT_EQ((*ended)->code, 1);
+        const std::string err = read_file(work / "err.txt");
+        EXPECT_NE(err.find("the run ran out of CPU time: raise the CPU time limit (ulimit -t)\n"), std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("the run crashed"), std::string::npos) << err;
+        EXPECT_TRUE(crash_reports_of(folder).empty());
+        const std::vector<pid_t> left = left_of_run(work.string());
+        EXPECT_TRUE(left.empty()) << names_of(left);
+        for (pid_t pid : left) ::kill(pid, SIGKILL);
+        EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+        return;
+    }
+    GTEST_SKIP() << "the program reached its soft limit each time before it could be raised";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CpuTimeKill,
+                         ::testing::Values(OwnCpuTimeCase{"display", false}, OwnCpuTimeCase{"headless", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class ProcessHolder {
 public:
     ProcessHolder() = default;

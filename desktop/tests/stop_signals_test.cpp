@@ -1297,6 +1297,94 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaultThenKill,
                                            FaultThenKillCase{"headless_after_the_report", true, 3000, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct KillAfterFaultCase {
+    const char* name;
+    bool headless;
+    int after_us;  // how long after the SIGSEGV was sent the SIGKILL is
+};
+
+class KillAfterFault : public ProgramRuns<KillAfterFaultCase> {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer keeps the fault signals for itself";
+#endif
+        open(GetParam().headless, false);
+    }
+};
+
+// A SIGSEGV sent to the program and a SIGKILL soon after, wherever the kill falls against the
+// fault's handler (before it ran, as it writes the report's backtrace, after it): the run is one
+// crash, said once, and leaves one report, which is whole (its closing line last) or marked as cut
+// where the kill cut it short, with its line in the log. Which signal names the end depends on
+// where the kill lands, and is not looked at.
+TEST_P(KillAfterFault, LeavesEveryReportWholeOrMarkedAsCut) {
+    const KillAfterFaultCase& c = GetParam();
+    const fs::path& work = folder.work;
+    const fs::path data = work / "data" / "talvio";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(work / "data");
+        std::ofstream(work / "in.txt") << long_control_input(false);
+        std::vector<std::string> argv{TALVIO_PROGRAM, "--renderer", "glow", "--control", "--out", work.string()};
+        if (c.headless) argv.push_back("--headless");
+        tal::Process program = test::spawn(argv, folder.env, work / "out.txt", work / "err.txt", work, work / "in.txt");
+        ASSERT_GT(program.pid(), 0);
+        ASSERT_TRUE(test::wait_for_text(work / "out.txt", "\"step\":1,")) << test::read_file(work / "err.txt");
+        const pid_t target = program_of_run(work.string(), program.pid());
+        ASSERT_GT(target, 0);
+        ASSERT_EQ(::kill(target, SIGSEGV), 0);
+        struct timespec after {0, long(c.after_us) * 1000};
+        if (c.after_us > 0) ::nanosleep(&after, nullptr);
+        (void)::kill(target, SIGKILL);
+        auto ended = program.wait_for(60s);
+        ASSERT_TRUE(ended.has_value());
+        if (!ended->has_value()) (void)program.kill_and_wait();
+        ASSERT_TRUE(ended->has_value()) << "the run went on after the fault";
+        const tal::ExitStatus status = **ended;
+        if (c.headless) {
+            EXPECT_TRUE(status.exited && status.code == 1) << status.code << " " << status.signal;
+        } else {
+            EXPECT_FALSE(status.exited) << "exited with " << status.code;
+            EXPECT_TRUE(status.signal == SIGSEGV || status.signal == SIGKILL) << status.signal;
+        }
+        const std::string err = test::read_file(work / "err.txt");
+        const std::string said = "the run crashed: the program was ended by ";
+        ASSERT_NE(err.find(said), std::string::npos) << err;
+        EXPECT_EQ(err.find(said), err.rfind(said)) << "said twice: " << err;
+        const std::string named = err.substr(err.find(said) + said.size(), 8);
+        EXPECT_TRUE(named == "SIGSEGV\n" || named == "SIGKILL\n") << err;
+        const std::vector<fs::path> reports = crash_reports(data);
+        ASSERT_EQ(reports.size(), 1u) << err;
+        const std::string report = test::read_file(reports[0]);
+        EXPECT_TRUE(report.ends_with("\nend of report\n") ||
+                    report.ends_with("\n(cut short here: the program was ended before this report was written "
+                                     "whole)\n"))
+            << report;
+        size_t logged = 0;
+        for (const std::string& line : test::lines_of(test::read_file(data / "talvio.log")))
+            logged += line.find("; report " + reports[0].string()) != std::string::npos;
+        EXPECT_EQ(logged, 1u) << test::read_file(data / "talvio.log");
+        const std::vector<pid_t> left = left_of_run(work.string());
+        EXPECT_TRUE(left.empty()) << names_of(left);
+        for (pid_t pid : left) ::kill(pid, SIGKILL);
+        EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KillAfterFault,
+                         ::testing::Values(KillAfterFaultCase{"display_at_once", false, 0},
+                                           KillAfterFaultCase{"display_after_200_us", false, 200},
+                                           KillAfterFaultCase{"display_after_half_a_ms", false, 500},
+                                           KillAfterFaultCase{"display_after_1_ms", false, 1000},
+                                           KillAfterFaultCase{"display_after_2_ms", false, 2000},
+                                           KillAfterFaultCase{"display_after_5_ms", false, 5000},
+                                           KillAfterFaultCase{"headless_after_half_a_ms", true, 500},
+                                           KillAfterFaultCase{"headless_after_1_ms", true, 1000},
+                                           KillAfterFaultCase{"headless_after_3_ms", true, 3000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct EarlyFaultCase {
     const char* name;
     bool headless;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,7 +47,25 @@ bool reached_cpu_limit(double own_seconds) noexcept {
     return own_seconds + 0.05 >= double(limit.rlim_cur);
 }
 
+namespace {
+
+// The process's CPU time as the CPU time limit counts it: the sum of its threads' user and system
+// time as the system samples them at each tick (the "prof" clock of the process), which a tick
+// shared by many threads can put above the run time the system shows in /proc (there scaled down to
+// it): the limit kills by the former. -1 when the system gives no such clock for it.
+double limit_clock_seconds(int pid) noexcept {
+    // The kernel's own encoding of a process's CPU clock: the pid's complement, shifted, with the
+    // clock's kind (0: prof) in the low bits.
+    const clockid_t prof = clockid_t((~unsigned(pid)) << 3);
+    struct timespec t {};
+    if (::clock_gettime(prof, &t) != 0) return -1;
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
 double own_cpu_seconds(int pid) noexcept {
+    if (const double counted = limit_clock_seconds(pid); counted >= 0) return counted;
     char path[64];
     (void)::snprintf(path, sizeof path, "/proc/%d/stat", pid);
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);

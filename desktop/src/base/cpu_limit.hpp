@@ -26,8 +26,9 @@ bool ended_by_cpu_limit(int signal, double own_seconds) noexcept;
 // with this one (the system then sends it SIGXCPU, which ffmpeg takes as a stop).
 bool reached_cpu_limit(double own_seconds) noexcept;
 
-// The CPU time the process `pid` has used itself, from /proc (a process that has ended keeps it
-// there until it is reaped); -1 when it cannot be read.
+// The CPU time the process `pid` has used itself, as the limit counts it (its threads' time sampled
+// at each tick, which may run above what /proc shows when many threads share ticks), else from
+// /proc; a process that has ended keeps it until it is reaped. -1 when it cannot be read.
 double own_cpu_seconds(int pid) noexcept;
 
 // The program's own side. SIGXCPU calls `end_in_order` (from the signal handler), which may end

@@ -59,7 +59,7 @@ Check prepare(const char* folder) noexcept {
     if (st.st_uid != me && st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {Problem::roots, 0};
     if (st.st_uid != me) return {Problem::another_users, 0};
     // A folder others may write is as good as theirs: they could plant or swap its files.
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return {Problem::another_users, 0};
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return {Problem::writable_by_others, 0};
     if (::access(folder, W_OK | X_OK) != 0) return {Problem::system, errno};
     return {};
 }

@@ -23,7 +23,8 @@ enum class Problem {
     none,
     link_of_another_user,  // a link another user made
     not_a_folder,
-    another_users,  // owned by another user, or writable by others (as good as theirs)
+    another_users,       // owned by another user
+    writable_by_others,  // this user's, but others may write it (as good as theirs: they could plant its files)
     roots,          // the superuser's (a folder or a file system mounted by root), which this user cannot write
     system,         // the system refused (the error number says why)
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -83,12 +84,18 @@ bool write_short_report_in(const char* folder, int signal, const char* thread, c
     if (fd < 0) return false;
     FixedText log;
     log << folder << "/talvio.log";
-    bool whole = fault_report::write_report_head(fd, first_line, "none yet", t, thread, signal, place);
+    // The renderer the program's window had, when it had one: the program notes it in the ledger.
+    char renderer[9] = {};
+    noted_renderer(renderer);
+    bool whole = fault_report::write_report_head(fd, first_line, renderer[0] ? renderer : "none yet", t, thread,
+                                                 signal, place);
     fault_report::LogMark line;
     if (whole) {
         line = fault_report::write_log_line(log.c_str(), log_size_limit, t, signal, thread, place, path);
         note_report_written();
-        whole = fault_report::write_all(fd, backtrace, std::strlen(backtrace));
+        whole = fault_report::write_all(fd, backtrace, std::strlen(backtrace)) &&
+                fault_report::write_all(fd, fault_report::report_closing_line,
+                                        sizeof fault_report::report_closing_line - 1);
     }
     whole = ::close(fd) == 0 && whole;
     if (!whole) {
@@ -130,6 +137,39 @@ void log_report_that_stands(int signal, const FixedText& place) {
     if (log_names_report(log.c_str(), report.c_str())) return;
     (void)fault_report::write_log_line(log.c_str(), log_size_limit, fault_report::now(), signal, "unknown", place,
                                        report);
+}
+
+// Whether `text` (`size` bytes) ends with the line `line`.
+bool ends_with_line(const char* text, size_t size, const char* line) {
+    const size_t length = std::strlen(line);
+    return size >= length && std::memcmp(text + size - length, line, length) == 0;
+}
+
+// A report that a kill cut short where it stood (no closing line) says so in a last line of its
+// own: every report left is whole, or marked as cut. One marked before is left as it is.
+void mark_report_if_cut(const char* report) {
+    if (report == nullptr || report[0] == '\0') return;
+    const int saved_errno = errno;
+    const int fd = ::open(report, O_RDWR | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        errno = saved_errno;
+        return;
+    }
+    struct stat st {};
+    char tail[256];
+    ssize_t have = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size > 0) {
+        const off_t from = st.st_size > off_t(sizeof tail) ? st.st_size - off_t(sizeof tail) : 0;
+        have = ::pread(fd, tail, sizeof tail, from);
+    }
+    if (have > 0 && !ends_with_line(tail, size_t(have), fault_report::report_closing_line) &&
+        !ends_with_line(tail, size_t(have), fault_report::report_cut_line)) {
+        // The line the kill cut off is ended first, so that the mark stands on a line of its own.
+        if (tail[have - 1] != '\n') (void)fault_report::write_all(fd, "\n", 1);
+        (void)fault_report::write_all(fd, fault_report::report_cut_line, sizeof fault_report::report_cut_line - 1);
+    }
+    (void)::close(fd);
+    errno = saved_errno;
 }
 
 // The report in the data folder, else in the temporary folder's talvio/.
@@ -186,11 +226,15 @@ void report_end_seen_from_outside(int signal, bool say, bool write_report) noexc
     // A file-size limit is no defect: its message says so, and no report is written.
     // One report per run: the program's own, cut short by a kill once its head was written, is
     // that report; one cut short before gives way to this one.
+    // A report the program wrote and noted, which the kill then cut short in its backtrace, stays
+    // the run's report, marked as cut.
+    if (!write_report || signal == SIGXFSZ) mark_report_if_cut(report_left_by_an_ended_process());
     if (write_report && signal != SIGXFSZ) {
         FixedText place;
         place << "(unknown)";
         if (report_begun_stands()) {
             log_report_that_stands(signal, place);
+            mark_report_if_cut(report_begun_path());
         } else {
             write_short_report(signal, "unknown", place,
                                "(none: the program ended where it could not report itself; the process that "

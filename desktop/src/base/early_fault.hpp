@@ -30,7 +30,8 @@ void forward_sent_faults_to(int pid) noexcept;
 
 // For the process that outlives the program (the first stage, the restart) when the program ended
 // by `signal` where it could not report it: the crash message when `say`, and a short report with
-// its log line in the data folder when `write_report`.
+// its log line in the data folder when `write_report`. A report the program began and a kill cut
+// short (it lacks its closing line) is marked as cut where it stands.
 void report_end_seen_from_outside(int signal, bool say, bool write_report) noexcept;
 
 // Whether `action` is this handler's.

@@ -77,6 +77,14 @@ struct Ledger {
     // The report a process began (its pid, once the path is written whole; 0: none).
     std::atomic<int> report_begun_by{0};
     char report_begun[PATH_MAX] = {};
+    // The renderer the program's window was drawn with last, its name's letters packed in one word
+    // (0: none yet), for the short report of the process that outlives it.
+    std::atomic<uint64_t> renderer{0};
+    // The CPU time the program under a restart used itself, read by its parent as it ended and
+    // before it was reaped: its pid in the high half, milliseconds in the low (0: none).
+    std::atomic<uint64_t> program_cpu{0};
+    // The signal that ended that program, by the same parent: its pid in the high half (0: none).
+    std::atomic<uint64_t> program_end{0};
 };
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free &&
                   std::atomic<int>::is_always_lock_free,
@@ -511,12 +519,13 @@ int64_t error_output_end() {
 int crash_message_said_by() noexcept {
     const int said = ledger->crash_said_by.load();
     if (said != 0) return said;
-    // A process killed as it wrote the message, before it could count it: a pipe with room takes
-    // a write that has begun whole, whatever kill comes; a file may drop it, and says by its size.
+    // A process killed as it wrote the message to a file, before it could count it: the file's
+    // growth tells whether the write went. Anything else on standard error (a pipe, a terminal)
+    // tells nothing afterwards, and only a write that returned counts there.
     const int saying = ledger->crash_saying_by.load();
     if (saying <= 0) return 0;
     const int64_t before = ledger->crash_saying_at.load();
-    if (before < 0) return saying;
+    if (before < 0) return 0;
     const int saved_errno = errno;
     const int64_t now = error_output_end();
     errno = saved_errno;
@@ -525,18 +534,25 @@ int crash_message_said_by() noexcept {
 
 namespace {
 
-// Right before the message's write: a kill from here on may come as it writes.
+std::atomic<void (*)()> before_message_write{nullptr};
+
+// Right before the message's write: a kill from here on may come as it writes. Only a file on
+// standard error is noted, with where it ends: a pipe's note waits for the write to return.
 void note_crash_message_writing() {
-    int none = 0;
     const int saved_errno = errno;
     const int64_t end = error_output_end();
     errno = saved_errno;
-    if (!ledger->crash_saying_by.compare_exchange_strong(none, -1)) return;
-    ledger->crash_saying_at.store(end);
-    ledger->crash_saying_by.store(::getpid());
+    int none = 0;
+    if (end >= 0 && ledger->crash_saying_by.compare_exchange_strong(none, -1)) {
+        ledger->crash_saying_at.store(end);
+        ledger->crash_saying_by.store(::getpid());
+    }
+    if (void (*hook)() = before_message_write.load()) hook();
 }
 
 }  // namespace
+
+void call_before_crash_message_write(void (*hook)()) noexcept { before_message_write.store(hook); }
 
 bool say_crash_message(int signal, int64_t wait_ms) noexcept {
     if (crash_message_said_by() != 0) return false;
@@ -632,6 +648,46 @@ bool report_begun_stands() noexcept {
 }
 
 const char* report_begun_path() noexcept { return ledger->report_begun; }
+
+const char* report_left_by_an_ended_process() noexcept {
+    const int by = ledger->report_begun_by.load();
+    if (by <= 0 || by == ::getpid()) return nullptr;
+    const int saved_errno = errno;
+    const bool ended = ::kill(by, 0) != 0 && errno == ESRCH;
+    errno = saved_errno;
+    return ended ? ledger->report_begun : nullptr;
+}
+
+void note_renderer(const char* name) noexcept {
+    uint64_t packed = 0;
+    for (size_t i = 0; i < 8 && name[i] != '\0'; ++i) packed |= uint64_t(uint8_t(name[i])) << (8 * i);
+    ledger->renderer.store(packed);
+}
+
+void note_program_end(int pid, int signal, double seconds) noexcept {
+    if (pid <= 0) return;
+    ledger->program_end.store(uint64_t(uint32_t(pid)) << 32 | uint32_t(signal > 0 ? signal : 0));
+    if (seconds >= 0 && seconds <= 4e6)
+        ledger->program_cpu.store(uint64_t(uint32_t(pid)) << 32 | uint32_t(seconds * 1000 + 0.5));
+}
+
+int program_end_signal_noted(int pid) noexcept {
+    const uint64_t note = ledger->program_end.load();
+    if (note == 0 || pid <= 0 || int(uint32_t(note >> 32)) != pid) return 0;
+    return int(uint32_t(note));
+}
+
+double program_cpu_time_noted(int pid) noexcept {
+    const uint64_t note = ledger->program_cpu.load();
+    if (note == 0 || pid <= 0 || int(uint32_t(note >> 32)) != pid) return -1;
+    return double(uint32_t(note)) / 1000;
+}
+
+void noted_renderer(char (&name)[9]) noexcept {
+    const uint64_t packed = ledger->renderer.load();
+    for (size_t i = 0; i < 8; ++i) name[i] = char(uint8_t(packed >> (8 * i)));
+    name[8] = '\0';
+}
 
 void note_report_written() noexcept { ledger->report_written_by.store(::getpid()); }
 

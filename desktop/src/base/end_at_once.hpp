@@ -74,8 +74,12 @@ bool note_crash_message_said() noexcept;
 // said, and counts it as said only once it is written whole, so that a message standard error did
 // not take is said by the process that outlives this one. Whether this call said it.
 bool say_crash_message(int signal, int64_t wait_ms) noexcept;
-// The process that said it (or was killed as it wrote it), or 0.
+// The process that said it, or 0. One killed as it wrote it counts as having said it when standard
+// error is a file that grew since; on anything else, only once its write had returned.
 int crash_message_said_by() noexcept;
+// For tests: `hook` is called right before each write of the crash message, after its note (a kill
+// that lands there). nullptr: none.
+void call_before_crash_message_write(void (*hook)()) noexcept;
 // A process that has ended is no longer the one that said the message or wrote the report: the next
 // run that shares the ledger (a course's next lesson) says and writes its own.
 void forget_end_reported_by(int pid) noexcept;
@@ -89,12 +93,30 @@ void note_report_begun(const char* path) noexcept;
 bool report_begun_stands() noexcept;
 // The path of the report a process began, as noted (empty when none was).
 const char* report_begun_path() noexcept;
+// The path of the report a process began that has ended since (never this one's), as noted;
+// nullptr when there is none. Whether it is whole its closing line tells.
+const char* report_left_by_an_ended_process() noexcept;
 // Notes that this process has written a crash report (its head and log line at least).
 void note_report_written() noexcept;
 // Takes that note back: the report this process began could not be kept.
 void forget_report_written() noexcept;
 // The process that wrote one, or 0.
 int report_written_by() noexcept;
+
+// The renderer the program's window is drawn with ("glow"; at most 8 letters kept), for the report
+// the process that outlives the program writes; and that name, empty when none was noted.
+void note_renderer(const char* name) noexcept;
+void noted_renderer(char (&name)[9]) noexcept;
+
+// Under the restart, xvfb-run's shell is the program's parent and may reap it before the restart
+// reads what the program used: the first stage, started there to hold the program as its child,
+// notes the signal that ended it (0: none; its handler's status 128 + the signal counts as that
+// signal) and its CPU time (seconds, not counting its children; negative: unknown) as it ends,
+// before reaping it. xvfb-run's own status may hide the signal (its cleanup failed). The signal
+// and the time noted for `pid`, or 0 and -1 when none was.
+void note_program_end(int pid, int signal, double seconds) noexcept;
+int program_end_signal_noted(int pid) noexcept;
+double program_cpu_time_noted(int pid) noexcept;
 
 // The first fault owns the end, however soon something else kills the program after it (an outside
 // SIGKILL while the handler is still saying the message): a fault handler's very first act notes its

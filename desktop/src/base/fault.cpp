@@ -229,6 +229,8 @@ bool write_report_in(const char* folder, const char* log_file, const char* first
         line = fault_report::write_log_line(log_file, log_size_limit, t, signal, thread, place, path);
         note_report_written();
         whole = write_backtrace(fd, context);
+        whole = whole && fault_report::write_all(fd, fault_report::report_closing_line,
+                                                 sizeof fault_report::report_closing_line - 1);
     }
     whole = ::close(fd) == 0 && whole;
     if (!whole) {

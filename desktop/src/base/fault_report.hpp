@@ -60,6 +60,14 @@ void thread_name(char (&thread)[17]);
 // `before_open`, when given, is told each name before the file is made, and nullptr when none was.
 int open_report(const char* folder, const UtcTime& t, FixedText& path, void (*before_open)(const char*) = nullptr);
 
+// The last line of every report a fault's handler, or the process that outlives the program, writes
+// whole: a report without it was cut short.
+inline constexpr const char report_closing_line[] = "end of report\n";
+// The line the process that outlives the program adds to a report that a kill (or the handler's
+// time bound) cut short, so that every report left says whether it is whole.
+inline constexpr const char report_cut_line[] =
+    "(cut short here: the program was ended before this report was written whole)\n";
+
 // The report's lines up to and with "backtrace:", as a defect's report gives them, with "signal"
 // for "panic" and the place as addresses; whether they were written whole.
 bool write_report_head(int fd, const char* first_line, const char* renderer, const UtcTime& t, const char* thread,

@@ -36,6 +36,7 @@ std::optional<std::string> prepare_data_folder(const fs::path& folder) {
     case data_folder_rule::Problem::link_of_another_user: return std::string("a link of another user's");
     case data_folder_rule::Problem::not_a_folder: return std::string("not a folder");
     case data_folder_rule::Problem::another_users: return std::string("owned by another user");
+    case data_folder_rule::Problem::writable_by_others: return std::string("others may write it");
     case data_folder_rule::Problem::roots: return std::string("not writable: it belongs to root");
     case data_folder_rule::Problem::system: return std::string(std::strerror(check.error));
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fmt/format.h>
 
+#include "base/end_at_once.hpp"
 #include "base/log.hpp"
 #include "base/safe_file.hpp"
 #include "tal/text.hpp"
@@ -136,6 +137,11 @@ std::optional<Renderer> current_renderer() {
     return Renderer(value);
 }
 
-void set_current_renderer(Renderer r) { g_current_renderer.store(int(r)); }
+void set_current_renderer(Renderer r) {
+    g_current_renderer.store(int(r));
+    // The process that outlives the program names it in the report it writes for an end the
+    // program could not report.
+    note_renderer(renderer_name(r).data());
+}
 
 }  // namespace talvio

@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -284,7 +285,10 @@ public:
         // same limit): it is named, and no report is written. The limit binds the program alone, so
         // its own use decides, never what its server and encoder used beside it.
         if (const std::optional<int> signal = signal_ending_the_program(); !m_stop && signal) {
-            if (ended_by_cpu_limit(*signal, m_program_own_seconds)) {
+            // As the program's parent (the first stage under xvfb-run) read it before reaping it;
+            // else as read here when its end was seen, which its shell may have reaped first.
+            const double noted = program_cpu_time_noted(m_program_pid);
+            if (ended_by_cpu_limit(*signal, noted >= 0 ? noted : m_program_own_seconds)) {
                 tal::write_error_lines(cpu_limit_message);
                 remove_what_ended_processes_kept();
                 return exit_failure;
@@ -308,8 +312,9 @@ public:
             else tal::write_error_lines(fmt::format(msg::crashed, signal ? signal_name(*signal) : "a signal"));
             // A program ended where it could not report it (SIGKILL, a fault its handler never saw)
             // leaves the report and the removal of what it was making to this process.
+            // One it wrote, which the kill then cut short, is marked as cut.
             const int reporter = report_written_by();
-            if (signal && (reporter == 0 || reporter == ::getpid())) report_end_seen_from_outside(*signal, false, true);
+            if (signal) report_end_seen_from_outside(*signal, false, reporter == 0 || reporter == ::getpid());
             remove_what_ended_processes_kept();
             return exit_failure;
         }
@@ -327,7 +332,10 @@ private:
     // The signal that ended the program under xvfb-run, as its shell's status gives it; a fault the
     // program took before something killed it (its handler still at work) in place of the kill.
     std::optional<int> signal_ending_the_program() const {
-        const std::optional<int> signal = signal_of_shell_status(m_status);
+        std::optional<int> signal = signal_of_shell_status(m_status);
+        // xvfb-run's own status, when its cleanup failed after the program's end, hides the signal:
+        // the program's parent noted it.
+        if (const int noted = program_end_signal_noted(m_program_pid); !signal && noted > 0) signal = noted;
         if (!signal) return signal;
         return signal_naming_the_end(*signal);
     }
@@ -632,6 +640,16 @@ std::optional<std::string> own_executable_path() {
     return path.string();
 }
 
+std::string first_stage_of(const std::string& program_path) {
+    const fs::path program(program_path);
+    if (program.parent_path().filename() != "libexec") return program_path;
+    const fs::path stage = program.parent_path().parent_path() / program.filename();
+    struct stat st {};
+    if (::stat(stage.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(stage.c_str(), X_OK) != 0)
+        return program_path;
+    return stage.string();
+}
+
 bool restarts_under_xvfb(const std::vector<std::string>& args) {
     return wants_automation(args) && has_flag(args, "--headless") && !std::getenv("DISPLAY") &&
            !std::getenv("WAYLAND_DISPLAY");
@@ -701,8 +719,9 @@ std::optional<int> rerun_under_xvfb(const std::vector<std::string>& args) {
         tal::write_error_lines(*refusal);
         return exit_unusable;
     }
-    // xvfb-run is looked up on the PATH; the program itself goes by its full path.
-    const std::vector<std::string> command = xvfb_command(*self, args);
+    // xvfb-run is looked up on the PATH; the program itself goes by its full path, held by its first
+    // stage (beside libexec/), which reads the program's own CPU time before anything reaps it.
+    const std::vector<std::string> command = xvfb_command(first_stage_of(*self), args);
     auto child = tal::Process::start(command, options);
     if (!child) {
         if (locks >= 0) ::close(locks);

@@ -14,6 +14,10 @@ namespace talvio {
 // the program path, then the arguments without "--headless".
 std::vector<std::string> xvfb_command(const std::string& program_path, const std::vector<std::string>& args);
 
+// The first stage beside libexec/ that starts the program at `program_path` (its folder's parent,
+// under the same name), when it is there; else `program_path` itself.
+std::string first_stage_of(const std::string& program_path);
+
 // The running executable from /proc/self/exe; none when the system cannot tell. There is no
 // fallback to a name on the PATH, which could start another program of that name.
 std::optional<std::string> own_executable_path();
