@@ -491,9 +491,8 @@ TextTail text_tail(std::string_view text, lexicon::Compared compared) {
             words.push_back(lexicon::Splitters::cut_from(word, m, 1));
         }
     }
-    // A text of them alone keeps its first word as the value ("MATE for now" of a protein).
-    const size_t closing = std::max<size_t>(words.size() - closing_word_count(words, compared), 1);
-    if (closing >= words.size()) return TextTail{text.size(), text.size(), false};
+    const size_t closing = words.size() - closing_word_count(words, compared);
+    if (closing == words.size()) return TextTail{text.size(), text.size(), false};
     const size_t at = sentence_tail_at(words, closing);
     return TextTail{starts[at], starts[closing], at < closing};
 }
