@@ -478,17 +478,22 @@ TextTail text_tail(std::string_view text, lexicon::Compared compared) {
     // that "MATE, for now" ends with "for now" alone.
     std::vector<size_t> starts;
     std::vector<lexicon::Written> words;
+    // A mark glued on both sides parts as well ("KITTY,cheers"); a smile of two marks (";)") is
+    // counted whole by the count of closing words.
     for (const Piece& piece : pieces_of(text)) {
         const std::string_view word = piece.text;
-        size_t marks = word.size();
-        while (marks > 0 && is_parting_mark(word.substr(marks - 1, 1))) --marks;
-        if (marks > 0) {
-            starts.push_back(piece.at);
-            words.push_back(sentence_words_of({Piece{piece.at, word.substr(0, marks)}}).front());
-        }
-        for (size_t m = marks; m < word.size(); ++m) {
-            starts.push_back(piece.at + m);
-            words.push_back(lexicon::Splitters::cut_from(word, m, 1));
+        size_t from = 0;
+        for (size_t m = 0; m <= word.size(); ++m) {
+            if (m < word.size() && !is_parting_mark(word.substr(m, 1))) continue;
+            if (m > from) {
+                starts.push_back(piece.at + from);
+                words.push_back(sentence_words_of({Piece{piece.at + from, word.substr(from, m - from)}}).front());
+            }
+            if (m < word.size()) {
+                starts.push_back(piece.at + m);
+                words.push_back(lexicon::Splitters::cut_from(word, m, 1));
+            }
+            from = m + 1;
         }
     }
     const size_t closing = words.size() - closing_word_count(words, compared);
