@@ -499,7 +499,9 @@ TextTail text_tail(std::string_view text, lexicon::Compared compared) {
     const size_t closing = words.size() - closing_word_count(words, compared);
     if (closing == words.size()) return TextTail{text.size(), text.size(), false};
     const size_t at = sentence_tail_at(words, closing);
-    return TextTail{starts[at], starts[closing], at < closing};
+    // A tree's own ";" ends it as well: what follows is no part of it.
+    const bool tree_ended = closing > 0 && words[closing - 1].text() == ";";
+    return TextTail{starts[at], starts[closing], at < closing || tree_ended};
 }
 
 std::optional<ValueMark> leading_text_mark(std::string_view value_text) {
