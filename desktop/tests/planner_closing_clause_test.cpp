@@ -36,7 +36,10 @@ struct Row {
 };
 
 const Row rows[] = {
-    // After a number.
+    // After a number or a list, as the docs show.
+    {"comma_after_a_list", "bio_shannon_diversity", "counts = [12, 7, 3, 1], cheers mate!", "set counts [12, 7, 3, 1]",
+     "1.10349"},
+    {"comma_after_a_fraction", kinetics, "set X to 0.25, cheers mate!", "set X 0.25", "3.07536"},
     {"comma_after_a_number", kinetics, "set Km to 3, cheers mate!", "set Km 3", "7.07944"},
     {"semicolon_after_a_number", kinetics, "set Km to 3; thanks", "set Km 3", "7.07944"},
     {"comma_after_a_number_many_thanks", kinetics, "set km to 3, many thanks", "set Km 3", "7.07944"},
