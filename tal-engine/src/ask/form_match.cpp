@@ -139,8 +139,9 @@ struct SlotValue {
                 word.text.find_first_not_of(r.alphabet) != std::string::npos)
                 return std::nullopt;
         }
-        if (!tail.empty() && input != nullptr) return read_in_sentence(with_tail(joined_text(following.first(r.words))));
-        return read(joined_text(following.first(r.words)));
+        std::string text = joined_text(following.first(r.words));
+        if (!tail.empty() && input != nullptr) return read_in_sentence(with_tail(std::move(text)));
+        return read(std::move(text));
     }
 
     std::optional<SlotRead> operator()(const WrittenText& r) const {

@@ -468,7 +468,8 @@ bool ends_a_tree(std::span<const lexicon::Written> words, size_t at) {
 size_t sentence_tail_at(std::span<const lexicon::Written> words, size_t closing_at) {
     size_t at = std::min(closing_at, words.size());
     if (at == words.size()) return at;
-    while (at > 1 && is_parting_mark(words[at - 1].text()) && !(words[at - 1].text() == ";" && ends_a_tree(words, at - 1)))
+    while (at > 1 && is_parting_mark(words[at - 1].text()) &&
+           !(words[at - 1].text() == ";" && ends_a_tree(words, at - 1)))
         --at;
     return at;
 }
