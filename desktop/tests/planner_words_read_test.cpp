@@ -274,9 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SentenceCase{"closing_clause_after_a_request", gc, "go home, cheers", "home"},
                       SentenceCase{"closing_clause_between_requests", gc, "set seq to GATTACA, ok, compute",
                                    "set seq GATTACA | compute"},
-                      // After a value that holds it, the word is read two ways, comma or none.
+                      // After a comma the word closes the clause even where the value might
+                      // hold it (no sequence holds a comma); without one it reads two ways.
                       SentenceCase{"closing_clause_after_any_letters", "bio_edit_distance",
-                                   "set seq1 to KITTEN, cheers", "refused"},
+                                   "set seq1 to KITTEN, cheers", "set seq1 KITTEN"},
+                      SentenceCase{"closing_words_after_any_letters", "bio_edit_distance",
+                                   "set seq1 to KITTEN cheers", "refused"},
                       // A choice holds no word of a sentence, in any case: one outcome at every door.
                       SentenceCase{"sign_off_in_capitals_after_a_choice", "bio_map_distance", "map = kosambi MATE",
                                    "set map kosambi"},

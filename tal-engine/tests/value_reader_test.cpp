@@ -1099,6 +1099,77 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// A clause of words without meaning after a "," or ";" closes the sentence after any value whose
+// own parts no comma parts (a sequence, a tree, a choice): the words are the sentence's even where the
+// value might hold them without the mark. A tree keeps its own ";". Where a comma may part the value
+// (taxa, several sequences), a word that may be a part reads two ways; without the mark, a word the
+// value may hold reads two ways; in a value field the words are never read.
+TEST(ClosingClause, ClosesTheValueBeforeIt) {
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* alphabet;
+        const char* text;
+        bool in_sentence;
+        const char* value;    // the value read, or nullptr
+        const char* refusal;  // a piece of the reason, when refused
+    };
+    const std::string tree = "((A:1,B:2):3,(C:4,D:5):6)";
+    const Case cases[] = {
+        {"comma_after_any_letters", "text", "letters", "KITTY, mate", true, "KITTY", nullptr},
+        {"semicolon_after_any_letters", "text", "letters", "KITTY; cheers", true, "KITTY", nullptr},
+        {"glued_comma_after_any_letters", "text", "letters", "KITTY,cheers", true, "KITTY", nullptr},
+        {"no_mark_after_any_letters", "text", "letters", "KITTY mate", true, nullptr,
+         "'mate' after KITTY may be read two ways"},
+        {"comma_in_a_field", "text", "letters", "KITTY, mate", false, nullptr, "'mate' after KITTY"},
+        {"comma_after_a_protein", "text", "protein", "MKTA, cheers mate!", true, "MKTA", nullptr},
+        {"sign_off_after_a_protein_of_its_letters", "text", "protein", "MATE, for now.", true, "MATE", nullptr},
+        {"thanks_after_a_protein_holding_its_letters", "text", "protein", "MKTHANKSA thanks", true, "MKTHANKSA",
+         nullptr},
+        {"comma_after_dna", "text", "DNA", "GATTACA, ta", true, "GATTACA", nullptr},
+        {"tree_keeps_its_semicolon", "text", "", "((A,B),(C,D)); ta", true, "((A,B),(C,D));", nullptr},
+        {"comma_ends_a_tree", "text", "", "((A,B),(C,D)), ta", true, "((A,B),(C,D))", nullptr},
+        {"root_label_or_sign_off", "text", "", "((A,B),(C,D)) ta", true, nullptr, "the label of the tree's root"},
+        {"several_sequences_then_letters", "text", "DNA", "AAAA AAAT AATT, ta", true, nullptr,
+         "'ta' after AAAA AAAT AATT may be read two ways"},
+        {"several_sequences_then_thanks", "text", "DNA", "AAAA AAAT AATT, cheers", true, "AAAA AAAT AATT", nullptr},
+        {"choice_then_a_thanks_phrase", "choice", "", "kosambi thanks so much", true, "kosambi", nullptr},
+        {"choice_then_its_letters", "choice", "", "kosambi ok", true, "kosambi", nullptr},
+        {"choice_then_a_comma", "choice", "", "kosambi, thanks a lot!", true, "kosambi", nullptr},
+    };
+    for (const Case& c : cases) {
+        tal::ProcedureInput input;
+        input.symbol = "x";
+        input.type = c.type;
+        input.alphabet = c.alphabet;
+        if (std::string_view(c.type) == "choice") input.choices = {"haldane", "kosambi"};
+        const tal::ValueReading got =
+            tal::read_value(tal::Model{}, input, c.text, tal::ValueSetting{tal::Door::Question, c.in_sentence, {}});
+        if (c.refusal) {
+            ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(got.read)) << c.name;
+            EXPECT_NE(std::get<tal::ValueRefusal>(got.read).reason.find(c.refusal), std::string::npos)
+                << c.name << ": " << std::get<tal::ValueRefusal>(got.read).reason;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<tal::InputValue>(got.read))
+            << c.name << ": " << std::get<tal::ValueRefusal>(got.read).reason;
+        EXPECT_EQ(shown(std::get<tal::InputValue>(got.read)), c.value) << c.name;
+    }
+    // Taxa are parted by commas: "a" may be the leaf A as well as a word of the phrase.
+    tal::ProcedureInput taxa;
+    taxa.symbol = "taxa";
+    taxa.type = "text";
+    const tal::ValueReading phrase =
+        tal::read_value(tal::Model{}, taxa, "A C, thanks a lot", tal::ValueSetting{tal::Door::Question, true, {tree}});
+    ASSERT_TRUE(std::holds_alternative<tal::ValueRefusal>(phrase.read));
+    EXPECT_NE(std::get<tal::ValueRefusal>(phrase.read).reason.find("as the name 'A' written for another input"),
+              std::string::npos);
+    const tal::ValueReading cheers =
+        tal::read_value(tal::Model{}, taxa, "A C, cheers", tal::ValueSetting{tal::Door::Question, true, {tree}});
+    ASSERT_TRUE(std::holds_alternative<tal::InputValue>(cheers.read));
+    EXPECT_EQ(shown(std::get<tal::InputValue>(cheers.read)), "A C");
+}
+
 // A list whose commas have no blank after them, one of which may do more than part two numbers: it
 // may group thousands or be a decimal comma, so the list is refused naming each reading, with the
 // numbers the user wrote. A list where no comma can be more than a parting keeps its reading.

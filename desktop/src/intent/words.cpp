@@ -567,11 +567,12 @@ std::pair<size_t, size_t> closing_run(const std::vector<Word>& words, size_t fro
 }  // namespace
 
 size_t closing_at(const std::vector<Word>& clause) {
-    size_t start = closing_run(clause, 0, clause.size()).first;
-    // "counts = [1, 2], cheers": the mark before the closing words parts them from the value.
-    if (start < clause.size())
-        while (start > 1 && is_in_list(clause[start - 1].lower, {",", ";"})) --start;
-    return start;
+    const size_t start = closing_run(clause, 0, clause.size()).first;
+    // "counts = [1, 2], cheers": whether the mark before the closing words goes with them is the
+    // engine's rule, which knows a tree's own ";".
+    std::vector<tal::lexicon::Written> written;
+    for (const Word& word : clause) written.push_back(word.as_written());
+    return tal::sentence_tail_at(written, start);
 }
 
 bool only_closing_words(const std::vector<Word>& words) {

@@ -56,6 +56,20 @@ struct SlotValue {
     // The texts written for the form's other texts (a tree beside taxa): a word without meaning
     // after or before this one's value that is a name there is the value's.
     std::vector<std::string> beside;
+    // The words that close the sentence after the last value (", cheers mate!"), for a value of
+    // words that ends the question: its reader says whose they are.
+    std::span<const QuestionToken> tail = {};
+
+    std::string with_tail(std::string text) const {
+        for (const QuestionToken& token : tail) text += token.written_space + token.written;
+        return text;
+    }
+    // A value of words read as a question's words are: the reader says which words after it are the
+    // sentence's.
+    std::optional<SlotRead> read_in_sentence(std::string text) const {
+        ValueRead value = read_value(model, *input, text, ValueSetting{Door::Question, true, beside}).read;
+        return SlotRead{std::move(text), std::move(value)};
+    }
 
     // `as_text`: the form documents the value as a text (a list in its brackets), and hands on the
     // text the reader accepted.
@@ -125,7 +139,9 @@ struct SlotValue {
                 word.text.find_first_not_of(r.alphabet) != std::string::npos)
                 return std::nullopt;
         }
-        return read(joined_text(following.first(r.words)));
+        std::string text = joined_text(following.first(r.words));
+        if (!tail.empty() && input != nullptr) return read_in_sentence(with_tail(std::move(text)));
+        return read(std::move(text));
     }
 
     std::optional<SlotRead> operator()(const WrittenText& r) const {
@@ -135,9 +151,7 @@ struct SlotValue {
         // As typed: a line break between rows or pairs is theirs. A question is a sentence: the
         // reader says which words after the value are the sentence's.
         if (input == nullptr) return read(written_text(written));
-        std::string text = written_text(written);
-        ValueRead value = read_value(model, *input, text, ValueSetting{Door::Question, true, beside}).read;
-        return SlotRead{std::move(text), std::move(value)};
+        return read_in_sentence(with_tail(written_text(written)));
     }
 
     // Whether the question's list and the form's nest alike, both lists of numbers.
@@ -183,7 +197,8 @@ std::optional<ProcedureInput> stand_in_input(std::string_view name, const SlotRe
 // symbol and what was written for it when the question names it there, else what was written.
 std::optional<SlotRead> read_slot(const Model& model, const std::string& name, const BindingSlot& slot,
                                   const DocumentedForm& form, std::span<const QuestionToken> span, size_t at,
-                                  size_t until, std::vector<std::string> beside) {
+                                  size_t until, std::vector<std::string> beside,
+                                  std::span<const QuestionToken> tail = {}) {
     const ProcedureInput* input = slot_input(model, form, name);
     const std::optional<ProcedureInput> stand_in = input ? std::nullopt
                                                          : stand_in_input(name, slot.reading, form.tokens[slot.token]);
@@ -195,7 +210,8 @@ std::optional<SlotRead> read_slot(const Model& model, const std::string& name, c
                           form.tokens[slot.token],
                           span.subspan(at),
                           span.subspan(at, until - at),
-                          std::move(beside)};
+                          std::move(beside),
+                          tail};
     return std::visit(value, slot.reading);
 }
 
@@ -223,9 +239,20 @@ bool named_slot(const DocumentedForm& form, const std::string& name, const Bindi
            form.tokens[slot.token - 2].text == name;
 }
 
+// Whether the binding's slot is a value of words that ends the question's span: the words that
+// close the sentence after it are its reader's to judge.
+bool ends_with_words(const BindingSlot& slot, std::span<const QuestionToken> span, const Alignment& alignment) {
+    if (const auto* sequences = std::get_if<SequenceText>(&slot.reading))
+        return alignment.at[slot.token] + sequences->words == span.size();
+    return std::holds_alternative<WrittenText>(slot.reading) && alignment.until[slot.token] == span.size();
+}
+
 // A binding's value into `out`; false when the question's tokens do not have its slot's shape.
+// `tail` (the words closing the sentence) goes to the reader of a value of words that ends the span,
+// and `tail_read` says so.
 bool read_binding(const Model& model, const FormBinding& binding, const DocumentedForm& form,
-                  std::span<const QuestionToken> span, const Alignment& alignment, DocumentedValues& out) {
+                  std::span<const QuestionToken> span, const Alignment& alignment, DocumentedValues& out,
+                  std::span<const QuestionToken> tail, bool& tail_read) {
     if (const json::Value* fixed = binding.fixed()) {
         out.values.emplace_back(binding.input, json_to_input(*fixed));
         return true;
@@ -240,8 +267,10 @@ bool read_binding(const Model& model, const FormBinding& binding, const Document
         const size_t from = alignment.at[other_slot->token], to = alignment.until[other_slot->token];
         if (to > from) beside.push_back(written_text(span.subspan(from, to - from)));
     }
+    const bool takes_tail = !tail.empty() && ends_with_words(slot, span, alignment);
+    tail_read = tail_read || takes_tail;
     std::optional<SlotRead> read = read_slot(model, binding.input, slot, form, span, at, alignment.until[slot.token],
-                                             std::move(beside));
+                                             std::move(beside), takes_tail ? tail : std::span<const QuestionToken>{});
     if (!read) return false;
     add_read(out, binding.input, std::move(*read), named_slot(form, binding.input, slot));
     return true;
@@ -354,7 +383,8 @@ bool read_form_slot(const Model& model, const FormBinding& binding, const Docume
 }
 
 std::optional<DocumentedValues> match_documented_form(const Model& model, const DocumentedForm& form,
-                                                      std::span<const QuestionToken> span) {
+                                                      std::span<const QuestionToken> span,
+                                                      std::span<const QuestionToken> tail) {
     const size_t n = form.tokens.size();
     auto agrees = [&](size_t i, size_t q) { return form_token_agrees(form, i, span[q]); };
     // Most forms are told apart by their length or their first words: those tests come before any
@@ -427,8 +457,14 @@ std::optional<DocumentedValues> match_documented_form(const Model& model, const 
 
     DocumentedValues values;
     values.values.reserve(form.bindings.size());
+    bool tail_read = false;
     for (const FormBinding& binding : form.bindings)
-        if (!read_binding(model, binding, form, span, alignment, values)) return std::nullopt;
+        if (!read_binding(model, binding, form, span, alignment, values, tail, tail_read)) return std::nullopt;
+    // Words closing the sentence are passed over only after a number or a list, which hold none, or
+    // where a value's reader has judged them.
+    if (!tail.empty() && !tail_read && !span.empty() && span.back().kind != TokenKind::Number &&
+        span.back().kind != TokenKind::List)
+        return std::nullopt;
     return values;
 }
 

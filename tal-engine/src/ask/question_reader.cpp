@@ -11,6 +11,7 @@
 #include "tal/ask/question_outcome.hpp"
 #include "tal/ask/target.hpp"
 #include "tal/ask/written_value.hpp"
+#include "tal/engine/value_marks.hpp"
 #include "tal/num.hpp"
 #include "tal/text.hpp"
 
@@ -299,31 +300,40 @@ json::Value read_question(const Model& model, std::string_view written) {
     auto index = search_index(model);
     auto [start, end] = question_span(tokens);
     std::span<const QuestionToken> span(tokens.data() + start, end - start);
-    // Words without meaning after the last value ("... gap = -1 thanks") are read as nothing, so the
-    // question is its documented one still. Only after a number or a list, which hold no word: after a
-    // value of words, the value's reader judges them in the slot ("seq = MKTA ty").
+    // Words without meaning after the last value ("... gap = -1 thanks", "..., base = e, thanks")
+    // close the sentence, so the question is its documented one still: after a number or a list,
+    // which hold no word, they are read as nothing, and a value of words is read with them by its
+    // reader, which says whose they are ("seq = MKTA, ty" is MKTA; "seq = MKTA ty" reads two ways).
+    // Where the "," or ";" before them goes is the engine's one rule.
     std::span<const QuestionToken> form_span = span;
+    std::span<const QuestionToken> tail;
     if (const size_t closing = closing_token_count(span); closing > 0 && closing < span.size()) {
-        size_t at = span.size() - closing;
-        // ", many thanks": the comma parts them from the value.
-        while (at > 1 && span[at - 1].kind == TokenKind::Symbol &&
-               (span[at - 1].text == "," || span[at - 1].text == ";"))
-            --at;
-        const TokenKind last_value = span[at - 1].kind;
-        if (last_value == TokenKind::Number || last_value == TokenKind::List) form_span = span.first(at);
+        std::vector<lexicon::Written> words;
+        for (const QuestionToken& token : span) words.push_back(token.as_written());
+        const size_t at = sentence_tail_at(words, span.size() - closing);
+        form_span = span.first(at);
+        tail = span.subspan(at);
     }
 
     std::vector<DocumentedMatch> matches;
     std::optional<std::pair<const DocumentedForm*, DocumentedValues>> refused_slot;
-    for (const DocumentedForm& form : index->forms) {
-        std::optional<DocumentedValues> values = match_documented_form(model, form, form_span);
-        if (!values) continue;
-        if (!values->refused.empty()) {
-            if (!refused_slot) refused_slot.emplace(&form, std::move(*values));
-            continue;
+    auto match_forms = [&](std::span<const QuestionToken> asked, std::span<const QuestionToken> closing) {
+        for (const DocumentedForm& form : index->forms) {
+            std::optional<DocumentedValues> values = match_documented_form(model, form, asked, closing);
+            if (!values) continue;
+            if (!values->refused.empty()) {
+                if (!refused_slot) refused_slot.emplace(&form, std::move(*values));
+                continue;
+            }
+            matches.push_back({&form, std::move(values->values)});
+            if (matches.size() == max_documented_matches) break;
         }
-        matches.push_back({&form, std::move(values->values)});
-        if (matches.size() == max_documented_matches) break;
+    };
+    match_forms(form_span, tail);
+    // A form that writes those words itself is matched on the question whole.
+    if (matches.empty() && !refused_slot && !tail.empty()) {
+        form_span = span;
+        match_forms(span, {});
     }
     // A value written in a form's slot that the reader refuses refuses the question with the
     // reader's reason, as the same text after the symbol would; only a documented outcome for the

@@ -448,6 +448,63 @@ size_t closing_words_at(std::string_view text, lexicon::Compared compared) {
     return closing == 0 ? text.size() : pieces[pieces.size() - closing].at;
 }
 
+namespace {
+
+bool is_parting_mark(std::string_view word) { return word == "," || word == ";"; }
+
+// Whether a ";" at `at` ends a tree: a ")" stands before it with only the tree's root name or
+// length between, no "," or "=" of the sentence.
+bool ends_a_tree(std::span<const lexicon::Written> words, size_t at) {
+    while (at-- > 0) {
+        const std::string_view word = words[at].text();
+        if (word.ends_with(')')) return true;
+        if (is_parting_mark(word) || word == "=" || word.ends_with('=')) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+size_t sentence_tail_at(std::span<const lexicon::Written> words, size_t closing_at) {
+    size_t at = std::min(closing_at, words.size());
+    if (at == words.size()) return at;
+    while (at > 1 && is_parting_mark(words[at - 1].text()) &&
+           !(words[at - 1].text() == ";" && ends_a_tree(words, at - 1)))
+        --at;
+    return at;
+}
+
+TextTail text_tail(std::string_view text, lexicon::Compared compared) {
+    // The text as a sentence's words, its marks apart: "KITTY, mate" is "KITTY", "," and "mate", so
+    // that "MATE, for now" ends with "for now" alone.
+    std::vector<size_t> starts;
+    std::vector<lexicon::Written> words;
+    // A mark glued on both sides parts as well ("KITTY,cheers"); a smile of two marks (";)") is
+    // counted whole by the count of closing words.
+    for (const Piece& piece : pieces_of(text)) {
+        const std::string_view word = piece.text;
+        size_t from = 0;
+        for (size_t m = 0; m <= word.size(); ++m) {
+            if (m < word.size() && !is_parting_mark(word.substr(m, 1))) continue;
+            if (m > from) {
+                starts.push_back(piece.at + from);
+                words.push_back(sentence_words_of({Piece{piece.at + from, word.substr(from, m - from)}}).front());
+            }
+            if (m < word.size()) {
+                starts.push_back(piece.at + m);
+                words.push_back(lexicon::Splitters::cut_from(word, m, 1));
+            }
+            from = m + 1;
+        }
+    }
+    const size_t closing = words.size() - closing_word_count(words, compared);
+    if (closing == words.size()) return TextTail{text.size(), text.size(), false};
+    const size_t at = sentence_tail_at(words, closing);
+    // A tree's own ";" ends it as well: what follows is no part of it.
+    const bool tree_ended = closing > 0 && words[closing - 1].text() == ";";
+    return TextTail{starts[at], starts[closing], at < closing || tree_ended};
+}
+
 std::optional<ValueMark> leading_text_mark(std::string_view value_text) {
     const std::string_view text = value_text;
     const size_t start = skip_blanks(text, 0);
@@ -525,8 +582,9 @@ std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text, 
     const size_t start = skip_blanks(text, 0);
     const size_t close = text.rfind(')');
     if (start >= text.size() || text[start] != '(' || close == std::string_view::npos) return std::nullopt;
-    // The root's label runs from the last closing bracket to a ";" or to its branch length.
-    const size_t label_end = std::min(text.find(';', close), text.find(':', close));
+    // The root's label runs from the last closing bracket to a ";", to its branch length, or to a
+    // "," that ends the tree in a sentence ("((A,B),(C,D)), thanks").
+    const size_t label_end = std::min({text.find(';', close), text.find(':', close), text.find(',', close)});
     const std::string_view label = text.substr(0, std::min(label_end, text.size()));
     std::vector<Piece> pieces = pieces_of(label.substr(close + 1));
     if (pieces.empty()) return std::nullopt;

@@ -59,10 +59,14 @@ HeldWord value_holds(const ProcedureInput& input, std::string_view word, std::st
         letters = letters && text::is_alphabetic(c) && value_lower.find(one) != std::string::npos;
     }
     // The words a request's wording ends with ("please", "thanks") are never taken for a sequence's
-    // letters: they are the sentence's, as the planner takes them off before any value is read.
+    // letters, not even where the sequence holds each of their letters: they are the sentence's, as
+    // the planner takes them off before any value is read.
     const bool wording = lexicon::holds(lexicon::trailing_politeness, lexicon::Splitters::cut_from(word),
                                         lexicon::Compared::ByLowerCase);
-    if (letters || (!value.empty() && !wording && in_alphabet(word, input_alphabet(input))))
+    // A choice is one of its listed spellings: no run of its letters is another word of it
+    // ("kosambi ok", "kosambi thanks so much").
+    if (input.type == "choice") return {};
+    if (!wording && (letters || (!value.empty() && in_alphabet(word, input_alphabet(input)))))
         return {Holds::TwoReadings, fmt::format("letters of {}", clip_for_message(text::trim(value)))};
     return {};
 }
@@ -92,6 +96,18 @@ std::string_view without_closing_marks(std::string_view word) {
 }
 template <class = void>
 std::string_view without_closing_marks(std::string&&) = delete;
+
+// Whether a "," may stand between the value's own parts: a pedigree's pairs, names, leaf states,
+// several sequences. A tree's commas are inside its brackets, a choice is one word of its list, and a
+// sequence written as one word holds none.
+bool commas_may_part(const ProcedureInput& input, std::string_view value) {
+    if (input.type == "choice") return false;
+    if (input.type != "text") return true;
+    const std::string_view trimmed = text::trim(value);
+    if (trimmed.starts_with('(')) return false;
+    if (input_alphabet(input) == Alphabet::None) return true;
+    return words_between_blanks(trimmed).size() > 1;
+}
 
 }  // namespace
 
@@ -207,24 +223,22 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
             return two_readings(input, after->words, "after", t.substr(0, after->at),
                                 HeldWord{Holds::TwoReadings, "the label of the tree's root"},
                                 after->slip ? "a slip of a word without meaning" : "a word without meaning");
-    const size_t closing = closing_words_at(t, closing_compared);
+    const TextTail tail = text_tail(t, closing_compared);
+    const size_t closing = tail.words_at;
     size_t end = t.size();
     if (closing < t.size()) {
         // The value holds every closing word up to the last it can hold, first or later in it ("now
         // ta" of a tree with leaves now and ta); the rest is left out. In a sentence, a "," or ";"
         // right before them parts them from the value ("GATTACA; right away"): it is the sentence's.
         end = closing;
-        if (setting.in_sentence) {
-            size_t before = end;
-            while (before > 0 && (t[before - 1] == ' ' || t[before - 1] == '\t')) --before;
-            // A tree's own ";" ends it ("((A,B),(C,D)); please").
-            const bool tree = text::trim(t).starts_with('(');
-            if (before > 0 && (t[before - 1] == ',' || (t[before - 1] == ';' && !tree))) end = before - 1;
-        }
+        const bool parted = setting.in_sentence && tail.parted;
+        if (setting.in_sentence) end = tail.at;
         const size_t value_end = end;
         const std::string_view value = t.substr(0, value_end);
+        // After a "," or ";" the words close the sentence, unless a comma may part the value's own
+        // parts and they may be such a part ("A C, thanks a lot" of taxa with a leaf A).
         for (const TextPiece& word : words) {
-            if (word.at < closing) continue;
+            if (word.at < closing || (parted && !commas_may_part(input, value))) continue;
             const HeldWord held = value_holds(input, without_closing_marks(word.text), value, names);
             if (held.holds == Holds::TwoReadings) return two_readings(input, word.text, "after", value, held);
             if (held.holds == Holds::Yes) end = word.end;

@@ -18,9 +18,13 @@ namespace tal::ask {
 
 // The form's inputs as the question states them, in binding order: the text written in each slot, as
 // typed, read by the one reader of a value's text, or refused with that reader's reason. Nothing
-// when the question does not fit the form. `span` is the question's tokens within its question span.
+// when the question does not fit the form. `span` is the question's tokens within its question span,
+// less the words that close the sentence after its last value (`tail`, as typed after it): after a
+// number or a list they are passed over, and a value of words that ends the span is read with them,
+// its reader saying whose they are.
 std::optional<DocumentedValues> match_documented_form(const Model& model, const DocumentedForm& form,
-                                                      std::span<const QuestionToken> span);
+                                                      std::span<const QuestionToken> span,
+                                                      std::span<const QuestionToken> tail = {});
 
 // One token of the question against the form's token at i, outside slots: a symbol the form names
 // must name the same input; other tokens compare as the form compares them (case where it matters,

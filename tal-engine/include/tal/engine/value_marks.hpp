@@ -77,6 +77,24 @@ size_t closing_words_at(std::string_view text, lexicon::Compared compared = lexi
 size_t closing_word_count(std::span<const lexicon::Written> words,
                           lexicon::Compared compared = lexicon::Compared::ByListRule);
 
+// Where the tail that closes a sentence begins, given where its closing words begin (as
+// closing_word_count finds them) in the words of a value's span with that tail, each mark a word of
+// its own: a "," or ";" right before them parts them from the value and is the sentence's as well
+// ("counts = [1, 2], cheers", "seq = MKTA; ty"), while a tree's own ";" after its last bracket, or
+// its root's name, stays the tree's ("((A,B),(C,D)); please"). The one rule of it, which every door
+// asks.
+size_t sentence_tail_at(std::span<const lexicon::Written> words, size_t closing_at);
+
+// The same for a value's text as typed, marks glued to the words before them ("KITTY, mate"): the
+// offset where the tail begins, where its closing words begin, and whether a "," or ";" parts them
+// from the value. The text's size and false when it ends with no closing words.
+struct TextTail {
+    size_t at = 0;
+    size_t words_at = 0;
+    bool parted = false;
+};
+TextTail text_tail(std::string_view text, lexicon::Compared compared = lexicon::Compared::ByListRule);
+
 // A slip of a word of politeness: one slip away from a long one ("plese", "pleas", "thansk"), a
 // short one with a letter held ("plss", "thxx"), or a phrase of thanks without its blanks
 // ("thankyou"): a misspelling, never a word of a value, at every door.
