@@ -47,6 +47,9 @@ constexpr auto crashed = "the run crashed: the program was ended by {}\n";
 constexpr auto temp_unusable = "--headless cannot write in the temporary folder {} (TMPDIR): {}\n";
 }  // namespace msg
 
+// xvfb-run's own status when it could not remove its temporary folder; the program never ends so.
+constexpr int xvfb_run_cleanup_failed = 5;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -320,6 +323,10 @@ public:
         // not start its own programs ("Cannot fork"): the limit is what to raise.
         if (m_status.code != 0 && !m_program_ran && process_limit_nearly_reached())
             tal::write_error_lines(shortage_message(Shortage::process));
+        // xvfb-run that could not clean up after the program (no process left for its rm, as the
+        // program itself found) ends with a status of its own in place of the program's, which had
+        // ended in order and said why: the run failed.
+        if (m_program_ran && m_status.code == xvfb_run_cleanup_failed) return exit_failure;
         return m_status.code;
     }
 

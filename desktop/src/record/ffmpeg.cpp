@@ -409,10 +409,11 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
     if (run.timed_out) return tal::other_error(fmt::format(msg::failed, timed_out_text(limit), run.last_line()));
     // The line that names why a write failed is seldom ffmpeg's last ("Error initializing output
     // stream" follows "No space left on device"): the cause is named wherever it stands.
+    // A limit it ran into (threads it could not start, memory) is named in place of its last words.
     if (!run.status.success())
         return tal::other_error(fmt::format(
             msg::failed, cause ? tal::describe_exit(run.status) + "; " + *cause : tal::describe_exit(run.status),
-            run.last_line()));
+            encoder_limit_cause(run.err, -1).value_or(run.last_line())));
     if (cause) return tal::other_error(fmt::format(msg::failed, *cause, run.last_line()));
     return std::move(run.err);
 }
