@@ -100,6 +100,14 @@ private:
     }
 };
 
+// A lesson that said nothing and failed while the user's processes leave too few free was refused
+// by its start check, which names the process limit (on standard error, as it ends): that is the
+// lesson's end, not a script that did not finish.
+bool refused_for_processes(const StepFollower& follower, const tal::ExitStatus& status) {
+    return !follower.any_line && status.exited && status.code == exit_failure &&
+           (too_few_processes_free() || process_limit_nearly_reached());
+}
+
 // How long what a killed lesson's restart had started (xvfb-run, its server, the program under it)
 // has to end in order before it is killed.
 constexpr int64_t lesson_end_limit_ms = 10000;
@@ -347,11 +355,7 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     if (stop_signal()) return tal::other_error(fmt::format(msg::stopped, slug));
     if (follower.failure_text)
         return tal::other_error(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
-    // A lesson that said nothing and failed while the user's processes leave too few free was
-    // refused by its start check, which names the process limit (on standard error, as it ends):
-    // that is the lesson's end, not a script that did not finish.
-    if (!follower.any_line && status->exited && status->code == exit_failure &&
-        (too_few_processes_free() || process_limit_nearly_reached()))
+    if (refused_for_processes(follower, *status))
         return tal::other_error(fmt::format(msg::lesson_failed, slug, tal::text::trim_end(process_limit_message),
                                             log_path.string()));
     if (!status->success() || !follower.summary)
