@@ -62,19 +62,19 @@ TEST_P(NotStartedBy, TellsAMissingProgramFromNoRoomForAProcess) {
     EXPECT_EQ(talvio::not_started_by(GetParam().code), GetParam().why);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NotStartedBy,
-    ::testing::Values(ReasonCase{"not_on_the_path", ENOENT, talvio::NotStarted::missing},
-                      ReasonCase{"not_executable", EACCES, talvio::NotStarted::missing},
-                      ReasonCase{"not_a_program", ENOEXEC, talvio::NotStarted::missing},
-                      ReasonCase{"a_file_in_the_path", ENOTDIR, talvio::NotStarted::missing},
-                      ReasonCase{"full_process_table", EAGAIN, talvio::NotStarted::shortage},
-                      ReasonCase{"no_memory_for_the_process", ENOMEM, talvio::NotStarted::shortage},
-                      ReasonCase{"no_descriptor_left", EMFILE, talvio::NotStarted::other},
-                      ReasonCase{"no_descriptor_on_the_system", ENFILE, talvio::NotStarted::other},
-                      ReasonCase{"arguments_too_long", E2BIG, talvio::NotStarted::other},
-                      ReasonCase{"no_number", 0, talvio::NotStarted::other}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NotStartedBy,
+                         ::testing::Values(ReasonCase{"not_on_the_path", ENOENT, talvio::NotStarted::missing},
+                                           ReasonCase{"not_executable", EACCES, talvio::NotStarted::missing},
+                                           ReasonCase{"not_a_program", ENOEXEC, talvio::NotStarted::missing},
+                                           ReasonCase{"a_file_in_the_path", ENOTDIR, talvio::NotStarted::missing},
+                                           ReasonCase{"full_process_table", EAGAIN, talvio::NotStarted::shortage},
+                                           ReasonCase{"no_memory_for_the_process", ENOMEM,
+                                                      talvio::NotStarted::shortage},
+                                           ReasonCase{"no_descriptor_left", EMFILE, talvio::NotStarted::other},
+                                           ReasonCase{"no_descriptor_on_the_system", ENFILE, talvio::NotStarted::other},
+                                           ReasonCase{"arguments_too_long", E2BIG, talvio::NotStarted::other},
+                                           ReasonCase{"no_number", 0, talvio::NotStarted::other}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShortageOfError, IsTheOneTableBehindTheSystemsWords) {
     struct Row {
@@ -134,9 +134,7 @@ std::optional<std::string> said_under_the_limit(uid_t uid, rlim_t limit, const s
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ends[0]);
-        const struct rlimit processes {
-            limit, limit
-        };
+        const struct rlimit processes { limit, limit };
         if (::setrlimit(RLIMIT_NPROC, &processes) != 0 || ::syscall(SYS_setgroups, 0, nullptr) != 0 ||
             ::syscall(SYS_setresgid, uid, uid, uid) != 0 || ::syscall(SYS_setresuid, uid, uid, uid) != 0)
             ::_exit(3);
@@ -193,9 +191,8 @@ TEST_F(NoRoomForAProcess, AnEncoderThatWouldNotOpenIsTheProcessLimit) {
     constexpr const char* words =
         "Error while opening encoder for output stream #0:0 - maybe incorrect parameters such as bit_rate, rate, "
         "width or height\n";
-    const std::optional<std::string> said = said_under_the_limit(*user, 4, [&] {
-        return talvio::record::encoder_limit_cause(words, -1).value_or("none");
-    });
+    const std::optional<std::string> said = said_under_the_limit(
+        *user, 4, [&] { return talvio::record::encoder_limit_cause(words, -1).value_or("none"); });
     ASSERT_TRUE(said);
     EXPECT_EQ(*said, thread_line);
     // The superuser, whom the limit does not bind: ffmpeg's words alone name no limit.
@@ -245,9 +242,7 @@ public:
             // The system's own calls: this child of a test with threads runs nothing else.
             ::close(ready[0]);
             (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const struct rlimit processes {
-                limit, limit
-            };
+            const struct rlimit processes { limit, limit };
             if (::setrlimit(RLIMIT_NPROC, &processes) != 0 || ::syscall(SYS_setgroups, 0, nullptr) != 0 ||
                 ::syscall(SYS_setresgid, uid, uid, uid) != 0 || ::syscall(SYS_setresuid, uid, uid, uid) != 0 ||
                 ::setpgid(0, 0) != 0)
@@ -276,7 +271,7 @@ public:
                     if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
                     told = true;
                 }
-                const struct timespec pause {0, 5'000'000};
+                const struct timespec pause { 0, 5'000'000 };
                 ::nanosleep(&pause, nullptr);
             }
         }
@@ -384,8 +379,7 @@ TEST_P(ProcessLimitLater, IsNamedAndMakesNoVideoNorFrames) {
     if (c.leave < 0) {
         // The PATH holds the programs the run needs but ffmpeg.
         fs::create_directories(work / "bin");
-        for (const char* name : {"setpriv", "prlimit"})
-            fs::create_symlink(path_of_program(name), work / "bin" / name);
+        for (const char* name : {"setpriv", "prlimit"}) fs::create_symlink(path_of_program(name), work / "bin" / name);
         folder.env["PATH"] = (work / "bin").string();
     }
     const fs::path out = work / "o";
@@ -409,9 +403,10 @@ TEST_P(ProcessLimitLater, IsNamedAndMakesNoVideoNorFrames) {
     } else {
         std::vector<std::string> first(std::begin(opening_lines), std::end(opening_lines));
         first.push_back("wait 4000");
-        std::ofstream(work / "c.json") << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}},)"
-                                       << R"( "lessons": [{"id": "one", "steps": )" << json_list(first) << "},"
-                                       << R"( {"id": "two", "steps": ["wait 500"]}]})";
+        std::ofstream(work / "c.json")
+            << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}},)"
+            << R"( "lessons": [{"id": "one", "steps": )" << json_list(first) << "},"
+            << R"( {"id": "two", "steps": ["wait 500"]}]})";
         program = {TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out", out.string()};
         watched = out / "one" / "one.log.jsonl";
     }

@@ -45,7 +45,8 @@ ProgramStart start_program(const std::vector<std::string>& argv, const tal::Proc
         return start;
     }
     start.why = not_started_by(code);
-    start.reason = tal::error_reason(started.error().message, "cannot start " + (argv.empty() ? std::string() : argv.front()));
+    start.reason = tal::error_reason(started.error().message,
+                                     "cannot start " + (argv.empty() ? std::string() : argv.front()));
     if (start.why == NotStarted::shortage) {
         log_line(fmt::format(msg::not_started_log, started.error().message));
         if (stops_caught()) request_stop(no_process);

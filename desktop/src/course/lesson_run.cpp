@@ -356,8 +356,8 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     if (follower.failure_text)
         return tal::other_error(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
     if (refused_for_processes(follower, *status))
-        return tal::other_error(fmt::format(msg::lesson_failed, slug, tal::text::trim_end(process_limit_message),
-                                            log_path.string()));
+        return tal::other_error(
+            fmt::format(msg::lesson_failed, slug, tal::text::trim_end(process_limit_message), log_path.string()));
     if (!status->success() || !follower.summary)
         return tal::other_error(fmt::format(msg::did_not_finish, slug, tal::describe_exit(*status), log_path.string()));
     const auto render_time = std::chrono::steady_clock::now() - start;

@@ -408,8 +408,8 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
     }
     if (run.timed_out) return tal::other_error(fmt::format(msg::failed, timed_out_text(limit), run.last_line()));
     // The line that names why a write failed is seldom ffmpeg's last ("Error initializing output
-    // stream" follows "No space left on device"): the cause is named wherever it stands.
-    // A limit it ran into (threads it could not start, memory) is named in place of its last words.
+    // stream" follows "No space left on device"): the cause is named wherever it stands. A limit it
+    // ran into (threads it could not start, memory) is named in place of its last words.
     if (!run.status.success())
         return tal::other_error(fmt::format(
             msg::failed, cause ? tal::describe_exit(run.status) + "; " + *cause : tal::describe_exit(run.status),
@@ -532,8 +532,9 @@ tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t wi
     // Frames are megabytes each: a larger pipe wakes the encoder less often than the system's 64 KiB.
     constexpr size_t encoder_pipe_bytes = size_t(1) << 20;  // what the system gives without privileges
     process.process->grow_stdin_pipe(encoder_pipe_bytes);
-    return FfmpegEncoder{output_path,        std::move(unfinished), std::move(video), std::move(errors),
-                         std::move(*process.process), true,                  std::nullopt};
+    return FfmpegEncoder{output_path,       std::move(unfinished),       std::move(video),
+                         std::move(errors), std::move(*process.process), true,
+                         std::nullopt};
 }
 
 tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> frame, std::chrono::milliseconds stall) {

@@ -233,8 +233,7 @@ tal::Result<void> make_clip(const std::vector<std::string>& command, std::string
     options.own_group = true;
     ProgramStart started = start_program(argv, options);
     if (!started.process)
-        return tal::other_error(
-            started.message(fmt::format(msg::could_not_start, command.front(), started.reason)));
+        return tal::other_error(started.message(fmt::format(msg::could_not_start, command.front(), started.reason)));
     std::string input(spoken);
     input += '\n';
     auto ran = started.process->communicate_within(input, limit);
