@@ -354,6 +354,43 @@ size_t lines_naming_the_limit(const std::string& text) {
     return count;
 }
 
+// How a row's run is driven: its command, the control lines' FIFO (held open for writing from the
+// start, so that the program's side opens it without waiting) or none, and the file whose marker
+// line says the slots may be taken.
+struct Driving {
+    std::vector<std::string> program;  // empty when the FIFO could not be made
+    fs::path input;
+    int held_input = -1;
+    fs::path watched;
+};
+
+Driving drive(Driver driver, const fs::path& work, const fs::path& out) {
+    Driving d{{TALVIO_PROGRAM, "--renderer", "glow", "--out", out.string()}, {}, -1, work / "out.txt"};
+    if (driver == Driver::Control || driver == Driver::HeadlessControl) {
+        d.input = work / "in.fifo";
+        if (::mkfifo(d.input.c_str(), 0600) != 0 || (d.held_input = ::open(d.input.c_str(), O_RDWR | O_CLOEXEC)) < 0)
+            return {};
+        d.program.push_back("--control");
+    } else if (driver == Driver::Script) {
+        std::vector<std::string> steps(std::begin(opening_lines), std::end(opening_lines));
+        // Time for the slots to be taken once the screenshot is reported.
+        steps.push_back("wait 4000");
+        for (const std::string& line : recording_lines()) steps.push_back(line);
+        std::ofstream(work / "s.json") << R"({"size": "800x600", "steps": )" << json_list(steps) << "}";
+        d.program.insert(d.program.end(), {"--script", (work / "s.json").string()});
+    } else {
+        std::vector<std::string> first(std::begin(opening_lines), std::end(opening_lines));
+        first.push_back("wait 4000");
+        std::ofstream(work / "c.json")
+            << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}},)"
+            << R"( "lessons": [{"id": "one", "steps": )" << json_list(first) << "},"
+            << R"( {"id": "two", "steps": ["wait 500"]}]})";
+        d.program = {TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out", out.string()};
+        d.watched = out / "one" / "one.log.jsonl";
+    }
+    return d;
+}
+
 class ProcessLimitLater : public ::testing::TestWithParam<LaterCase> {};
 
 TEST_P(ProcessLimitLater, IsNamedAndMakesNoVideoNorFrames) {
@@ -383,33 +420,12 @@ TEST_P(ProcessLimitLater, IsNamedAndMakesNoVideoNorFrames) {
         folder.env["PATH"] = (work / "bin").string();
     }
     const fs::path out = work / "o";
-    std::vector<std::string> program{TALVIO_PROGRAM, "--renderer", "glow", "--out", out.string()};
-    fs::path input, watched = work / "out.txt";
-    int held_input = -1;
-    if (c.driver == Driver::Control || c.driver == Driver::HeadlessControl) {
-        input = work / "in.fifo";
-        ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
-        // Held open for writing from the start: the program's side opens it without waiting.
-        held_input = ::open(input.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(held_input, 0);
-        program.push_back("--control");
-    } else if (c.driver == Driver::Script) {
-        std::vector<std::string> steps(std::begin(opening_lines), std::end(opening_lines));
-        // Time for the slots to be taken once the screenshot is reported.
-        steps.push_back("wait 4000");
-        for (const std::string& line : recording_lines()) steps.push_back(line);
-        std::ofstream(work / "s.json") << R"({"size": "800x600", "steps": )" << json_list(steps) << "}";
-        program.insert(program.end(), {"--script", (work / "s.json").string()});
-    } else {
-        std::vector<std::string> first(std::begin(opening_lines), std::end(opening_lines));
-        first.push_back("wait 4000");
-        std::ofstream(work / "c.json")
-            << R"({"defaults": {"size": "640x480", "renderer": "glow", "record": {"fps": 10}},)"
-            << R"( "lessons": [{"id": "one", "steps": )" << json_list(first) << "},"
-            << R"( {"id": "two", "steps": ["wait 500"]}]})";
-        program = {TALVIO_PROGRAM, "--course", (work / "c.json").string(), "--out", out.string()};
-        watched = out / "one" / "one.log.jsonl";
-    }
+    Driving driving = drive(c.driver, work, out);
+    ASSERT_FALSE(driving.program.empty());
+    std::vector<std::string>& program = driving.program;
+    const fs::path& input = driving.input;
+    const int held_input = driving.held_input;
+    const fs::path& watched = driving.watched;
     if (headless) program.push_back("--headless");
     std::vector<std::string> argv{"prlimit", "--nproc=" + std::to_string(later_limit), "--"};
     argv.insert(argv.end(), program.begin(), program.end());
