@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -223,9 +225,17 @@ TEST(SpeechProgramAtItsCpuLimit, NamesTheLimit) {
 
 // ---- runs whose slots are taken later ----
 
+// A task that holds its slot of the process limit until it is killed, or its holder is.
+int hold_still(void*) {
+    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    for (;;) ::pause();
+}
+
+constexpr size_t child_stack = size_t(64) << 10;
+
 // Tasks of another user that take whatever the process limit leaves free, and keep taking it: a
-// holder forked here with the user's ids and limit forks children until the system refuses one,
-// lets `leave` of them go, and does so again every few milliseconds, until its group is killed.
+// holder forked here with the user's ids and limit starts tasks until the system refuses one, lets
+// `leave` of them go, and does so again every millisecond, until its group is killed.
 class SlotTaker {
 public:
     SlotTaker() = default;
@@ -253,12 +263,14 @@ public:
             bool told = false;
             for (;;) {
                 while (held < most) {
-                    const pid_t child = ::fork();
+                    // Sharing the holder's memory, each is made in microseconds: what the run lets
+                    // go is taken back before another program of it can count it free.
+                    void* stack = ::mmap(nullptr, child_stack, PROT_READ | PROT_WRITE,
+                                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+                    if (stack == MAP_FAILED) break;
+                    const pid_t child = ::clone(hold_still, static_cast<char*>(stack) + child_stack, CLONE_VM | SIGCHLD,
+                                                nullptr);
                     if (child < 0) break;
-                    if (child == 0) {
-                        (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                        for (;;) ::pause();
-                    }
                     children[held++] = child;
                 }
                 for (int i = 0; i < leave && held > 0; ++i) {
@@ -271,7 +283,7 @@ public:
                     if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
                     told = true;
                 }
-                const struct timespec pause { 0, 5'000'000 };
+                const struct timespec pause { 0, 1'000'000 };
                 ::nanosleep(&pause, nullptr);
             }
         }
@@ -450,15 +462,14 @@ TEST_P(ProcessLimitLater, IsNamedAndMakesNoVideoNorFrames) {
         lines.close();
         ::close(held_input);
     }
-    // The user's processes hold the slots until the program that does the work has ended; what
-    // outlives it (xvfb-run's shell, the first stage) then finds room to end in order.
-    for (int i = 0; i < 1200 && !ended(working); ++i) std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(ended(working)) << "the run did not end";
-    others.release();
-    auto end = run.wait_for(60s);
+    // The user's processes hold the slots until the whole run has ended: what outlives the program
+    // (xvfb-run's shell, the restart, the first stage) ends without a slot too.
+    auto end = run.wait_for(120s);
     ASSERT_TRUE(end.has_value());
     if (!end->has_value()) (void)run.kill_and_wait();
+    others.release();
     ASSERT_TRUE(end->has_value()) << "the run did not end";
+    EXPECT_TRUE(ended(working));
     const std::string said = read_file(work / "out.txt");
     const std::string err = read_file(work / "err.txt");
     EXPECT_TRUE((*end)->exited) << "ended by signal " << (*end)->signal;

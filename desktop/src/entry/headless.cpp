@@ -323,10 +323,12 @@ public:
         // not start its own programs ("Cannot fork"): the limit is what to raise.
         if (m_status.code != 0 && !m_program_ran && process_limit_nearly_reached())
             tal::write_error_lines(shortage_message(Shortage::process));
-        // xvfb-run that could not clean up after the program (no process left for its rm, as the
-        // program itself found) ends with a status of its own in place of the program's, which had
-        // ended in order and said why: the run failed.
-        if (m_program_ran && m_status.code == xvfb_run_cleanup_failed) return exit_failure;
+        // xvfb-run that could not clean up after the program (its shell "Cannot fork" with the user's
+        // processes holding the limit, or its folder could not be removed) ends with a status of its
+        // own in place of the program's, which had ended and said why: the run failed.
+        if (m_program_ran && m_status.code != 0 &&
+            (m_status.code == xvfb_run_cleanup_failed || process_limit_nearly_reached()))
+            return exit_failure;
         return m_status.code;
     }
 
