@@ -140,6 +140,8 @@ TEST_P(NarratedFinishEnd, EndsFinishedOrLeavesNothing) {
         EXPECT_NE(said_stopped, video) << "stop said: " << said_stopped << ", video left: " << video << "\n" << err;
         if (said_stopped) {
             ++stopped;
+            // A pass of ffmpeg the stop ended failed by the stop: its dump of the streams is not said.
+            EXPECT_EQ(err.find("Input #"), std::string::npos) << err;
             EXPECT_TRUE(folder.files_left().empty()) << ::testing::PrintToString(folder.files_left());
             EXPECT_FALSE(fs::exists(out / "tour.srt", ec));
             EXPECT_FALSE(fs::exists(out / "tour.narration.txt", ec));

@@ -362,9 +362,10 @@ std::vector<char*> child_environment(const ProcessOptions& options, std::string 
 
 }  // namespace
 
-Result<Process> Process::start(const std::vector<std::string>& argv, const ProcessOptions& options) {
+Result<Process> Process::start(const std::vector<std::string>& argv, const ProcessOptions& options, int* failure) {
+    if (failure) *failure = 0;
     if (argv.empty()) return PyError{ErrorKind::Other, "cannot start a program: empty argument vector"};
-    std::string failure = "cannot start " + argv[0];
+    const std::string what = "cannot start " + argv[0];
 
     // Parent ends of pipes are close-on-exec, so no other child inherits them.
     int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
@@ -377,7 +378,8 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
         if (modes[i] == Stdio::Pipe && pipe2(pipes[i], O_CLOEXEC) != 0) {
             int code = errno;
             close_pipes();
-            return os_error(failure, code);
+            if (failure) *failure = code;
+            return os_error(what, code);
         }
     }
 
@@ -412,7 +414,8 @@ Result<Process> Process::start(const std::vector<std::string>& argv, const Proce
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         close_pipes();
-        return os_error(failure, rc);
+        if (failure) *failure = rc;
+        return os_error(what, rc);
     }
 
     Process process;

@@ -62,6 +62,23 @@ TEST(Process, MissingProgramIsAnError) {
     EXPECT_EQ(result.error().message, "cannot start talvio-no-such-program-here: No such file or directory");
 }
 
+// The system's error number goes with a failed start, so callers tell a missing program from a
+// full process table by the number.
+TEST(Process, FailedStartGivesTheSystemsNumber) {
+    int failure = -1;
+    auto missing = tal::Process::start({"talvio-no-such-program-here"}, {}, &failure);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(failure, ENOENT);
+    auto empty = tal::Process::start({}, {}, &failure);
+    ASSERT_FALSE(empty.has_value());
+    EXPECT_EQ(failure, 0);
+    failure = -1;
+    auto started = tal::Process::start({"/bin/true"}, {}, &failure);
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(failure, 0);
+    EXPECT_TRUE(started->wait()->success());
+}
+
 TEST(Process, EmptyArgumentVectorIsAnError) {
     auto result = tal::Process::start({});
     ASSERT_FALSE(result.has_value());

@@ -79,11 +79,19 @@ const char* shortage_message(Shortage shortage) noexcept {
     return msg::thread_either[which];
 }
 
+std::optional<Shortage> shortage_of_error(int code) noexcept {
+    switch (code) {
+    case EAGAIN:
+    case ENOMEM: return Shortage::process;
+    case EMFILE:
+    case ENFILE: return Shortage::descriptors;
+    default: return std::nullopt;
+    }
+}
+
 std::optional<Shortage> shortage_in(std::string_view start_error) {
-    for (int code : {EAGAIN, ENOMEM})
-        if (ends_with(start_error, std::strerror(code))) return Shortage::process;
-    for (int code : {EMFILE, ENFILE})
-        if (ends_with(start_error, std::strerror(code))) return Shortage::descriptors;
+    for (int code : {EAGAIN, ENOMEM, EMFILE, ENFILE})
+        if (ends_with(start_error, std::strerror(code))) return shortage_of_error(code);
     return std::nullopt;
 }
 

@@ -23,9 +23,13 @@ enum class Shortage {
 // handler (it reads the limits and returns a fixed text).
 const char* shortage_message(Shortage shortage) noexcept;
 
-// What ran out, read from the message of a program or thread that could not start ("cannot start
-// ffmpeg: Resource temporarily unavailable"): the system's words for a full process table or
-// memory, or for no descriptor left; none for any other reason (a program that is not there).
+// What ran out, by the system's error number of a program or thread that could not start: a full
+// process table or memory (EAGAIN, ENOMEM), or no descriptor left (EMFILE, ENFILE); none for any
+// other reason (a program that is not there).
+std::optional<Shortage> shortage_of_error(int code) noexcept;
+
+// The same read from the message of one that could not start ("cannot start ffmpeg: Resource
+// temporarily unavailable"), where only the system's words are left: a library's own message.
 std::optional<Shortage> shortage_in(std::string_view start_error);
 
 // Whether the user's processes leave fewer of the process limit free than a run starts before it

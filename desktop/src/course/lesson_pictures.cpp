@@ -215,7 +215,10 @@ tal::Result<void> run_ffmpeg_quiet(const std::string& program, const std::vector
                                    std::chrono::milliseconds limit) {
     const record::FfmpegRun run = TRY(record::run_ffmpeg_pass(program, arguments, limit));
     if (run.timed_out) return tal::other_error(fmt::format(msg::ffmpeg_failed, record::timed_out_text(limit)));
-    if (!run.status.success()) return tal::other_error(fmt::format(msg::ffmpeg_failed, run.last_line()));
+    // A limit it ran into (threads it could not start) is the cause, not its last words about it.
+    if (!run.status.success())
+        return tal::other_error(
+            fmt::format(msg::ffmpeg_failed, record::encoder_limit_cause(run.err, -1).value_or(run.last_line())));
     // A frame ffmpeg could not write whole (a full disk) fails, though ffmpeg ends with status 0.
     if (auto cause = record::ffmpeg_write_failure(run.err))
         return tal::other_error(fmt::format(msg::ffmpeg_failed, *cause));

@@ -14,6 +14,9 @@
 #include "action/script.hpp"
 #include "base/early_fault.hpp"
 #include "base/end_at_once.hpp"
+#include "base/exit_codes.hpp"
+#include "base/process_slots.hpp"
+#include "base/program_start.hpp"
 #include "base/stop_pipe.hpp"
 #include "base/stop.hpp"
 #include "base/safe_file.hpp"
@@ -59,6 +62,7 @@ public:
     explicit StepFollower(int log) : m_log(log) {}
 
     void take(std::string_view line) {
+        any_line = true;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         write_log(line);
         // A line that is not UTF-8 text is kept in the log and otherwise passed over.
@@ -78,6 +82,7 @@ public:
 
     std::optional<Value> summary;
     std::optional<std::string> failure_text;
+    bool any_line = false;
 
 private:
     int m_log;
@@ -94,6 +99,14 @@ private:
         }
     }
 };
+
+// A lesson that said nothing and failed while the user's processes leave too few free was refused
+// by its start check, which names the process limit (on standard error, as it ends): that is the
+// lesson's end, not a script that did not finish.
+bool refused_for_processes(const StepFollower& follower, const tal::ExitStatus& status) {
+    return !follower.any_line && status.exited && status.code == exit_failure &&
+           (too_few_processes_free() || process_limit_nearly_reached());
+}
 
 // How long what a killed lesson's restart had started (xvfb-run, its server, the program under it)
 // has to end in order before it is killed.
@@ -299,14 +312,10 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     if (stop_signal()) return tal::other_error(fmt::format(msg::stopped, slug));
 
     const auto start = std::chrono::steady_clock::now();
-    auto child = tal::Process::start(argv, options);
-    if (!child) {
-        std::string reason = tal::error_reason(child.error().message, "cannot start " + program);
-        // A process the system would not make: the reason says which limit to raise.
-        if (std::optional<Shortage> shortage = shortage_in(reason))
-            reason += std::string(" (") + std::string(tal::text::trim(shortage_message(*shortage))) + ")";
-        return tal::other_error(fmt::format(msg::could_not_run, reason));
-    }
+    // A process the system would not make is the process limit, and stops the course.
+    ProgramStart started = start_program(argv, options);
+    if (!started.process) return tal::other_error(started.message(fmt::format(msg::could_not_run, started.reason)));
+    tal::Process* child = &*started.process;
 
     const fs::path log_path = folder / (slug + ".log.jsonl");
     // The child is stopped (by the Process) when its log cannot be kept.
@@ -346,6 +355,9 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     if (stop_signal()) return tal::other_error(fmt::format(msg::stopped, slug));
     if (follower.failure_text)
         return tal::other_error(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
+    if (refused_for_processes(follower, *status))
+        return tal::other_error(
+            fmt::format(msg::lesson_failed, slug, tal::text::trim_end(process_limit_message), log_path.string()));
     if (!status->success() || !follower.summary)
         return tal::other_error(fmt::format(msg::did_not_finish, slug, tal::describe_exit(*status), log_path.string()));
     const auto render_time = std::chrono::steady_clock::now() - start;

@@ -48,6 +48,9 @@ constexpr auto crashed = "the run crashed: the program was ended by {}\n";
 constexpr auto temp_unusable = "--headless cannot write in the temporary folder {} (TMPDIR): {}\n";
 }  // namespace msg
 
+// xvfb-run's own status when it could not remove its temporary folder; the program never ends so.
+constexpr int xvfb_run_cleanup_failed = 5;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -325,6 +328,12 @@ public:
         // not start its own programs ("Cannot fork"): the limit is what to raise.
         if (m_status.code != 0 && !m_program_ran && process_limit_nearly_reached())
             tal::write_error_lines(shortage_message(Shortage::process));
+        // xvfb-run that could not clean up after the program (its shell "Cannot fork" with the user's
+        // processes holding the limit, or its folder could not be removed) ends with a status of its
+        // own in place of the program's, which had ended and said why: the run failed.
+        if (m_program_ran && m_status.code != 0 &&
+            (m_status.code == xvfb_run_cleanup_failed || process_limit_nearly_reached()))
+            return exit_failure;
         return m_status.code;
     }
 

@@ -23,6 +23,8 @@
 
 #include "base/cpu_limit.hpp"
 #include "base/end_at_once.hpp"
+#include "base/process_slots.hpp"
+#include "base/program_start.hpp"
 #include "base/shortage.hpp"
 #include "base/stop.hpp"
 #include "tal/text.hpp"
@@ -86,6 +88,10 @@ UnfinishedList& unfinished_list() {
     static UnfinishedList* list = new UnfinishedList;
     return *list;
 }
+
+// ffmpeg's words for an encoder that would not open, whatever the version ("Error while opening
+// encoder for output stream #0:0 - maybe incorrect parameters ...").
+constexpr std::string_view encoder_not_opened = "Error while opening encoder";
 
 // The system's reasons a file cannot be written further, as ffmpeg quotes them.
 constexpr int write_errors[] = {ENOSPC, EDQUOT, EFBIG, EROFS, EIO};
@@ -167,6 +173,11 @@ std::optional<std::string> encoder_limit_cause(std::string_view err, double own_
     }
     // Threads that cannot start: the user's processes fill the process limit.
     if (err.find(std::strerror(EAGAIN)) != std::string_view::npos || err.find("pthread_create") != std::string_view::npos)
+        return without_line_break(shortage_message(Shortage::thread));
+    // x264 that cannot start its threads says nothing of them: ffmpeg only says that it could not
+    // open the encoder, and guesses at its parameters. With the user's processes holding the
+    // process limit that is why.
+    if (err.find(encoder_not_opened) != std::string_view::npos && process_limit_nearly_reached())
         return without_line_break(shortage_message(Shortage::thread));
     return std::nullopt;
 }
@@ -338,8 +349,14 @@ tal::Result<std::optional<std::string>> find_ffmpeg(std::chrono::milliseconds pr
         (void)fs::status(named, ec);
         if (!ec) return std::optional<std::string>(named);
     }
-    auto started = tal::Process::start({"ffmpeg", "-version"}, ffmpeg_options(tal::Stdio::Null, tal::Stdio::Null));
-    if (!started) return std::optional<std::string>();
+    // Only a program that is not there is "not found": one the system had no room to start is the
+    // process limit, never a reason to record on frames.
+    ProgramStart probing = start_program({"ffmpeg", "-version"}, ffmpeg_options(tal::Stdio::Null, tal::Stdio::Null));
+    if (!probing.process) {
+        if (probing.why == NotStarted::missing) return std::optional<std::string>();
+        return tal::other_error(probing.message(fmt::format(msg::could_not_start, probing.reason)));
+    }
+    tal::Process* started = &*probing.process;
     auto ended = started->wait_for(probe);
     if (ended && *ended) {
         if ((*ended)->success()) return std::optional<std::string>("ffmpeg");
@@ -365,12 +382,10 @@ tal::Result<FfmpegRun> run_ffmpeg_pass(const std::string& program, const std::ve
     argv.reserve(arguments.size() + 1);
     argv.push_back(program);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    auto started = tal::Process::start(argv, ffmpeg_options(tal::Stdio::Null, tal::Stdio::Pipe));
-    if (!started)
-        return tal::other_error(
-            fmt::format(msg::could_not_start, tal::error_reason(started.error().message, "cannot start " + program)));
+    ProgramStart started = start_program(argv, ffmpeg_options(tal::Stdio::Null, tal::Stdio::Pipe));
+    if (!started.process) return tal::other_error(started.message(fmt::format(msg::could_not_start, started.reason)));
     // Its error output is read while it runs: a long one would otherwise fill the pipe.
-    auto ran = started->communicate_within({}, limit);
+    auto ran = started.process->communicate_within({}, limit);
     if (!ran)
         return tal::other_error(
             fmt::format(msg::wait_failed, tal::error_reason(ran.error().message, "cannot wait for a program")));
@@ -381,19 +396,24 @@ tal::Result<std::string> run_ffmpeg(const std::string& program, const std::vecto
                                     std::chrono::milliseconds limit) {
     FfmpegRun run = TRY(run_ffmpeg_pass(program, arguments, limit));
     // A pass that failed has its own words passed on, as the encoder's are, whatever folder is full.
+    // Not one the run's stop ended: it failed by the stop, whose message is the run's last word. The
+    // measure passes cannot be quieter (loudnorm gives its measurement at ffmpeg's information
+    // level, with the dump of the streams), so their words are held back here rather than by
+    // "-loglevel error".
     const auto cause = ffmpeg_write_failure(run.err);
-    if (run.timed_out || !run.status.success() || cause) {
+    if ((run.timed_out || !run.status.success() || cause) && stop_signal() == 0) {
         std::fwrite(run.err.data(), 1, run.err.size(), stderr);
         if (!run.err.empty() && run.err.back() != '\n') std::fputc('\n', stderr);
         std::fflush(stderr);
     }
     if (run.timed_out) return tal::other_error(fmt::format(msg::failed, timed_out_text(limit), run.last_line()));
     // The line that names why a write failed is seldom ffmpeg's last ("Error initializing output
-    // stream" follows "No space left on device"): the cause is named wherever it stands.
+    // stream" follows "No space left on device"): the cause is named wherever it stands. A limit it
+    // ran into (threads it could not start, memory) is named in place of its last words.
     if (!run.status.success())
         return tal::other_error(fmt::format(
             msg::failed, cause ? tal::describe_exit(run.status) + "; " + *cause : tal::describe_exit(run.status),
-            run.last_line()));
+            encoder_limit_cause(run.err, -1).value_or(run.last_line())));
     if (cause) return tal::other_error(fmt::format(msg::failed, *cause, run.last_line()));
     return std::move(run.err);
 }
@@ -503,19 +523,18 @@ tal::Result<FfmpegEncoder> start_encoder(const std::string& program, uint32_t wi
     tal::ProcessOptions options = ffmpeg_options(tal::Stdio::Pipe, errors.name().empty() ? tal::Stdio::Inherit
                                                                                          : tal::Stdio::File);
     options.err_file = errors.name();
-    auto process = [&] {
+    ProgramStart process = [&] {
         EncoderProcessors narrowed;
-        return tal::Process::start(encoder_arguments(program, width, height, fps, video.path().string()), options);
+        return start_program(encoder_arguments(program, width, height, fps, video.path().string()), options);
     }();
     errors.drop_name();
-    if (!process)
-        return tal::other_error(
-            fmt::format(msg::could_not_start, tal::error_reason(process.error().message, "cannot start " + program)));
+    if (!process.process) return tal::other_error(process.message(fmt::format(msg::could_not_start, process.reason)));
     // Frames are megabytes each: a larger pipe wakes the encoder less often than the system's 64 KiB.
     constexpr size_t encoder_pipe_bytes = size_t(1) << 20;  // what the system gives without privileges
-    process->grow_stdin_pipe(encoder_pipe_bytes);
-    return FfmpegEncoder{output_path,        std::move(unfinished), std::move(video), std::move(errors),
-                         std::move(*process), true,                  std::nullopt};
+    process.process->grow_stdin_pipe(encoder_pipe_bytes);
+    return FfmpegEncoder{output_path,       std::move(unfinished),       std::move(video),
+                         std::move(errors), std::move(*process.process), true,
+                         std::nullopt};
 }
 
 tal::Result<void> send_frame(FfmpegEncoder& encoder, std::span<const uint8_t> frame, std::chrono::milliseconds stall) {

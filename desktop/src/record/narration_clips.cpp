@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "base/cpu_limit.hpp"
+#include "base/program_start.hpp"
 #include "base/safe_file.hpp"
 #include "record/cards.hpp"
 #include "record/compose.hpp"
@@ -229,14 +231,12 @@ tal::Result<void> make_clip(const std::vector<std::string>& command, std::string
     // A group of its own: a wrapper script's children (the voice itself) go with it on the time limit.
     tal::ProcessOptions options{tal::Stdio::Pipe, tal::Stdio::Null, tal::Stdio::Pipe};
     options.own_group = true;
-    auto started = tal::Process::start(argv, options);
-    if (!started)
-        return tal::other_error(
-            fmt::format(msg::could_not_start, command.front(),
-                        tal::error_reason(started.error().message, "cannot start " + command.front())));
+    ProgramStart started = start_program(argv, options);
+    if (!started.process)
+        return tal::other_error(started.message(fmt::format(msg::could_not_start, command.front(), started.reason)));
     std::string input(spoken);
     input += '\n';
-    auto ran = started->communicate_within(input, limit);
+    auto ran = started.process->communicate_within(input, limit);
     if (!ran)
         return tal::other_error(
             fmt::format(msg::wait_failed, tal::error_reason(ran.error().message, "cannot wait for a program")));
@@ -252,8 +252,11 @@ tal::Result<void> make_clip(const std::vector<std::string>& command, std::string
             fs::remove(part, ec);
             return tal::other_error(fmt::format(msg::could_not_keep, clip.string(), *refusal));
         }
-        return tal::other_error(
-            fmt::format(msg::failed, tal::describe_exit(ran->status), tal::last_output_line(ran->err)));
+        // A program its CPU time limit ended says nothing of it: the limit is the cause.
+        const bool out_of_time = !ran->status.exited && ended_by_cpu_limit(ran->status.signal, -1);
+        return tal::other_error(fmt::format(msg::failed, tal::describe_exit(ran->status),
+                                            out_of_time ? std::string(tal::text::trim_end(cpu_limit_message))
+                                                        : tal::last_output_line(ran->err)));
     }
     // A speech program may end well after its output was cut short by a full disk, and a WAV whose
     // end is missing still reads as a shorter sound: a folder that takes no more bytes now keeps no clip.

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/program_start.hpp"
 #include "base/safe_file.hpp"
 #include "tal/num.hpp"
 #include "tal/process.hpp"
@@ -59,11 +60,13 @@ std::optional<double> number_member(const Value& object, std::string_view key) {
     return v->as_double();
 }
 
+// A probe the system had no room for stops a driven run (base/program_start): it never passes for
+// a narration without its program.
 bool piper_on_path() {
-    auto started = tal::Process::start({"piper", "--help"}, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Null});
-    if (!started) return false;
-    auto ended = started->wait_for(probe_limit);
-    if (!ended || !*ended) (void)started->kill_and_wait();
+    ProgramStart started = start_program({"piper", "--help"}, {tal::Stdio::Null, tal::Stdio::Null, tal::Stdio::Null});
+    if (!started.process) return false;
+    auto ended = started.process->wait_for(probe_limit);
+    if (!ended || !*ended) (void)started.process->kill_and_wait();
     return true;
 }
 

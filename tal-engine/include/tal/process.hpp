@@ -91,8 +91,12 @@ public:
     ~Process();
 
     // argv[0] is looked up on PATH. Fails with ErrorKind::Other "cannot start {program}: {reason}"
-    // (a missing program included) or "cannot start a program: empty argument vector".
-    static Result<Process> start(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+    // (a missing program included) or "cannot start a program: empty argument vector". When it
+    // fails, `failure`, if given, takes the system's error number (ENOENT for a program not on the
+    // PATH, EAGAIN for a full process table; 0 for an empty vector), so that callers tell the
+    // reasons apart by the number rather than by its words.
+    static Result<Process> start(const std::vector<std::string>& argv, const ProcessOptions& options = {},
+                                 int* failure = nullptr);
 
     pid_t pid() const { return m_pid; }
 
