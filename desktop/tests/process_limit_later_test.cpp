@@ -7,11 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sched.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -36,6 +32,7 @@
 #include "record/ffmpeg.hpp"
 #include "record/narration_clips.hpp"
 #include "run_leftovers.hpp"
+#include "slot_holder.hpp"
 #include "virtual_display.hpp"
 
 namespace {
@@ -225,90 +222,6 @@ TEST(SpeechProgramAtItsCpuLimit, NamesTheLimit) {
 
 // ---- runs whose slots are taken later ----
 
-// A task that holds its slot of the process limit until it is killed, or its holder is.
-int hold_still(void*) {
-    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    for (;;) ::pause();
-}
-
-constexpr size_t child_stack = size_t(64) << 10;
-
-// Tasks of another user that take whatever the process limit leaves free, and keep taking it: a
-// holder forked here with the user's ids and limit starts tasks until the system refuses one, lets
-// `leave` of them go, and does so again every millisecond, until its group is killed.
-class SlotTaker {
-public:
-    SlotTaker() = default;
-    SlotTaker(const SlotTaker&) = delete;
-    SlotTaker& operator=(const SlotTaker&) = delete;
-    ~SlotTaker() { release(); }
-
-    // False when the holder could not take them.
-    bool take(uid_t uid, rlim_t limit, int leave) {
-        int ready[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0) return false;
-        m_holder = ::fork();
-        if (m_holder == 0) {
-            // The system's own calls: this child of a test with threads runs nothing else.
-            ::close(ready[0]);
-            (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const struct rlimit processes { limit, limit };
-            if (::setrlimit(RLIMIT_NPROC, &processes) != 0 || ::syscall(SYS_setgroups, 0, nullptr) != 0 ||
-                ::syscall(SYS_setresgid, uid, uid, uid) != 0 || ::syscall(SYS_setresuid, uid, uid, uid) != 0 ||
-                ::setpgid(0, 0) != 0)
-                ::_exit(2);
-            constexpr int most = 4096;
-            static pid_t children[most];
-            int held = 0;
-            bool told = false;
-            for (;;) {
-                while (held < most) {
-                    // Sharing the holder's memory, each is made in microseconds: what the run lets
-                    // go is taken back before another program of it can count it free.
-                    void* stack = ::mmap(nullptr, child_stack, PROT_READ | PROT_WRITE,
-                                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-                    if (stack == MAP_FAILED) break;
-                    const pid_t child = ::clone(hold_still, static_cast<char*>(stack) + child_stack, CLONE_VM | SIGCHLD,
-                                                nullptr);
-                    if (child < 0) break;
-                    children[held++] = child;
-                }
-                for (int i = 0; i < leave && held > 0; ++i) {
-                    --held;
-                    (void)::kill(children[held], SIGKILL);
-                    (void)::waitpid(children[held], nullptr, 0);
-                }
-                if (!told) {
-                    const char byte = 1;
-                    if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
-                    told = true;
-                }
-                const struct timespec pause { 0, 1'000'000 };
-                ::nanosleep(&pause, nullptr);
-            }
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        struct pollfd fd {
-            ready[0], POLLIN, 0
-        };
-        const bool taken = m_holder > 0 && ::poll(&fd, 1, 60000) == 1 && ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
-        return taken;
-    }
-
-    void release() {
-        if (m_holder <= 0) return;
-        (void)::kill(-m_holder, SIGKILL);
-        (void)::kill(m_holder, SIGKILL);
-        (void)::waitpid(m_holder, nullptr, 0);
-        m_holder = -1;
-    }
-
-private:
-    pid_t m_holder = -1;
-};
-
 enum class Driver {
     Control,          // a control run on a display, its lines sent as it goes
     Script,           // a script whose recording starts after a wait
@@ -452,9 +365,11 @@ TEST_P(ProcessLimitLater, IsNamedAndMakesNoVideoNorFrames) {
     ASSERT_TRUE(wait_for_text(watched, marker, 120)) << read_file(work / "out.txt") << read_file(work / "err.txt");
     const pid_t working = program_of_run(work.string(), run.pid(), c.driver == Driver::Course);
     ASSERT_GT(working, 0);
-    SlotTaker others;
+    // Whatever the limit leaves free, taken again every millisecond, so that what the run lets go
+    // is taken back before another program of it can count it free.
+    SlotHolder others;
     if (c.leave >= 0) {
-        ASSERT_TRUE(others.take(*user, later_limit, c.leave));
+        ASSERT_TRUE(others.hold(*user, {.limit = later_limit, .leave = c.leave}));
     }
     if (!input.empty()) {
         for (const std::string& line : recording_lines()) lines << line << std::endl;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -32,6 +31,7 @@
 #include "limit_users.hpp"
 #include "process_helpers.hpp"
 #include "run_leftovers.hpp"
+#include "slot_holder.hpp"
 #include "virtual_display.hpp"
 
 namespace {
@@ -414,60 +414,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CpuTimeKill,
                          ::testing::Values(OwnCpuTimeCase{"display", false}, OwnCpuTimeCase{"headless", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class ProcessHolder {
-public:
-    ProcessHolder() = default;
-    ProcessHolder(const ProcessHolder&) = delete;
-    ProcessHolder& operator=(const ProcessHolder&) = delete;
-    ~ProcessHolder() { release(); }
-
-    // Holds `count` tasks of `uid`; false when they could not all be started.
-    bool hold(uid_t uid, int count) {
-        int ready[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0) return false;
-        m_holder = ::fork();
-        if (m_holder == 0) {
-            // The system's own calls: this child of a test with threads runs nothing else.
-            ::close(ready[0]);
-            if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setresgid, uid, uid, uid) != 0 ||
-                ::syscall(SYS_setresuid, uid, uid, uid) != 0 || ::setpgid(0, 0) != 0)
-                ::_exit(2);
-            for (int i = 1; i < count; ++i) {
-                const pid_t child = ::fork();
-                if (child < 0) ::_exit(3);
-                if (child == 0) {
-                    ::close(ready[1]);
-                    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                    for (;;) ::pause();
-                }
-            }
-            const char byte = 1;
-            if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
-            for (;;) ::pause();
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        struct pollfd fd {
-            ready[0], POLLIN, 0
-        };
-        const bool held = m_holder > 0 && ::poll(&fd, 1, 60000) == 1 && ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
-        return held;
-    }
-
-    void release() {
-        if (m_holder <= 0) return;
-        (void)::kill(-m_holder, SIGKILL);
-        (void)::kill(m_holder, SIGKILL);
-        int status = 0;
-        (void)::waitpid(m_holder, &status, 0);
-        m_holder = -1;
-    }
-
-private:
-    pid_t m_holder = -1;
-};
-
 enum class Work {
     WindowAsk,       // the window, with a question given by --ask
     ControlFigures,  // a control run that opens a page and enlarges one of its figures
@@ -557,8 +503,8 @@ TEST_P(ProcessesTakenByOthers, EndNamingTheLimitWithinTheStopsBound) {
     std::vector<std::string> argv{"prlimit", "--nproc=" + std::to_string(taken_limit), "--"};
     argv.insert(argv.end(), program.begin(), program.end());
     give_to(work, *user);
-    ProcessHolder others;
-    ASSERT_TRUE(others.hold(*user, taken_limit - c.free));
+    SlotHolder others;
+    ASSERT_TRUE(others.hold(*user, {.count = taken_limit - c.free}));
     tal::Process run = spawn(as_user(*user, argv), folder.env, work / "out.txt", work / "err.txt", work,
                              work / "in.txt");
     ASSERT_GT(run.pid(), 0);
@@ -659,8 +605,8 @@ TEST_P(StartCheckAtItsBoundary, StartsWithTheNeedFreeAndIsRefusedOneBelow) {
                                   "--renderer", "glow"};
     if (!c.window) argv.insert(argv.end(), {"--out", work.string(), "--control"});
     give_to(work, *user);
-    ProcessHolder others;
-    ASSERT_TRUE(others.hold(*user, taken_limit - c.free));
+    SlotHolder others;
+    ASSERT_TRUE(others.hold(*user, {.count = taken_limit - c.free}));
     tal::Process run = spawn(as_user(*user, argv), folder.env, work / "out.txt", work / "err.txt", work,
                              work / "in.txt");
     ASSERT_GT(run.pid(), 0);
@@ -691,62 +637,6 @@ TEST_P(StartCheckAtItsBoundary, StartsWithTheNeedFreeAndIsRefusedOneBelow) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartCheckAtItsBoundary, ::testing::ValuesIn(boundary_run_cases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Tasks of another user taken while a run goes on: every one the user has free, forked until the
-// system refuses one, and held until the holder's group is killed.
-class EveryFreeTaskHolder {
-public:
-    EveryFreeTaskHolder() = default;
-    EveryFreeTaskHolder(const EveryFreeTaskHolder&) = delete;
-    EveryFreeTaskHolder& operator=(const EveryFreeTaskHolder&) = delete;
-    ~EveryFreeTaskHolder() { release(); }
-
-    // False when the holder could not start.
-    bool hold(uid_t uid, int limit) {
-        int ready[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0) return false;
-        m_holder = ::fork();
-        if (m_holder == 0) {
-            ::close(ready[0]);
-            struct rlimit tasks {};
-            tasks.rlim_cur = tasks.rlim_max = rlim_t(limit);
-            if (::setrlimit(RLIMIT_NPROC, &tasks) != 0 || ::syscall(SYS_setgroups, 0, nullptr) != 0 ||
-                ::syscall(SYS_setresgid, uid, uid, uid) != 0 || ::syscall(SYS_setresuid, uid, uid, uid) != 0 ||
-                ::setpgid(0, 0) != 0)
-                ::_exit(2);
-            for (pid_t child; (child = ::fork()) >= 0;) {
-                if (child == 0) {
-                    ::close(ready[1]);
-                    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                    for (;;) ::pause();
-                }
-            }
-            const char byte = 1;
-            if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
-            for (;;) ::pause();
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        struct pollfd fd {
-            ready[0], POLLIN, 0
-        };
-        const bool held = m_holder > 0 && ::poll(&fd, 1, 60000) == 1 && ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
-        return held;
-    }
-
-    void release() {
-        if (m_holder <= 0) return;
-        (void)::kill(-m_holder, SIGKILL);
-        (void)::kill(m_holder, SIGKILL);
-        int status = 0;
-        (void)::waitpid(m_holder, &status, 0);
-        m_holder = -1;
-    }
-
-private:
-    pid_t m_holder = -1;
-};
 
 // The renderer's threads named "llvmpipe-N" in the process `pid`.
 int renderer_threads_of(pid_t pid) {
@@ -779,8 +669,8 @@ TEST(WindowShortOfRendererThreads, EndsByItselfNamingTheLimit) {
     give_to(work, *user);
     // All but what the start check asks for are taken before the start (8 + 3, and the first stage and
     // the program), so that few are left to take at once after it.
-    ProcessHolder before;
-    ASSERT_TRUE(before.hold(*user, taken_limit - 13));
+    SlotHolder before;
+    ASSERT_TRUE(before.hold(*user, {.count = taken_limit - 13}));
     tal::Process run = spawn(as_user(*user, {"prlimit", "--nproc=" + std::to_string(taken_limit), "--", TALVIO_PROGRAM,
                                              "--renderer", "glow"}),
                              folder.env, work / "out.txt", work / "err.txt", work);
@@ -788,8 +678,9 @@ TEST(WindowShortOfRendererThreads, EndsByItselfNamingTheLimit) {
     const fs::path log = work / "data" / "talvio" / "talvio.log";
     for (int i = 0; i < 60000 && read_file(log).find("start TALVIO") == std::string::npos; ++i)
         std::this_thread::sleep_for(1ms);
-    EveryFreeTaskHolder others;
-    ASSERT_TRUE(others.hold(*user, taken_limit));
+    // Then every one the user has free, until the system refuses one.
+    SlotHolder others;
+    ASSERT_TRUE(others.hold(*user, {.limit = taken_limit}));
     auto ended = run.wait_for(20s);
     ASSERT_TRUE(ended.has_value());
     if (!ended->has_value()) {
@@ -1208,8 +1099,8 @@ TEST(StuckProgram, IsNamedShortOfProcessesWhenTheUsersProcessesHoldTheLimit) {
     const pid_t program = program_of_run(work.string(), run.pid());
     ASSERT_GT(program, 0);
     ASSERT_EQ(::kill(program, SIGSTOP), 0);
-    ProcessHolder others;
-    ASSERT_TRUE(others.hold(*user, int(limit - tasks_of_user(*user) - 2)));
+    SlotHolder others;
+    ASSERT_TRUE(others.hold(*user, {.count = int(limit - tasks_of_user(*user) - 2)}));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
     auto ended = run.wait_for(stop_bound + 4s);
