@@ -40,8 +40,8 @@ TEST(ArgsWithoutHeadless, RemovesOnlyTheExactFlag) {
 
 TEST(Headless, RestartCommandLine) {
     EXPECT_EQ(talvio::xvfb_command("/opt/prog", {"--script", "t.json", "--headless", "--headless", "--out", "o"}),
-              (Args{"xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp", "/opt/prog", "--script", "t.json",
-                    "--out", "o"}));
+              (Args{"xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp -noreset", "/opt/prog", "--script",
+                    "t.json", "--out", "o"}));
     auto self = talvio::own_executable_path();
     ASSERT_TRUE(self.has_value());
     EXPECT_EQ(self->front(), '/');

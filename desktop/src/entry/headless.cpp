@@ -26,6 +26,7 @@
 #include "base/early_fault.hpp"
 #include "base/end_at_once.hpp"
 #include "base/fault_report.hpp"
+#include "base/folder_entries.hpp"
 #include "base/exit_codes.hpp"
 #include "base/identity.hpp"
 #include "base/run_folder.hpp"
@@ -94,22 +95,24 @@ struct Member {
 // The processes of a session, read from /proc: the run under xvfb-run is xvfb-run's session.
 std::vector<Member> session_members(pid_t session) {
     std::vector<Member> members;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = file_text(entry.path() / "stat");
+    auto look = [&](int, const char* pid) {
+        const std::string name = pid;
+        if (name.find_first_not_of("0123456789") != std::string::npos) return true;
+        const fs::path entry = fs::path("/proc") / name;
+        const std::string stat = file_text(entry / "stat");
         // "pid (command) state ppid pgrp session ...": the command may hold blanks and brackets.
         const size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
+        if (close == std::string::npos) return true;
         std::istringstream rest(stat.substr(close + 1));
         std::string state;
         long parent = 0, group = 0, sid = 0;
-        if (!(rest >> state >> parent >> group >> sid) || sid != session || state == "Z") continue;
-        std::string command = file_text(entry.path() / "comm");
+        if (!(rest >> state >> parent >> group >> sid) || sid != session || state == "Z") return true;
+        std::string command = file_text(entry / "comm");
         while (!command.empty() && command.back() == '\n') command.pop_back();
         members.push_back(Member{pid_t(std::stol(name)), std::move(command)});
-    }
+        return true;
+    };
+    (void)for_each_process(look);
     return members;
 }
 
@@ -637,7 +640,12 @@ std::optional<std::string> temporary_folder_unusable() {
 }
 
 std::vector<std::string> xvfb_command(const std::string& program_path, const std::vector<std::string>& args) {
-    std::vector<std::string> cmd{"xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp", program_path};
+    // The server must not reset when the program, its last client, lets go of it: at each reset it
+    // signals xvfb-run (SIGUSR1), and a signal that reaches xvfb-run's shell (dash) during its own
+    // cleanup turns the status of its "rm" of the authority folder into the program's, so that a
+    // program that ended with any status but 0 had xvfb-run fail its cleanup (status 5).
+    std::vector<std::string> cmd{"xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp -noreset",
+                                 program_path};
     for (auto& a : args_without_headless(args)) cmd.push_back(a);
     return cmd;
 }

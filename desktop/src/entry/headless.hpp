@@ -10,7 +10,7 @@
 
 namespace talvio {
 
-// The argument vector of the restart: "xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp",
+// The argument vector of the restart: "xvfb-run", "-a", "-s", "-screen 0 3840x2160x24 -nolisten tcp -noreset",
 // the program path, then the arguments without "--headless".
 std::vector<std::string> xvfb_command(const std::string& program_path, const std::vector<std::string>& args);
 
