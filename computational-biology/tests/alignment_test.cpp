@@ -4,7 +4,9 @@
 // own input checks would answer first.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <span>
 #include <sstream>
@@ -171,6 +173,68 @@ TEST(AlignScoreForms, ProteinScoresAgree) {
         EXPECT_EQ(tal::py::repr_value(*plain), tal::py::repr_value(*values)) << mode;
     }
 }
+
+// The machine-number tables (ints coded with their kind, floats, whole floats with the maxima
+// taken in any order, ints and floats together) against the runtime values, on random texts of
+// few letters (so ties are many), every mode, and scores chosen where the forms part: ties of
+// int and float, -0.0, fractions, the smallest float, a linear gap and an affine one, and the
+// largest scores that still take machine numbers beside the smallest that do not.
+struct RandomFormsCase {
+    const char* name;
+    std::vector<PyValue> scores;  // match, mismatch, open, extend: drawn from these
+};
+
+class AlignScoreRandomForms : public ::testing::TestWithParam<RandomFormsCase> {};
+
+TEST_P(AlignScoreRandomForms, AgreeBitForBit) {
+    const auto& c = GetParam();
+    std::mt19937_64 random(20261226);
+    auto pick = [&](const std::vector<PyValue>& from) { return from[random() % from.size()]; };
+    auto text = [&](size_t most) {
+        std::string out(random() % (most + 1), 'A');
+        for (char& ch : out) ch = "ACG"[random() % 3];
+        return out;
+    };
+    for (int round = 0; round < 60; ++round) {
+        const PyValue match = pick(c.scores), mismatch = pick(c.scores);
+        // Gap scores are never above zero where the capabilities take them.
+        PyValue open = pick(c.scores), extend = round % 3 == 0 ? open : pick(c.scores);
+        const std::string a = text(12), b = text(9);
+        PyValue plain_scorer = bio::make_match_scorer(match, mismatch);
+        for (const char* mode : {"global", "local", "semiglobal"}) {
+            auto plain = bio::align_score(S(a.c_str()), S(b.c_str()), plain_scorer, open, extend, S(mode));
+            auto values = bio::align_score(S(a.c_str()), S(b.c_str()), charging(plain_scorer), open, extend, S(mode));
+            const std::string where = std::string(mode) + " " + a + " " + b + " scores " + tal::py::repr_value(match) +
+                                      " " + tal::py::repr_value(mismatch) + " " + tal::py::repr_value(open) + " " +
+                                      tal::py::repr_value(extend);
+            ASSERT_TRUE(plain.has_value() && values.has_value()) << where;
+            ASSERT_EQ(tal::py::repr_value(*plain), tal::py::repr_value(*values)) << where;
+            // -0.0 and 0.0 print apart; a float and an int of one value print apart too.
+            ASSERT_EQ(plain->kind(), values->kind()) << where;
+        }
+    }
+}
+
+// 2^52 / 22: the most a score may be in size for texts of 12 and 9 letters (22 sums at most) and
+// still run on machine numbers; the next float above it takes the runtime values.
+const double kLargestPlain = 0x1p52 / 22;
+
+INSTANTIATE_TEST_SUITE_P(
+    Scores, AlignScoreRandomForms,
+    ::testing::Values(
+        RandomFormsCase{"small_ints", {I(2), I(1), I(0), I(-1), I(-2)}},
+        RandomFormsCase{"whole_floats", {F(2.0), F(1.0), F(0.0), F(-1.0), F(-3.0)}},
+        RandomFormsCase{"with_minus_zero", {F(1.0), F(0.0), F(-0.0), F(-1.0)}},
+        RandomFormsCase{"ints_and_floats", {I(1), F(1.0), I(0), F(-0.0), I(-1), F(-1.0), F(-2.5)}},
+        RandomFormsCase{"fractions", {F(0.1), F(0.2), F(-0.3), F(-0.1), F(0.7)}},
+        RandomFormsCase{"tiny", {F(1e-300), F(-1e-300), F(5e-324), F(0.0), F(-5e-324)}},
+        RandomFormsCase{"largest_plain_ints",
+                        {I(static_cast<int64_t>(kLargestPlain)), I(-static_cast<int64_t>(kLargestPlain)), I(0)}},
+        RandomFormsCase{"largest_plain_floats", {F(std::floor(kLargestPlain)), F(-std::floor(kLargestPlain)), F(-1.0)}},
+        RandomFormsCase{
+            "just_past_plain",
+            {F(std::nextafter(kLargestPlain, 1e300)), F(-std::nextafter(kLargestPlain, 1e300)), I(1), I(-1)}}),
+    row_name<RandomFormsCase>);
 
 // Plain numbers or not, the limit stops the loop exactly where the runtime values would.
 TEST(AlignScore, TheWorkLimitStopsItAtTheSameUnit) {

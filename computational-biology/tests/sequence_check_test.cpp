@@ -2,11 +2,17 @@
 // each kind, and messages that start with the input's name.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bio_test_util.hpp"
 #include "procedures/sequence_check.hpp"
+#include "tal/py/compare.hpp"
+#include "tal/py/re_values.hpp"
+#include "tal/py/repr.hpp"
+#include "tal/text.hpp"
 
 namespace {
 
@@ -119,3 +125,43 @@ TEST(AminoAcids, TwentyCodesSharedWithinAThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rule as a regular expression of the runtime, which the check reads in one pass over the
+// bytes where it can: the text is accepted exactly when fullmatch finds it.
+bool regex_accepts(const std::string& upper, const char* kind) {
+    const std::string kind_text = kind;
+    const std::string pattern = kind_text == "DNA"       ? "[ACGT]+"
+                                : kind_text == "RNA"     ? "[ACGU]+"
+                                : kind_text == "NUC"     ? "[ACGT]+|[ACGU]+"
+                                : kind_text == "PROTEIN" ? "[ACDEFGHIKLMNPQRSTVWY]+"
+                                                         : "[A-Z]+";
+    const PyValue subject[] = {S(upper.c_str())};
+    auto match = tal::py::re_module_call("fullmatch", S(pattern.c_str()), subject);
+    return match.has_value() && !tal::py::is_same(*match, PyValue());
+}
+
+}  // namespace
+
+TEST(CheckSequenceOnePass, AcceptsExactlyWhatTheRegularExpressionDoes) {
+    std::mt19937_64 random(3);
+    // Letters of every rule, their lower case, and characters whose upper case is ASCII (long s,
+    // dotless i, kelvin sign) or is not (e acute), a blank and a digit.
+    const std::vector<std::string> pieces = {"A", "C", "G", "T", "U",      "a",      "u",      "X",      "Z", "M",
+                                             "W", "B", "@", "[", "\u017f", "\u0131", "\u212a", "\u00e9", " ", "1"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string seq;
+        const size_t length = 1 + random() % 12;
+        for (size_t i = 0; i < length; ++i)
+            seq += random() % 4 == 0 ? pieces[random() % pieces.size()] : pieces[random() % 5];
+        for (const char* kind : {"DNA", "RNA", "NUC", "PROTEIN", "ANY"}) {
+            auto checked = bio::check_sequence(S(seq.c_str()), "seq", kind);
+            const std::string upper = tal::text::to_upper(seq);
+            EXPECT_EQ(checked.has_value(), regex_accepts(upper, kind)) << kind << " " << seq;
+            if (checked.has_value()) {
+                EXPECT_EQ(tal::py::repr_value(*checked), tal::py::repr_value(S(upper.c_str())));
+            }
+        }
+    }
+}

@@ -5,7 +5,15 @@
 // engine's coercion stops some values (an unlisted choice, k = 0) before the procedure sees them.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +23,7 @@
 #include "procedures/sequences_nucleic.hpp"
 #include "tal/engine/solve_json.hpp"
 #include "tal/json.hpp"
+#include "tal/py/value.hpp"
 
 namespace {
 
@@ -124,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         rejected("mixture", "bio_gc_content", {{"seq", "ACGTU"}}, nuc_message),
         // Blanks around a value, and a pasted sequence's final line break, are no part of it.
         solved("leading_blank", "bio_gc_content", {{"seq", " ACGT"}}, {{"gc_fraction", "0.5"}, {"gc_count", "2"}}),
-        solved("final_line_break", "bio_gc_content", {{"seq", "ACGT\r\n"}}, {{"gc_fraction", "0.5"}, {"gc_count", "2"}}),
+        solved("final_line_break", "bio_gc_content", {{"seq", "ACGT\r\n"}},
+               {{"gc_fraction", "0.5"}, {"gc_count", "2"}}),
         rejected("blank_inside", "bio_gc_content", {{"seq", "AC GT"}}, nuc_message),
         // Brackets in a sequence are no tree's comment: the message says what a sequence may hold.
         rejected("brackets", "bio_gc_content", {{"seq", "(ATGC)[3]"}}, nuc_message),
@@ -423,3 +433,98 @@ TEST(ScanOrfs, FramesInOrderAndOpenFramesDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The k-mer counts as a tally of the windows' own texts: the dict of the plain definition, its
+// order of first occurrence, its max, and the alphabetically first of the tied windows.
+std::string kmer_counts_by_slices(const std::string& text, size_t k) {
+    std::vector<std::string> order;
+    std::map<std::string, int64_t> counts;
+    for (size_t i = 0; i + k <= text.size(); ++i) {
+        const std::string window = text.substr(i, k);
+        if (counts[window]++ == 0) order.push_back(window);
+    }
+    int64_t best = 0;
+    for (const std::string& w : order) best = std::max(best, counts[w]);
+    std::string first;
+    for (const std::string& w : order)
+        if (counts[w] == best && (first.empty() || w < first)) first = w;
+    return "{'total': " + std::to_string(text.size() - k + 1) + ", 'distinct': " + std::to_string(order.size()) +
+           ", 'max_count': " + std::to_string(best) + ", 'most_frequent': '" + first + "'}";
+}
+
+}  // namespace
+
+TEST(KmerCounts, AgreeWithATallyOfSlicesAtEveryWidth) {
+    std::mt19937_64 random(7);
+    std::vector<std::string> texts = {"A", "ATATAT", "AAAAAAAA", "ACGTACGTTGCA", "GGGCCCGGGCCCAAAT"};
+    for (size_t length : {17, 64, 200}) {
+        std::string t(length, 'A');
+        for (char& c : t) c = "AC"[random() % 2];  // two letters: ties at every width
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        const size_t n = t.size();
+        for (size_t k : {size_t{1}, size_t{2}, size_t{3}, n / 2, n - 1, n}) {
+            if (k < 1 || k > n) continue;
+            expect_result(bio::compute_bio_kmer_counts(S(t.c_str()), I(static_cast<int64_t>(k))),
+                          Repr(kmer_counts_by_slices(t, k)));
+        }
+    }
+}
+
+TEST(KmerCounts, AWorkLimitTooSmallStopsItAsTheAdditionsWould) {
+    auto& limit = tal::py::work_limit();
+    const tal::py::WorkLimit saved = limit;
+    // ATATAT, k = 2: 5 windows, 2 distinct (1 comparison), 1 tied (none), the two sums of the total.
+    limit = tal::py::WorkLimit{};
+    ASSERT_TRUE(bio::compute_bio_kmer_counts(S("ATATAT"), I(2)).has_value());
+    const uint64_t needed = limit.counter;
+    for (uint64_t room : {needed, needed - 1, needed - 3, uint64_t{0}}) {
+        limit = tal::py::WorkLimit{};
+        limit.limit = room;
+        auto r = bio::compute_bio_kmer_counts(S("ATATAT"), I(2));
+        EXPECT_EQ(r.has_value(), room == needed) << room;
+        EXPECT_EQ(limit.hit, room != needed) << room;
+        if (!r.has_value()) {
+            EXPECT_EQ(r.error().message, "work limit");
+        }
+    }
+    limit = saved;
+}
+
+// A tally of n windows of n/2 letters holds positions, not copies: 100,000 letters at k = 50,000
+// would copy 2.5 GB. Measured in a child process, whose growth of the resident set is its own.
+TEST(KmerCounts, HalfTheTextAsTheWidthTakesLittleMemory) {
+    std::string t(100000, 'A');
+    std::mt19937_64 random(11);
+    for (char& c : t) c = "ACGT"[random() % 4];
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto status_kb = [](const char* field) {
+            std::ifstream status("/proc/self/status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+            return -1L;
+        };
+        const long before = status_kb("VmRSS:");
+        auto r = bio::compute_bio_kmer_counts(S(t.c_str()), I(50000));
+        const long peak = status_kb("VmHWM:");
+        const long grown = r.has_value() ? peak - before : -1;
+        [[maybe_unused]] ssize_t written = write(pipe_ends[1], &grown, sizeof grown);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    long grown = -2;
+    ASSERT_EQ(read(pipe_ends[0], &grown, sizeof grown), static_cast<ssize_t>(sizeof grown));
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GE(grown, 0);
+    EXPECT_LT(grown, 100 * 1024) << "kB";
+}

@@ -3,9 +3,11 @@
 // procedures' own messages (the engine's checks of lengths, choices and numbers come first there).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "tables/tables.hpp"
 #include "tal/engine/solve_json.hpp"
 #include "tal/json.hpp"
+#include "tal/py/repr.hpp"
 
 namespace {
 
@@ -176,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SolveCase{"ph_below", "bio_protein_net_charge", charge_input("INGAR", "-0.001"), kInvalid,
                                 "pH must lie between 0 and 14"},
                       SolveCase{"ph_nan", "bio_protein_net_charge", charge_input("INGAR", "nan"), kInvalid,
-                                "pH: 'nan' is not a number; write only the value of pH (pH of the solution (0 to 14)).", true},
+                                "pH: 'nan' is not a number; write only the value of pH (pH of the solution (0 to 14)).",
+                                true},
                       SolveCase{"ph_above", "bio_protein_net_charge", charge_input("INGAR", "14.001"), kInvalid,
                                 "pH must lie between 0 and 14"},
                       SolveCase{"pi_ingar", "bio_isoelectric_point", seq_input("INGAR"), kSolved,
@@ -495,3 +499,58 @@ TEST(EditDistance, LargestSquarePairMatchesAPlainCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The unit-cost table cell by cell, as its definition reads.
+int64_t edit_distance_by_cells(const std::string& a, const std::string& b) {
+    std::vector<int64_t> previous(b.size() + 1), current(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) previous[j] = static_cast<int64_t>(j);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        current[0] = static_cast<int64_t>(i);
+        for (size_t j = 1; j <= b.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] != b[j - 1])});
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+}  // namespace
+
+// The distance is computed 64 rows at a time: lengths on both sides of each word's edge, a
+// letter absent from the other text, texts of one letter, and random texts of two and of four.
+TEST(EditDistance, AgreesWithTheTableCellByCell) {
+    std::mt19937_64 random(5);
+    auto text = [&](size_t length, std::string_view alphabet) {
+        std::string out(length, 'A');
+        for (char& c : out) c = alphabet[random() % alphabet.size()];
+        return out;
+    };
+    for (size_t n : {0, 1, 2, 63, 64, 65, 127, 128, 129, 300})
+        for (size_t m : {0, 1, 63, 64, 65, 130, 257})
+            for (std::string_view alphabet : {"A", "AC", "ACGT", "ACDEFGHIKLMNPQRSTVWY"}) {
+                const std::string a = text(n, alphabet), b = text(m, alphabet);
+                auto got = bio::edit_distance_table(S(a.c_str()), S(b.c_str()));
+                ASSERT_TRUE(got.has_value());
+                ASSERT_EQ(tal::py::repr_value(*got), std::to_string(edit_distance_by_cells(a, b)))
+                    << alphabet << " " << n << "x" << m << " " << a << " " << b;
+            }
+}
+
+// A chain's mass reads each letter's mass once from the table; the sum is the same as adding the
+// letters' masses one by one from a list of the letters.
+TEST(ChainMass, TheTextAndItsLettersWeighTheSame) {
+    PyValue table = *bio::tables::AMINO_ACID_MASSES();
+    for (const char* chain : {"A", "MKTAYIAKQRQISFVKSHFSRQ", "WWWWWWWWWWGGGGGGGGGG"}) {
+        tal::py::ValueVector letters;
+        for (const char* c = chain; *c != '\0'; ++c) letters.push_back(S(std::string(1, *c).c_str()));
+        auto from_text = bio::tables::chain_mass(S(chain), table);
+        auto from_letters = bio::tables::chain_mass(tal::py::make_list(letters), table);
+        ASSERT_TRUE(from_text.has_value() && from_letters.has_value());
+        EXPECT_EQ(tal::py::repr_value(*from_text), tal::py::repr_value(*from_letters)) << chain;
+    }
+    // A letter the table lacks is the lookup's error, from the text as from the letters.
+    auto missing = bio::tables::chain_mass(S("AXA"), table);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().kind, tal::ErrorKind::Key);
+}

@@ -159,6 +159,25 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 // A character that stands for itself inside a JSON string, in one byte.
 bool is_plain_ascii(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
+// Where the run of plain ASCII characters from `at` ends, eight bytes at a time: a byte below 0x20
+// or from 0x80, a quote or a backslash ends it.
+size_t plain_ascii_end(std::string_view text, size_t at) {
+    constexpr uint64_t every_byte = 0x0101010101010101ULL, high_bits = 0x8080808080808080ULL;
+    // The high bit of each byte that is zero (no byte's borrow reaches a byte found before it).
+    auto zero_bytes = [&](uint64_t w) { return (w - every_byte) & ~w & high_bits; };
+    while (at + 8 <= text.size()) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const uint64_t below_space = (word - every_byte * 0x20) & ~word & high_bits;
+        const uint64_t stops = below_space | (word & high_bits) | zero_bytes(word ^ (every_byte * '"')) |
+                               zero_bytes(word ^ (every_byte * '\\'));
+        if (stops != 0) break;
+        at += 8;
+    }
+    while (at < text.size() && is_plain_ascii(static_cast<unsigned char>(text[at]))) ++at;
+    return at;
+}
+
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -210,7 +229,7 @@ private:
         std::vector<Member> members;
         std::string key;
         size_t left_out = 0;
-        size_t member_count = 0;  // of an object, kept or not
+        size_t member_count = 0;   // of an object, kept or not
         size_t keys_left_out = 0;  // of an object, its keys the text limit cut
     };
 
@@ -560,8 +579,7 @@ private:
         out.clear();
         for (;;) {
             // A run of plain ASCII characters is taken at once: texts of many thousand letters are common.
-            size_t run = m_pos;
-            while (run < m_text.size() && is_plain_ascii(static_cast<unsigned char>(m_text[run]))) ++run;
+            const size_t run = plain_ascii_end(m_text, m_pos);
             if (run > m_pos) {
                 kept.take(out, m_text.substr(m_pos, run - m_pos), run - m_pos);
                 m_pos = run;
@@ -628,7 +646,7 @@ void write_string(std::string& out, std::string_view text) {
     out.push_back('"');
     for (size_t i = 0; i < text.size(); ++i) {
         // Characters that need no escape are copied a run at a time.
-        size_t run = i;
+        size_t run = plain_ascii_end(text, i);
         while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x20 && text[run] != '"' &&
                text[run] != '\\')
             ++run;

@@ -101,10 +101,22 @@ namespace {
 // A listed word as the rule writes it too (":D" in any case is ":d"), in the one folding.
 std::string folded(std::string_view listed) { return text::to_lower(listed); }
 
-// Where a word of `text` that begins at `at` ends, by `end`; `at` when no word begins there.
-size_t word_end_at(std::string_view text, size_t at, WordEnd end) {
+// Lower case never makes a text of fewer characters, and a character takes at most four bytes, so a
+// written word of more than four bytes for each byte of a listed word cannot fold to it: such a
+// word is dismissed by its size, however long it is (a sequence of 100,000 letters is no "please").
+constexpr size_t most_bytes_folding_to(size_t listed_bytes) { return 4 * listed_bytes; }
+
+bool too_long_for(std::string_view written, const WordList& list) {
+    size_t longest = 0;
+    for (std::string_view listed : listed_words(list)) longest = std::max(longest, listed.size());
+    return written.size() > most_bytes_folding_to(longest);
+}
+
+// Where a word of `text` that begins at `at` ends, by `end`; `at` when no word begins there. The
+// scan stops once the word is longer than `longest` bytes, so the end is then past that length.
+size_t word_end_at(std::string_view text, size_t at, WordEnd end, size_t longest = std::string_view::npos) {
     size_t pos = at;
-    while (pos < text.size()) {
+    while (pos < text.size() && pos - at <= longest) {
         const text::Decoded d = text::decode_at(text, pos);
         const bool in_word = end == WordEnd::AfterLetters ? text::is_alphabetic(d.code_point)
                                                           : text::is_alphanumeric(d.code_point) || d.code_point == U'_';
@@ -135,8 +147,9 @@ std::optional<size_t> listed_phrase_at(CaseRule rule, std::string_view phrase, s
         const size_t blank = wanted.find(' ', from);
         const std::string_view part = wanted.substr(from, blank == std::string_view::npos ? std::string_view::npos
                                                                                           : blank - from);
-        const size_t word_end = word_end_at(text, pos, end);
-        if (word_end == pos) return std::nullopt;
+        const size_t longest = most_bytes_folding_to(part.size());
+        const size_t word_end = word_end_at(text, pos, end, longest);
+        if (word_end == pos || word_end - pos > longest) return std::nullopt;
         const std::optional<std::string> word = as_listed(rule, cut(text.substr(pos, word_end - pos)));
         if (!word || *word != part) return std::nullopt;
         pos = word_end;
@@ -151,6 +164,7 @@ std::optional<size_t> listed_phrase_at(CaseRule rule, std::string_view phrase, s
 }  // namespace
 
 bool holds(const WordList& list, Written word, Compared compared) {
+    if (too_long_for(word.text(), list)) return false;
     const std::optional<std::string> listed = as_listed(
         compared == Compared::ByLowerCase ? CaseRule::AnyCase : list.rule(), word);
     return listed && std::any_of(listed_words(list).begin(), listed_words(list).end(),

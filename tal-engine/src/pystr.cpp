@@ -91,9 +91,7 @@ bool any_char(std::string_view text, Test test) {
 
 // Byte offset of the character count characters after the one at from (or the end).
 size_t advance_chars(std::string_view text, size_t from, int64_t count) {
-    size_t pos = from;
-    for (; count > 0 && pos < text.size(); --count) pos += char_length(text, pos);
-    return pos;
+    return count <= 0 ? from : text::byte_offset_after_chars(text, from, static_cast<size_t>(count));
 }
 
 int64_t count_chars(std::string_view text) { return static_cast<int64_t>(text::char_count(text)); }
@@ -105,6 +103,9 @@ int64_t count_chars(std::string_view text) { return static_cast<int64_t>(text::c
 // The byte offset of the first occurrence of sub in text at or after from, starting and ending on
 // character boundaries; npos when there is none.
 size_t find_from(std::string_view text, std::string_view sub, size_t from) {
+    // An ASCII byte never lies inside a character, nor does the one after it, so every place an
+    // ASCII sub is found starts and ends on boundaries.
+    if (text::is_ascii(sub)) return text.find(sub, from);
     for (size_t pos = text.find(sub, from); pos != std::string_view::npos; pos = text.find(sub, pos + 1))
         if (is_boundary(text, pos) && is_boundary(text, pos + sub.size())) return pos;
     return std::string_view::npos;
@@ -328,6 +329,8 @@ int64_t str_count(std::string_view text, std::string_view sub, std::optional<int
     if (!part) return 0;
     std::string_view within = text.substr(part->begin, part->end - part->begin);
     if (sub.empty()) return count_chars(within) + 1;
+    // One ASCII byte is found wherever it stands (see find_from), and its finds cannot overlap.
+    if (sub.size() == 1 && text::is_ascii(sub)) return static_cast<int64_t>(text::count_byte(within, sub[0]));
     int64_t count = 0;
     for (size_t at = find_from(within, sub, 0); at != std::string_view::npos;
          at = find_from(within, sub, at + sub.size()))

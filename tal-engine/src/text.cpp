@@ -7,6 +7,9 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace tal::text {
@@ -78,12 +81,29 @@ size_t multibyte_sequence_length(std::string_view s, size_t i) {
 
 }  // namespace detail
 
-bool is_alphabetic(char32_t c) { return u_isUAlphabetic(as_uchar(c)); }
-bool is_numeric(char32_t c) { return has_general_category(c, U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK); }
-bool is_decimal_digit(char32_t c) { return has_general_category(c, U_GC_ND_MASK); }
-bool is_alphanumeric(char32_t c) { return is_alphabetic(c) || is_numeric(c); }
-bool is_lowercase(char32_t c) { return u_isULowercase(as_uchar(c)); }
-bool is_uppercase(char32_t c) { return u_isUUppercase(as_uchar(c)); }
+namespace detail {
+
+bool icu_is_alphabetic(char32_t c) { return u_isUAlphabetic(as_uchar(c)); }
+bool icu_is_numeric(char32_t c) { return has_general_category(c, U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK); }
+bool icu_is_decimal_digit(char32_t c) { return has_general_category(c, U_GC_ND_MASK); }
+bool icu_is_lowercase(char32_t c) { return u_isULowercase(as_uchar(c)); }
+bool icu_is_uppercase(char32_t c) { return u_isUUppercase(as_uchar(c)); }
+
+}  // namespace detail
+
+size_t ascii_prefix_length(std::string_view text) {
+    const char* const begin = text.data();
+    const char* p = begin;
+    const char* const end = begin + text.size();
+    // Eight bytes at a time: a byte of 0x80 or more sets its high bit.
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (word & 0x8080808080808080ULL) break;
+    }
+    while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+    return static_cast<size_t>(p - begin);
+}
 
 Decoded decode_multibyte_at(std::string_view text, size_t byte_offset) {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
@@ -119,35 +139,148 @@ std::string encode_utf8(char32_t c) {
     return out;
 }
 
+namespace {
+
+constexpr uint64_t every_byte = 0x0101010101010101ULL;
+constexpr uint64_t high_bits = 0x8080808080808080ULL;
+
+// For eight ASCII bytes: the high bit of each byte that is at least `k` (1 to 0x80). No byte's sum
+// carries into the next, as both terms are below 0x80.
+constexpr uint64_t bytes_at_least(uint64_t word, unsigned k) { return word + every_byte * (0x80 - k); }
+
+// The high bit of each of eight ASCII bytes that is a letter, and (with `digits`) a digit.
+constexpr uint64_t letter_bytes(uint64_t word, bool digits) {
+    const uint64_t folded = word | (every_byte * 0x20);
+    uint64_t in = bytes_at_least(folded, 'a') & ~bytes_at_least(folded, 'z' + 1);
+    if (digits) in |= bytes_at_least(word, '0') & ~bytes_at_least(word, '9' + 1);
+    return in & high_bits;
+}
+
+size_t letters_end(std::string_view text, size_t at, bool digits) {
+    const char* const data = text.data();
+    while (at + 8 <= text.size()) {
+        uint64_t word;
+        std::memcpy(&word, data + at, sizeof word);
+        if (word & high_bits) break;
+        const uint64_t others = ~letter_bytes(word, digits) & high_bits;
+        // The bytes are read in memory order, the first in the lowest bits.
+        if (others != 0) return at + static_cast<size_t>(std::countr_zero(others)) / 8;
+        at += 8;
+    }
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(data[at]);
+        if (!is_ascii_letter(byte) && !(digits && is_digit(byte))) break;
+        ++at;
+    }
+    return at;
+}
+
+}  // namespace
+
+size_t ascii_end_outside(std::string_view text, size_t at, unsigned char first, unsigned char last) {
+    while (at + 8 <= text.size()) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (word & high_bits) break;
+        if (bytes_at_least(word, first) & ~bytes_at_least(word, last + 1u) & high_bits) break;
+        at += 8;
+    }
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x80 || (byte >= first && byte <= last)) break;
+        ++at;
+    }
+    return at;
+}
+
+size_t count_byte(std::string_view text, char byte) {
+    const uint64_t pattern = every_byte * static_cast<unsigned char>(byte);
+    constexpr uint64_t low_bits = ~high_bits;
+    size_t count = 0;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const uint64_t x = word ^ pattern;
+        // The high bit of exactly the bytes of x that are zero: no carry crosses a byte here.
+        const uint64_t zero = ~(((x & low_bits) + low_bits) | x | low_bits);
+        count += static_cast<size_t>(std::popcount(zero));
+    }
+    for (; at < text.size(); ++at) count += text[at] == byte;
+    return count;
+}
+
+size_t ascii_letters_end(std::string_view text, size_t at) { return letters_end(text, at, false); }
+size_t ascii_alphanumerics_end(std::string_view text, size_t at) { return letters_end(text, at, true); }
+
 size_t char_count(std::string_view text) {
     size_t count = 0;
     for (size_t i = 0; i < text.size(); ++count) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) ++i;
-        else i += decode_multibyte_at(text, i).length;
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            // A run of ASCII is as many characters as bytes.
+            const size_t run = ascii_prefix_length(text.substr(i));
+            i += run;
+            count += run - 1;
+        } else {
+            i += decode_multibyte_at(text, i).length;
+        }
     }
     return count;
 }
 
-std::optional<size_t> byte_offset_of_char(std::string_view text, size_t char_index) {
-    size_t i = 0;
-    for (size_t k = 0; k < char_index; ++k) {
-        if (i >= text.size()) return std::nullopt;
-        i += decode_at(text, i).length;
+namespace {
+
+// The byte offset `chars` characters after byte `from`, or where the text ends before that; what
+// is left of `chars` tells how many characters the text lacked.
+size_t advance_chars(std::string_view text, size_t from, size_t& chars) {
+    size_t i = from;
+    while (chars > 0 && i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            const size_t run = std::min(chars, ascii_prefix_length(text.substr(i, chars)));
+            i += run;
+            chars -= run;
+        } else {
+            i += decode_multibyte_at(text, i).length;
+            --chars;
+        }
     }
+    return i;
+}
+
+}  // namespace
+
+size_t byte_offset_after_chars(std::string_view text, size_t from, size_t chars) {
+    return advance_chars(text, from, chars);
+}
+
+std::optional<size_t> byte_offset_of_char(std::string_view text, size_t char_index) {
+    size_t left = char_index;
+    const size_t i = advance_chars(text, 0, left);
+    if (left > 0) return std::nullopt;
     return i;
 }
 
 size_t char_offset_of_byte(std::string_view text, size_t byte_offset) {
     size_t count = 0;
-    for (size_t i = 0; i < text.size() && i < byte_offset; i += decode_at(text, i).length) ++count;
+    size_t i = 0;
+    while (i < text.size() && i < byte_offset) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            const size_t run = ascii_prefix_length(text.substr(i, byte_offset - i));
+            i += run;
+            count += run;
+        } else {
+            i += decode_multibyte_at(text, i).length;
+            ++count;
+        }
+    }
     return count;
 }
 
 std::string_view char_slice(std::string_view text, size_t char_begin, size_t char_end) {
     size_t begin = byte_offset_of_char(text, char_begin).value_or(text.size());
     if (char_end <= char_begin) return text.substr(begin, 0);
-    size_t end = begin;
-    for (size_t k = char_begin; k < char_end && end < text.size(); ++k) end += decode_at(text, end).length;
+    size_t chars = char_end - char_begin;
+    const size_t end = advance_chars(text, begin, chars);
     return text.substr(begin, end - begin);
 }
 
@@ -176,20 +309,51 @@ std::string_view trim_end(std::string_view text) {
 
 std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
 
-std::string to_upper(std::string_view text) { return map_case(text, ucasemap_utf8ToUpper); }
-std::string to_lower(std::string_view text) { return map_case(text, ucasemap_utf8ToLower); }
+// In ASCII the full, language-independent case mappings are A to Z and a to z alone, so an ASCII
+// text is mapped byte by byte; any other text goes to ICU whole, its context rules (a final sigma)
+// included.
+std::string to_upper(std::string_view text) {
+    if (!is_ascii(text)) return map_case(text, ucasemap_utf8ToUpper);
+    return to_ascii_upper(text);
+}
+std::string to_lower(std::string_view text) {
+    if (!is_ascii(text)) return map_case(text, ucasemap_utf8ToLower);
+    return to_ascii_lower(text);
+}
 
-std::string to_ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = ascii_lower(c);
+namespace {
+
+// The case bit (0x20) flipped on the bytes from `first` to `first` + 25, and on no other: eight
+// bytes at a time while they are ASCII.
+std::string flip_case_of_range(std::string_view text, unsigned char first) {
+    std::string out(text.size(), '\0');
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & high_bits) {
+            for (size_t k = i; k < i + 8; ++k) {
+                const auto byte = static_cast<unsigned char>(text[k]);
+                out[k] = static_cast<char>(static_cast<unsigned char>(byte - first) < 26 ? byte ^ 0x20 : byte);
+            }
+            continue;
+        }
+        const uint64_t in = bytes_at_least(word, first) & ~bytes_at_least(word, first + 26u) & high_bits;
+        word ^= in >> 2;  // 0x80 >> 2 is the case bit
+        std::memcpy(out.data() + i, &word, sizeof word);
+    }
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        out[i] = static_cast<char>(static_cast<unsigned char>(byte - first) < 26 ? byte ^ 0x20 : byte);
+    }
     return out;
 }
 
-std::string to_ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = ascii_upper(c);
-    return out;
-}
+}  // namespace
+
+std::string to_ascii_lower(std::string_view text) { return flip_case_of_range(text, 'A'); }
+
+std::string to_ascii_upper(std::string_view text) { return flip_case_of_range(text, 'a'); }
 
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -288,10 +452,9 @@ std::string without(std::string_view text, Drop drop) {
 // Negations once apostrophes are left out; a contraction typed with its apostrophe is known by
 // its form instead, so a list cannot miss one.
 constexpr std::string_view negation_keys[] = {
-    "no",     "not",    "never",  "nor",    "neither", "nah",     "cannot",   "without",  "dont",    "doesnt",
-    "didnt",  "isnt",   "arent",  "wasnt",  "werent",  "hasnt",   "havent",   "hadnt",    "neednt",  "couldnt",
-    "mightnt", "mustnt", "shouldnt", "wouldnt", "wont",  "cant",    "aint",     "shant",    "darent",  "oughtnt",
-    "maynt"};
+    "no",       "not",     "never", "nor",    "neither", "nah",    "cannot", "without", "dont",    "doesnt",  "didnt",
+    "isnt",     "arent",   "wasnt", "werent", "hasnt",   "havent", "hadnt",  "neednt",  "couldnt", "mightnt", "mustnt",
+    "shouldnt", "wouldnt", "wont",  "cant",   "aint",    "shant",  "darent", "oughtnt", "maynt"};
 
 }  // namespace
 

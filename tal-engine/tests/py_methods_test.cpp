@@ -318,6 +318,27 @@ INSTANTIATE_TEST_SUITE_P(
                                  return call(S("a"), "translate", {D({{I(97), B(true)}})});
                              },
                              Err(ErrorKind::Type, "character mapping must return integer, None or str")},
+                      // Letters met again map as the first time: kept, dropped, one letter, several
+                      // (the text then grows past its own length), beside characters beyond ASCII.
+                      OpCase{"repeated_letters",
+                             [] {
+                                 return call(
+                                     S("aabbccddaé\u4e2dbbcc"), "translate",
+                                     {D({{I(97), S("xyz")}, {I(98), None()}, {I(99), I(67)}, {I(0xE9), S("e")}})});
+                             },
+                             Val(Kind::Str, "'xyzxyzCCddxyze\u4e2dCC'")},
+                      OpCase{"grows_far_past_the_text",
+                             [] {
+                                 return call(S("aaaa"), "translate", {D({{I(97), S("0123456789")}})});
+                             },
+                             Val(Kind::Str, "'0123456789012345678901234567890123456789'")},
+                      // The mapping's error stands where its letter is first met, after letters
+                      // that mapped well.
+                      OpCase{"error_after_good_letters",
+                             [] {
+                                 return call(S("aab"), "translate", {D({{I(97), S("x")}, {I(98), F(1.0)}})});
+                             },
+                             Err(ErrorKind::Type, "character mapping must return integer, None or str")},
                       OpCase{"empty_text_any_table", [] { return call(S(""), "translate", {I(5)}); },
                              Val(Kind::Str, "''")},
                       OpCase{"table_not_dict", [] { return call(S("a"), "translate", {I(5)}); },

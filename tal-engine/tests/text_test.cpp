@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,17 +76,17 @@ TEST_P(TextCase, FullMappings) {
     EXPECT_EQ(text::to_lower(c.in), c.lower);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextCase,
-    ::testing::Values(CaseCase{"empty", "", "", ""}, CaseCase{"ascii", "hELLO World", "HELLO WORLD", "hello world"},
-                      CaseCase{"sharp_s_grows", "stra\u00dfe", "STRASSE", "stra\u00dfe"},
-                      CaseCase{"sharp_s_first", "\u00dfa", "SSA", "\u00dfa"},
-                      CaseCase{"final_sigma", "\u039f\u0394\u039f\u03a3", "\u039f\u0394\u039f\u03a3",
-                               "\u03bf\u03b4\u03bf\u03c2"},
-                      CaseCase{"dotted_capital_i", "\u0130", "\u0130", "i\u0307"},
-                      CaseCase{"ligature", "\ufb01x", "FIX", "\ufb01x"},
-                      CaseCase{"digits_unchanged", "a1\u00b2", "A1\u00b2", "a1\u00b2"}),
-    [](const auto& info) { return row_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TextCase,
+                         ::testing::Values(CaseCase{"empty", "", "", ""},
+                                           CaseCase{"ascii", "hELLO World", "HELLO WORLD", "hello world"},
+                                           CaseCase{"sharp_s_grows", "stra\u00dfe", "STRASSE", "stra\u00dfe"},
+                                           CaseCase{"sharp_s_first", "\u00dfa", "SSA", "\u00dfa"},
+                                           CaseCase{"final_sigma", "\u039f\u0394\u039f\u03a3",
+                                                    "\u039f\u0394\u039f\u03a3", "\u03bf\u03b4\u03bf\u03c2"},
+                                           CaseCase{"dotted_capital_i", "\u0130", "\u0130", "i\u0307"},
+                                           CaseCase{"ligature", "\ufb01x", "FIX", "\ufb01x"},
+                                           CaseCase{"digits_unchanged", "a1\u00b2", "A1\u00b2", "a1\u00b2"}),
+                         [](const auto& info) { return row_name(info.param.name); });
 
 // ---- UTF-8 and offsets --------------------------------------------------------------------------
 
@@ -247,21 +249,20 @@ TEST_P(TextSymbolLookup, ExactWinsAndCaseOnlyWhenOneFits) {
     };
     std::vector<Row> rows{{"n_AA"}, {"n_Aa"}, {"n_aa"}, {"p"}, {"Seq"}};
     std::string message;
-    const Row* row = text::find_by_symbol(rows, c.written, [](const Row& r) -> std::string_view { return r.symbol; },
-                                          &message);
+    const Row* row = text::find_by_symbol(
+        rows, c.written, [](const Row& r) -> std::string_view { return r.symbol; }, &message);
     EXPECT_EQ(row ? int(row - rows.data()) : -1, c.meant);
     EXPECT_EQ(message, c.message);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextSymbolLookup,
-    ::testing::Values(SymbolCase{"exact_beside_other_cases", "n_Aa", 1, ""},
-                      SymbolCase{"exact_lower", "n_aa", 2, ""},
-                      SymbolCase{"one_fits_ignoring_case", "P", 3, ""},
-                      SymbolCase{"one_fits_in_another_case", "SEQ", 4, ""},
-                      SymbolCase{"three_fit_ignoring_case", "N_aa", -1,
-                                 "N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
-                      SymbolCase{"none_fits", "q", -1, ""}),
-    [](const auto& info) { return row_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TextSymbolLookup,
+                         ::testing::Values(SymbolCase{"exact_beside_other_cases", "n_Aa", 1, ""},
+                                           SymbolCase{"exact_lower", "n_aa", 2, ""},
+                                           SymbolCase{"one_fits_ignoring_case", "P", 3, ""},
+                                           SymbolCase{"one_fits_in_another_case", "SEQ", 4, ""},
+                                           SymbolCase{"three_fit_ignoring_case", "N_aa", -1,
+                                                      "N_aa fits n_AA, n_Aa and n_aa: write the symbol as shown"},
+                                           SymbolCase{"none_fits", "q", -1, ""}),
+                         [](const auto& info) { return row_name(info.param.name); });
 
 TEST(TextSymbolLookup, TwoFitsAreJoinedWithAnd) {
     const std::vector<std::string_view> symbols{"n_AB", "n_ab", "n"};
@@ -329,16 +330,17 @@ TEST_P(TextChoice, WholeWordsWithBlanksDashesAndUnderscoresLeftOut) {
     const std::optional<size_t> found = text::find_choice_in_words(choices, GetParam().words);
     EXPECT_EQ(found ? int(*found) : -1, GetParam().meant);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextChoice,
-    ::testing::Values(ChoiceCase{"dash", {"bias-corrected"}, 1}, ChoiceCase{"two_words", {"bias", "corrected"}, 1},
-                      ChoiceCase{"other_case", {"Bias_Corrected"}, 1}, ChoiceCase{"as_listed", {"classic"}, 0},
-                      ChoiceCase{"letter_inside_a_word", {"make", "sure"}, -1},
-                      ChoiceCase{"inside_a_longer_word", {"unrooted"}, -1},
-                      ChoiceCase{"listed_with_a_blank", {"base10"}, 4},
-                      ChoiceCase{"dashes_between", {"bias", "-", "-", "corrected"}, 1},
-                      ChoiceCase{"part_of_a_choice", {"bias"}, -1}, ChoiceCase{"nothing", {}, -1}),
-    [](const auto& info) { return row_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TextChoice,
+                         ::testing::Values(ChoiceCase{"dash", {"bias-corrected"}, 1},
+                                           ChoiceCase{"two_words", {"bias", "corrected"}, 1},
+                                           ChoiceCase{"other_case", {"Bias_Corrected"}, 1},
+                                           ChoiceCase{"as_listed", {"classic"}, 0},
+                                           ChoiceCase{"letter_inside_a_word", {"make", "sure"}, -1},
+                                           ChoiceCase{"inside_a_longer_word", {"unrooted"}, -1},
+                                           ChoiceCase{"listed_with_a_blank", {"base10"}, 4},
+                                           ChoiceCase{"dashes_between", {"bias", "-", "-", "corrected"}, 1},
+                                           ChoiceCase{"part_of_a_choice", {"bias"}, -1}, ChoiceCase{"nothing", {}, -1}),
+                         [](const auto& info) { return row_name(info.param.name); });
 
 struct UnpairedCase {
     const char* name;
@@ -380,3 +382,116 @@ TEST(TextBrackets, DepthOfEachPiece) {
 }
 
 }  // namespace
+
+// ---- the ASCII fast paths against ICU and against a character at a time --------------------------
+
+namespace fast {
+
+// ICU's own case mapping of a whole text, which the fast path must give for ASCII.
+std::string icu_case(std::string_view in, bool upper) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCaseMap* map = ucasemap_open("", 0, &status);
+    std::string out(in.size() * 3 + 8, '\0');
+    const int32_t length = (upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower)(
+        map, out.data(), static_cast<int32_t>(out.size()), in.data(), static_cast<int32_t>(in.size()), &status);
+    ucasemap_close(map);
+    EXPECT_TRUE(U_SUCCESS(status));
+    out.resize(static_cast<size_t>(length));
+    return out;
+}
+
+// Texts the fast paths must leave to the slow ones, or read exactly around: every ASCII byte, then
+// mixed scripts, combining marks, a final sigma, letters whose case mapping changes their length,
+// ill-formed bytes, and runs that cross the eight-byte words at every offset.
+std::vector<std::string> texts() {
+    std::string every_ascii;
+    for (int c = 0; c < 0x80; ++c) every_ascii += static_cast<char>(c);
+    std::vector<std::string> out = {"",
+                                    every_ascii,
+                                    "ACGTacgtNnUu0123456789_-:;,. \t\n\r\v\f",
+                                    "MKT\u00c5A caf\u00e9 e\u0301 \u03a3\u039f\u03a3 stra\u00dfe \u0130 \ufb01",
+                                    "Gattaca\u4e2d\u6587GATTACA\U0001F600acgt",
+                                    "abc\xff\xfe"
+                                    "def\xe2\x82"
+                                    "ghij",
+                                    "\u017f\u212a\u0131 long s, kelvin, dotless i"};
+    for (size_t shift = 0; shift < 9; ++shift) {
+        std::string run(shift, 'x');
+        run += "ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{abcdefghijklmnopqrstuvwxyz/09:";
+        out.push_back(run);
+        out.push_back(run + "\u00e9" + run);
+    }
+    return out;
+}
+
+size_t letters_end_slowly(std::string_view t, size_t at, bool digits) {
+    while (at < t.size() && (text::is_ascii_letter(static_cast<unsigned char>(t[at])) ||
+                             (digits && text::is_digit(static_cast<unsigned char>(t[at])))))
+        ++at;
+    return at;
+}
+
+}  // namespace fast
+
+TEST(TextAsciiFastPath, PropertiesOfEveryAsciiCharacterAreIcus) {
+    for (char32_t c = 0; c < 0x80; ++c) {
+        EXPECT_EQ(text::is_alphabetic(c), text::detail::icu_is_alphabetic(c)) << int(c);
+        EXPECT_EQ(text::is_numeric(c), text::detail::icu_is_numeric(c)) << int(c);
+        EXPECT_EQ(text::is_decimal_digit(c), text::detail::icu_is_decimal_digit(c)) << int(c);
+        EXPECT_EQ(text::is_lowercase(c), text::detail::icu_is_lowercase(c)) << int(c);
+        EXPECT_EQ(text::is_uppercase(c), text::detail::icu_is_uppercase(c)) << int(c);
+    }
+}
+
+TEST(TextAsciiFastPath, CaseMappingIsIcusForEveryText) {
+    for (const std::string& t : fast::texts()) {
+        if (!text::is_valid_utf8(t)) continue;  // ICU's mapping of ill-formed bytes is not compared
+        EXPECT_EQ(text::to_upper(t), fast::icu_case(t, true)) << t;
+        EXPECT_EQ(text::to_lower(t), fast::icu_case(t, false)) << t;
+    }
+}
+
+// The lexicon dismisses a written word by its size because lower case never makes a text of fewer
+// characters: no character's lower case is empty.
+TEST(TextAsciiFastPath, NoCharacterLowersToNothing) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        ASSERT_GE(text::char_count(text::to_lower(text::encode_utf8(c))), 1u) << int(c);
+    }
+}
+
+TEST(TextAsciiFastPath, RunsCountsAndOffsetsAgreeWithOneCharacterAtATime) {
+    for (const std::string& t : fast::texts()) {
+        std::vector<size_t> starts;  // where each character begins, as decode_at steps
+        for (size_t i = 0; i < t.size(); i += text::decode_at(t, i).length) starts.push_back(i);
+        EXPECT_EQ(text::char_count(t), starts.size()) << t;
+        EXPECT_EQ(text::is_ascii(t), std::all_of(t.begin(), t.end(), [](char c) { return (c & 0x80) == 0; })) << t;
+        for (size_t k = 0; k <= starts.size() + 1; ++k) {
+            const std::optional<size_t> at = text::byte_offset_of_char(t, k);
+            if (k < starts.size()) EXPECT_EQ(at, starts[k]) << t << " " << k;
+            else if (k == starts.size()) EXPECT_EQ(at, t.size()) << t;
+            else EXPECT_EQ(at, std::nullopt) << t;
+        }
+        for (size_t b = 0; b <= t.size() + 1; ++b) {
+            const size_t before = static_cast<size_t>(
+                std::count_if(starts.begin(), starts.end(), [&](size_t s) { return s < b; }));
+            EXPECT_EQ(text::char_offset_of_byte(t, b), before) << t << " " << b;
+            EXPECT_EQ(text::ascii_letters_end(t, std::min(b, t.size())),
+                      fast::letters_end_slowly(t, std::min(b, t.size()), false));
+            EXPECT_EQ(text::ascii_alphanumerics_end(t, std::min(b, t.size())),
+                      fast::letters_end_slowly(t, std::min(b, t.size()), true));
+        }
+        for (size_t from = 0; from < starts.size(); from += 3)
+            for (size_t to = from; to <= starts.size() + 2; to += 2) {
+                const size_t end = to < starts.size() ? starts[to] : t.size();
+                EXPECT_EQ(text::char_slice(t, from, to), std::string_view(t).substr(starts[from], end - starts[from]));
+            }
+        for (char byte : {'A', 'a', '\n', ',', '\xff', '\0'})
+            EXPECT_EQ(text::count_byte(t, byte), static_cast<size_t>(std::count(t.begin(), t.end(), byte))) << t;
+        size_t outside = 0;
+        while (outside < t.size() && static_cast<unsigned char>(t[outside]) < 0x80 &&
+               (t[outside] < '\n' || t[outside] > '\r'))
+            ++outside;
+        EXPECT_EQ(text::ascii_end_outside(t, 0, '\n', '\r'), outside) << t;
+    }
+}

@@ -1,5 +1,6 @@
 #include "procedures/alignment.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fmt/format.h>
@@ -11,6 +12,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/dispatch.hpp"
 #include "framework/function_value.hpp"
@@ -285,9 +290,6 @@ struct Plain {
 
 Plain plain_add(Plain a, Plain b) { return Plain{a.v + b.v, a.is_int && b.is_int}; }
 
-// max(x, y) as Python takes it, as `max_of` does.
-Plain plain_max(Plain x, Plain y) { return x.v < y.v ? y : x; }
-
 std::optional<Plain> plain_of(const PyValue& v) {
     if (v.is(tal::py::Kind::Int)) return Plain{static_cast<double>(v.as_int()), true};
     if (v.is(tal::py::Kind::Float)) return Plain{v.as_float(), false};
@@ -350,10 +352,249 @@ std::optional<PlainScores> plain_scores(std::string_view text1, std::string_view
     return out;
 }
 
-// The cell recursions on plain numbers, one row at a time: the same operations in the same order
-// as `align_values`, so the same result of the same kind, in memory of two rows instead of three
-// tables. The work units the value form would charge in the cells are charged at once; when they
-// would pass the limit it is nullopt, and the value form runs and stops where it must.
+// How a table keeps its cells on machine numbers. Each form gives the runtime's result for the
+// scores it takes, bit for bit and of the same kind: `add` is the runtime's + of a cell and a
+// score, `greater(y, x)` whether max(x, y) takes y (only when it is strictly greater, so of equal
+// values the first stays).
+//
+// Every score an int: a cell is 4 v + 1 for the int v and 4 v for the float v (the tables begin
+// with the float 0.0, so both kinds occur). No sum passes 2^52 in size (see `plain_scores`), so
+// the code is exact in 64 bits, an int score added as 4 s keeps the cell's kind, and values differ
+// by at least 4 where they differ at all: y's value is greater than x's exactly when y > x + 1.
+// Minus infinity (a float) is a value far below any sum; a table's answer never is one.
+struct IntCells {
+    using Cell = int64_t;
+    static Cell score(Plain p) { return 4 * static_cast<int64_t>(p.v); }
+    static Cell edge(Plain p) { return 4 * static_cast<int64_t>(p.v) + 1; }
+    static constexpr Cell zero_float = 0;
+    static constexpr Cell minus_infinity = std::numeric_limits<int64_t>::min() / 4;
+    static Cell add(Cell cell, Cell score) { return cell + score; }
+    static bool greater(Cell y, Cell x) { return y > x + 1; }
+    // A cell below zero becomes the float 0.0 (whose code is 0), without a branch.
+    static Cell at_least_zero(Cell cell) { return std::max<Cell>(cell, 0); }
+    static PyValue value(Cell cell) {
+        const int64_t v = cell >> 2;  // the floor of cell / 4, as cell - v * 4 is its kind bit
+        return (cell & 1) != 0 ? tal::py::make_int(v) : tal::py::make_float(static_cast<double>(v));
+    }
+};
+
+// Every score a float: every cell is a float, and the runtime's operations are the double's own.
+struct FloatCells {
+    using Cell = double;
+    static Cell score(Plain p) { return p.v; }
+    static Cell edge(Plain p) { return p.v; }
+    static constexpr Cell zero_float = 0.0;
+    static constexpr Cell minus_infinity = -std::numeric_limits<double>::infinity();
+    static Cell add(Cell cell, Cell score) { return cell + score; }
+    static bool greater(Cell y, Cell x) { return y > x; }
+    // A cell below zero becomes 0.0 and -0.0 stays: 0.0 > cell ? 0.0 : cell, which is what the
+    // processor's max of two doubles computes, without a branch the scores would mispredict.
+    static Cell at_least_zero(Cell cell) {
+#if defined(__SSE2__)
+        return _mm_cvtsd_f64(_mm_max_sd(_mm_setzero_pd(), _mm_set_sd(cell)));
+#else
+        return 0.0 > cell ? 0.0 : cell;
+#endif
+    }
+    static PyValue value(Cell cell) { return tal::py::make_float(cell); }
+};
+
+// Ints and floats together: a cell is a double and its kind.
+struct MixedCells {
+    using Cell = Plain;
+    static Cell score(Plain p) { return p; }
+    static Cell edge(Plain p) { return p; }
+    static constexpr Cell zero_float{0.0, false};
+    static constexpr Cell minus_infinity{-std::numeric_limits<double>::infinity(), false};
+    static Cell add(Cell cell, Cell score) { return plain_add(cell, score); }
+    static bool greater(Cell y, Cell x) { return x.v < y.v; }
+    static Cell at_least_zero(Cell cell) { return cell.v < 0.0 ? zero_float : cell; }
+    static PyValue value(Cell cell) { return value_of(cell); }
+};
+
+// max(x, y) as Python takes it.
+template <class Cells>
+typename Cells::Cell larger(typename Cells::Cell x, typename Cells::Cell y) {
+    return Cells::greater(y, x) ? y : x;
+}
+
+// The cell recursions on machine numbers, one row at a time: the same operations in the same
+// order as `align_values`, so the same result of the same kind, in memory of two rows instead of
+// three tables. One kernel serves every gap model (a linear gap is an opening score equal to its
+// extension) and every mode.
+template <class Cells, AlignMode how>
+PyValue align_table(const PlainScores& scores, const ValueVector& row_edge, const ValueVector& column_edge) {
+    using Cell = typename Cells::Cell;
+    const size_t n = scores.index1.size();
+    const size_t m = scores.index2.size();
+    std::vector<Cell> pair(scores.pair.size());
+    for (size_t k = 0; k < pair.size(); ++k) pair[k] = Cells::score(scores.pair[k]);
+    std::vector<Cell> h_above(m + 1, Cells::zero_float), h_row(m + 1, Cells::zero_float);
+    std::vector<Cell> f_row(m + 1, Cells::minus_infinity);
+    if constexpr (how == AlignMode::Global)
+        for (size_t j = 1; j <= m; ++j) h_above[j] = Cells::edge(*plain_of(row_edge[j - 1]));
+    std::vector<Cell> last_column;
+    if constexpr (how == AlignMode::Semiglobal) {
+        last_column.resize(n + 1);
+        last_column[0] = h_above[m];
+    }
+
+    Cell best = Cells::zero_float;
+    const Cell open = Cells::score(scores.open), extend = Cells::score(scores.extend);
+    const uint32_t* const index2 = scores.index2.data();
+    for (size_t i = 1; i <= n; ++i) {
+        if constexpr (how == AlignMode::Global) h_row[0] = Cells::edge(*plain_of(column_edge[i - 1]));
+        else h_row[0] = Cells::zero_float;
+        Cell e_left = Cells::minus_infinity;
+        const Cell* const pair_row = pair.data() + scores.index1[i - 1] * scores.width;
+        Cell* const h = h_row.data();
+        const Cell* const above = h_above.data();
+        Cell* const f_of = f_row.data();
+        for (size_t j = 1; j <= m; ++j) {
+            const Cell e = larger<Cells>(Cells::add(e_left, extend), Cells::add(h[j - 1], open));
+            const Cell f = larger<Cells>(Cells::add(f_of[j], extend), Cells::add(above[j], open));
+            const Cell d = Cells::add(above[j - 1], pair_row[index2[j - 1]]);
+            Cell cell = larger<Cells>(larger<Cells>(d, e), f);
+            if constexpr (how == AlignMode::Local) {
+                cell = Cells::at_least_zero(cell);
+                best = larger<Cells>(best, cell);
+            }
+            h[j] = cell;
+            e_left = e;
+            f_of[j] = f;
+        }
+        if constexpr (how == AlignMode::Semiglobal) last_column[i] = h_row[m];
+        std::swap(h_above, h_row);
+    }
+
+    if constexpr (how == AlignMode::Global) return Cells::value(h_above[m]);
+    if constexpr (how == AlignMode::Local) return Cells::value(best);
+    // The last row, then the last column: trailing gaps of either sequence are free. The first of
+    // equal maxima stays, as in max().
+    Cell top = h_above[0];
+    for (size_t j = 1; j <= m; ++j) top = larger<Cells>(top, h_above[j]);
+    for (const Cell& cell : last_column) top = larger<Cells>(top, cell);
+    return Cells::value(top);
+}
+
+// Where every cell is a float of a whole value and none is -0.0, equal cells cannot be told apart:
+// which of two equal candidates max() keeps changes nothing, so the maxima may be taken in any
+// order, and the cells are exact in 64-bit ints (no sum passes 2^52 in size). That is the case in
+// local and semiglobal mode, whose tables begin with the float 0.0 (a float plus an int is a
+// float), and in global mode when every score is a float; no -0.0 arises from scores that hold
+// none, as a sum is -0.0 only when both its terms are. The recursion then keeps off its one chain
+// from cell to cell all it can: max(diagonal, above) does not wait for the cell before. With a
+// linear gap a cell is never below its own gap-ending cell (H = max(D, E, F) >= E), so the gap
+// tables reduce to the cell before and the cell above, plus the gap.
+template <AlignMode how, bool linear>
+PyValue align_whole_floats(const PlainScores& scores, const ValueVector& row_edge, const ValueVector& column_edge) {
+    using Cell = int64_t;
+    const size_t n = scores.index1.size();
+    const size_t m = scores.index2.size();
+    auto whole = [](Plain p) { return static_cast<Cell>(p.v); };
+    std::vector<Cell> pair(scores.pair.size());
+    for (size_t k = 0; k < pair.size(); ++k) pair[k] = whole(scores.pair[k]);
+    // Far below any sum, and far enough above the lowest int that a gap added to it cannot wrap.
+    constexpr Cell minus_infinity = std::numeric_limits<Cell>::min() / 4;
+    std::vector<Cell> h_above(m + 1, 0), h_row(m + 1, 0);
+    std::vector<Cell> f_row(linear ? 0 : m + 1, minus_infinity);
+    if constexpr (how == AlignMode::Global)
+        for (size_t j = 1; j <= m; ++j) h_above[j] = whole(*plain_of(row_edge[j - 1]));
+    std::vector<Cell> last_column;
+    if constexpr (how == AlignMode::Semiglobal) {
+        last_column.resize(n + 1);
+        last_column[0] = h_above[m];
+    }
+    Cell best = 0;
+    const Cell open = whole(scores.open), extend = whole(scores.extend);
+    const uint32_t* const index2 = scores.index2.data();
+    for (size_t i = 1; i <= n; ++i) {
+        if constexpr (how == AlignMode::Global) h_row[0] = whole(*plain_of(column_edge[i - 1]));
+        else h_row[0] = 0;
+        const Cell* const pair_row = pair.data() + scores.index1[i - 1] * scores.width;
+        Cell* const h = h_row.data();
+        const Cell* const above = h_above.data();
+        Cell left = h[0];
+        Cell e_left = minus_infinity;
+        for (size_t j = 1; j <= m; ++j) {
+            const Cell d = above[j - 1] + pair_row[index2[j - 1]];
+            Cell cell;
+            if constexpr (linear) {
+                cell = std::max(std::max(d, above[j] + open), left + open);
+            } else {
+                const Cell f = std::max(f_row[j] + extend, above[j] + open);
+                f_row[j] = f;
+                const Cell e = std::max(e_left + extend, left + open);
+                e_left = e;
+                cell = std::max(std::max(d, f), e);
+            }
+            if constexpr (how == AlignMode::Local) {
+                cell = std::max<Cell>(cell, 0);
+                best = std::max(best, cell);
+            }
+            h[j] = cell;
+            left = cell;
+        }
+        if constexpr (how == AlignMode::Semiglobal) last_column[i] = h_row[m];
+        std::swap(h_above, h_row);
+    }
+    Cell answer = best;
+    if constexpr (how == AlignMode::Global) answer = h_above[m];
+    if constexpr (how == AlignMode::Semiglobal) {
+        answer = *std::max_element(h_above.begin(), h_above.end());
+        answer = std::max(answer, *std::max_element(last_column.begin(), last_column.end()));
+    }
+    return tal::py::make_float(static_cast<double>(answer));
+}
+
+// Whether every cell of the table is a float of a whole value other than -0.0 (see
+// `align_whole_floats`).
+bool cells_are_whole_floats(AlignMode how, const PlainScores& scores, const ValueVector& row_edge,
+                            const ValueVector& column_edge) {
+    bool floats = true;
+    auto whole = [&](Plain p) {
+        floats = floats && !p.is_int;
+        return std::trunc(p.v) == p.v && !(p.v == 0.0 && std::signbit(p.v));
+    };
+    bool all_whole = whole(scores.open) && whole(scores.extend);
+    for (const Plain& p : scores.pair) all_whole = all_whole && whole(p);
+    for (const ValueVector* edge : {&row_edge, &column_edge})
+        for (const PyValue& g : *edge) all_whole = all_whole && whole(*plain_of(g));
+    return all_whole && (how != AlignMode::Global || floats);
+}
+
+PyValue align_whole_floats_in(AlignMode how, const PlainScores& scores, const ValueVector& row_edge,
+                              const ValueVector& column_edge) {
+    const bool linear = scores.open.v == scores.extend.v;
+    switch (how) {
+    case AlignMode::Global:
+        return linear ? align_whole_floats<AlignMode::Global, true>(scores, row_edge, column_edge)
+                      : align_whole_floats<AlignMode::Global, false>(scores, row_edge, column_edge);
+    case AlignMode::Local:
+        return linear ? align_whole_floats<AlignMode::Local, true>(scores, row_edge, column_edge)
+                      : align_whole_floats<AlignMode::Local, false>(scores, row_edge, column_edge);
+    case AlignMode::Semiglobal:
+        return linear ? align_whole_floats<AlignMode::Semiglobal, true>(scores, row_edge, column_edge)
+                      : align_whole_floats<AlignMode::Semiglobal, false>(scores, row_edge, column_edge);
+    }
+    TAL_PANIC("unknown alignment mode");
+}
+
+template <class Cells>
+PyValue align_table_in(AlignMode how, const PlainScores& scores, const ValueVector& row_edge,
+                       const ValueVector& column_edge) {
+    switch (how) {
+    case AlignMode::Global: return align_table<Cells, AlignMode::Global>(scores, row_edge, column_edge);
+    case AlignMode::Local: return align_table<Cells, AlignMode::Local>(scores, row_edge, column_edge);
+    case AlignMode::Semiglobal: return align_table<Cells, AlignMode::Semiglobal>(scores, row_edge, column_edge);
+    }
+    TAL_PANIC("unknown alignment mode");
+}
+
+// The plain-number form: the work units the value form would charge in the cells are charged at
+// once; when they would pass the limit it is nullopt, and the value form runs and stops where it
+// must. The cells are ints where every score is one, floats where every score is one, and both
+// kinds with their kind beside them otherwise.
 std::optional<PyValue> align_plain(AlignMode how, const PlainScores& scores, const ValueVector& row_edge,
                                    const ValueVector& column_edge) {
     const size_t n = scores.index1.size();
@@ -369,53 +610,23 @@ std::optional<PyValue> align_plain(AlignMode how, const PlainScores& scores, con
         (cells != 0 && (work.limit - work.counter - end_units) / cells < units_per_cell))
         return std::nullopt;
 
-    const Plain zero_float{0.0, false};
-    const Plain minus_infinity{-std::numeric_limits<double>::infinity(), false};
-    std::vector<Plain> h_above(m + 1, zero_float), h_row(m + 1, zero_float);
-    std::vector<Plain> f_row(m + 1, minus_infinity);
-    if (how == AlignMode::Global)
-        for (size_t j = 1; j <= m; ++j) h_above[j] = *plain_of(row_edge[j - 1]);
-    std::vector<Plain> last_column;
-    if (how == AlignMode::Semiglobal) {
-        last_column.resize(n + 1);
-        last_column[0] = h_above[m];
+    bool all_ints = scores.open.is_int && scores.extend.is_int;
+    bool all_floats = !scores.open.is_int && !scores.extend.is_int;
+    for (const Plain& p : scores.pair) {
+        all_ints = all_ints && p.is_int;
+        all_floats = all_floats && !p.is_int;
     }
-
-    Plain best = zero_float;
-    const Plain open = scores.open, extend = scores.extend;
-    for (size_t i = 1; i <= n; ++i) {
-        h_row[0] = how == AlignMode::Global ? *plain_of(column_edge[i - 1]) : zero_float;
-        Plain e_left = minus_infinity;
-        const Plain* pair_row = scores.pair.data() + scores.index1[i - 1] * scores.width;
-        for (size_t j = 1; j <= m; ++j) {
-            Plain e = plain_max(plain_add(e_left, extend), plain_add(h_row[j - 1], open));
-            Plain f = plain_max(plain_add(f_row[j], extend), plain_add(h_above[j], open));
-            Plain d = plain_add(h_above[j - 1], pair_row[scores.index2[j - 1]]);
-            Plain h = plain_max(plain_max(d, e), f);
-            if (how == AlignMode::Local && h.v < 0.0) h = zero_float;
-            if (best.v < h.v) best = h;
-            h_row[j] = h;
-            e_left = e;
-            f_row[j] = f;
-        }
-        if (how == AlignMode::Semiglobal) last_column[i] = h_row[m];
-        std::swap(h_above, h_row);
-    }
+    // Outside global mode every cell is a float, whatever the scores' kinds: the tables begin with
+    // the float 0.0. In global mode the edges are sums of the gap scores, of their kinds.
+    PyValue result;
+    if (cells_are_whole_floats(how, scores, row_edge, column_edge))
+        result = align_whole_floats_in(how, scores, row_edge, column_edge);
+    else if (all_floats || how != AlignMode::Global)
+        result = align_table_in<FloatCells>(how, scores, row_edge, column_edge);
+    else if (all_ints) result = align_table_in<IntCells>(how, scores, row_edge, column_edge);
+    else result = align_table_in<MixedCells>(how, scores, row_edge, column_edge);
     work.counter += cells * units_per_cell + end_units;
-
-    switch (how) {
-    case AlignMode::Global: return value_of(h_above[m]);
-    case AlignMode::Local: return value_of(best);
-    case AlignMode::Semiglobal: {
-        // The last row, then the last column: trailing gaps of either sequence are free. The
-        // first of equal maxima stays, as in max().
-        Plain top = h_above[0];
-        for (size_t j = 1; j <= m; ++j) top = plain_max(top, h_above[j]);
-        for (const Plain& p : last_column) top = plain_max(top, p);
-        return value_of(top);
-    }
-    }
-    TAL_PANIC("unknown alignment mode");
+    return result;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "framework/validators.hpp"
 #include "framework/values.hpp"
 #include "procedures/sequence_check.hpp"
+#include "procedures/window_tally.hpp"
 #include "tables/table_slot.hpp"
 #include "tables/tables.hpp"
 #include "tal/py/builtins.hpp"
@@ -109,38 +110,41 @@ ValueResult compute_bio_kmer_counts(PyValue seq, PyValue k) {
     if (ok) ok = TRY(tal::py::less_equal(k, n));
     TRY(require_that(ok, msg::kmer_length));
 
-    int64_t width = TRY(tal::py::to_i64(k));
-    int64_t length = n.as_int();
-    AsciiText letters = TRY(AsciiText::of(s));
-    PyValue counts = tal::py::make_dict({});
-    const PyValue zero = make_int(0);
-    const PyValue one = make_int(1);
-    for (int64_t i = 0; i <= length - width; ++i) {
-        PyValue word = letters.window(i, width);
-        PyValue seen = TRY(call2(counts, "get", word, zero));
-        PyValue updated = TRY(tal::py::add_values(seen, one));
-        TRY(tal::py::set_item(counts, word, std::move(updated)));
+    const auto width = static_cast<size_t>(TRY(tal::py::to_i64(k)));
+    const std::string& letters = s.as<tal::py::PyStr>().text;
+    TAL_VERIFY(s.as<tal::py::PyStr>().is_ascii());
+    const WindowTally tally(letters, width);
+    // The counts as a dict of windows would hold them: a + 1 for every window, the max of the
+    // counts, then the min of the tied windows (the alphabetically first: ASCII texts compare as
+    // their bytes), each comparison a work unit, charged at once.
+    size_t best = 0;
+    for (size_t w = 1; w < tally.distinct(); ++w)
+        if (tally.count(w) > tally.count(best)) best = w;
+    size_t first = best;
+    size_t tied = 0;
+    for (size_t w = 0; w < tally.distinct(); ++w) {
+        if (tally.count(w) != tally.count(best)) continue;
+        ++tied;
+        if (tally.text(w) < tally.text(first)) first = w;
     }
-    PyValue values = TRY(tal::py::call_method(counts, "values", {}));
-    PyValue best = TRY(extreme_of(values, true));
-
-    // Ties go to the alphabetically first word.
-    PyValue items = TRY(tal::py::call_method(counts, "items", {}));
-    ValueVector pairs = TRY(tal::py::collect_items(items));
-    ValueVector tied;
-    for (const PyValue& item : pairs) {
-        TAL_VERIFY(item.is(Kind::Tuple));
-        const ValueVector& pair = item.as<tal::py::PyTuple>().items;
-        if (tal::py::values_equal(pair[1], best)) push_value(tied, pair[0]);
+    const uint64_t units = tally.windows() + (tally.distinct() - 1) + (tied - 1);
+    tal::py::WorkLimit& work = tal::py::work_limit();
+    if (work.counter > work.limit || work.limit - work.counter < units) {
+        // One of those operations would pass the limit, and the run stops there.
+        work.counter = work.limit + 1;
+        work.hit = true;
+        return tal::py::work_limit_error();
     }
-    PyValue most_frequent = TRY(extreme_of(tal::py::make_list(std::move(tied)), false));
+    work.counter += units;
+    PyValue best_count = make_int(static_cast<int64_t>(tally.count(best)));
+    PyValue most_frequent = make_str(std::string(tally.text(first)));
 
     PyValue total = TRY(tal::py::sub_values(n, k));
-    total = TRY(tal::py::add_values(total, one));
-    PyValue distinct = TRY(tal::py::builtin_len(counts));
+    total = TRY(tal::py::add_values(total, make_int(1)));
+    PyValue distinct = make_int(static_cast<int64_t>(tally.distinct()));
     return tal::py::make_dict({{str_value("total"), total},
                                {str_value("distinct"), distinct},
-                               {str_value("max_count"), best},
+                               {str_value("max_count"), best_count},
                                {str_value("most_frequent"), most_frequent}});
 }
 

@@ -396,6 +396,50 @@ ValueResult compute_bio_hamming_distance(PyValue seq1, PyValue seq2) {
         {{text("mismatches"), mismatches}, {text("p_distance"), p_distance}, {text("identity"), identity}});
 }
 
+// The last row's value of the unit-cost table (D[i][j] the least of D[i-1][j] + 1, D[i][j-1] + 1 and
+// D[i-1][j-1] + 1 for unequal letters, + 0 for equal ones; D[i][0] = i, D[0][j] = j) between the
+// letter codes `text` and `pattern`, by the columns' differences held as bits, 64 rows of a column
+// in a word (Myers' bit-vector method in Hyyrö's form for the edit distance): the same numbers as
+// the table cell by cell, a word's worth of cells in a few operations.
+int64_t bit_parallel_edit_distance(const std::vector<uint32_t>& text, const std::vector<uint32_t>& pattern,
+                                   size_t letters) {
+    const size_t m = pattern.size();
+    if (m == 0) return static_cast<int64_t>(text.size());
+    const size_t blocks = (m + 63) / 64;
+    // Where each letter stands in the pattern, a bit a row.
+    std::vector<uint64_t> equal(letters * blocks, 0);
+    for (size_t r = 0; r < m; ++r) equal[pattern[r] * blocks + r / 64] |= uint64_t{1} << (r % 64);
+    // The vertical differences of the current column, +1 and -1 as two bit sets: the first column
+    // (D[i][0] = i) rises by one at every row.
+    std::vector<uint64_t> plus(blocks, ~uint64_t{0}), minus(blocks, 0);
+    const uint64_t last_row = uint64_t{1} << ((m - 1) % 64);
+    int64_t score = static_cast<int64_t>(m);
+    for (uint32_t letter : text) {
+        const uint64_t* const eq_of = equal.data() + static_cast<size_t>(letter) * blocks;
+        // The first row (D[0][j] = j) rises by one at every column.
+        int carry = 1;
+        for (size_t k = 0; k < blocks; ++k) {
+            uint64_t eq = eq_of[k];
+            const uint64_t pv = plus[k], mv = minus[k];
+            const uint64_t carry_minus = carry < 0 ? 1 : 0;
+            const uint64_t xv = eq | mv;
+            eq |= carry_minus;
+            const uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+            uint64_t ph = mv | ~(xh | pv);
+            uint64_t mh = pv & xh;
+            const uint64_t out_row = k + 1 == blocks ? last_row : uint64_t{1} << 63;
+            const int out = ((ph & out_row) != 0 ? 1 : 0) - ((mh & out_row) != 0 ? 1 : 0);
+            ph = (ph << 1) | (carry > 0 ? 1 : 0);
+            mh = (mh << 1) | carry_minus;
+            plus[k] = mh | ~(xv | ph);
+            minus[k] = ph & xv;
+            carry = out;
+        }
+        score += carry;
+    }
+    return score;
+}
+
 // The table on machine integers, for letters that are all strs: the same cells as the runtime
 // values give (every cell is an int no larger than n + m), one row at a time. The five work units
 // a cell costs in the runtime (three additions, two comparisons in min) are charged at once; when
@@ -411,21 +455,11 @@ std::optional<PyValue> plain_edit_distance(const ValueVector& a_letters, const V
     LetterCodes codes;
     std::vector<uint32_t> x = codes.encode(a_letters);
     std::vector<uint32_t> y = codes.encode(b_letters);
-    std::vector<int64_t> previous(m + 1), current(m + 1);
-    for (size_t j = 0; j <= m; ++j) previous[j] = static_cast<int64_t>(j);
-    for (size_t i = 1; i <= n; ++i) {
-        current[0] = static_cast<int64_t>(i);
-        const uint32_t letter = x[i - 1];
-        for (size_t j = 1; j <= m; ++j) {
-            int64_t deletion = previous[j] + 1;
-            int64_t insertion = current[j - 1] + 1;
-            int64_t substitution = previous[j - 1] + (letter != y[j - 1] ? 1 : 0);
-            current[j] = std::min({deletion, insertion, substitution});
-        }
-        std::swap(previous, current);
-    }
+    // The distance is the same either way round; the shorter text takes the fewer words.
+    const int64_t distance = y.size() <= x.size() ? bit_parallel_edit_distance(x, y, codes.size())
+                                                  : bit_parallel_edit_distance(y, x, codes.size());
     work.counter += cells * units_per_cell;
-    return make_int(previous[m]);
+    return make_int(distance);
 }
 
 ValueResult edit_distance_table(const PyValue& a, const PyValue& b) {

@@ -1,5 +1,7 @@
 #include "tables/tables.hpp"
 
+#include <array>
+#include <optional>
 #include <string>
 
 #include "framework/function_value.hpp"
@@ -175,10 +177,23 @@ const ValueResult* init_blosum62() { return TableSlot<build_blosum62>::init(); }
 // [SECTION] computations
 
 ValueResult chain_mass(PyValue seq, PyValue table) {
-    ValueVector items = TRY(tal::py::collect_items(seq));
     ValueVector masses;
-    masses.reserve(items.size());
-    for (const PyValue& item : items) masses.push_back(TRY(tal::py::get_item(table, item)));
+    if (seq.is(tal::py::Kind::Str) && seq.as<tal::py::PyStr>().is_ascii() && table.is(tal::py::Kind::Dict)) {
+        // A letter's mass is looked up once: the table does not change while the chain is summed,
+        // and its values are shared, as the lookup of every letter shares them.
+        const std::string& letters = seq.as<tal::py::PyStr>().text;
+        std::array<std::optional<PyValue>, 128> mass_of;
+        masses.reserve(letters.size());
+        for (char c : letters) {
+            std::optional<PyValue>& mass = mass_of[static_cast<unsigned char>(c)];
+            if (!mass) mass = TRY(tal::py::get_item(table, make_str(std::string(1, c))));
+            masses.push_back(*mass);
+        }
+    } else {
+        ValueVector items = TRY(tal::py::collect_items(seq));
+        masses.reserve(items.size());
+        for (const PyValue& item : items) masses.push_back(TRY(tal::py::get_item(table, item)));
+    }
     PyValue total = TRY(tal::py::builtin_sum(tal::py::make_list(std::move(masses))));
     PyValue n = TRY(tal::py::builtin_len(seq));
     PyValue bonds = TRY(tal::py::sub_values(n, make_int(1)));

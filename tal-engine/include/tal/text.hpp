@@ -14,6 +14,12 @@ namespace tal::text {
 namespace detail {
 bool is_white_space_beyond_ascii(char32_t c);
 size_t multibyte_sequence_length(std::string_view text, size_t i);
+// ICU's answers, for any character; the inline forms below ask them beyond ASCII only.
+bool icu_is_alphabetic(char32_t c);
+bool icu_is_numeric(char32_t c);
+bool icu_is_decimal_digit(char32_t c);
+bool icu_is_lowercase(char32_t c);
+bool icu_is_uppercase(char32_t c);
 }  // namespace detail
 
 // ---- character properties ----
@@ -24,12 +30,29 @@ inline bool is_white_space(char32_t c) {
 }
 // The ASCII digits 0 to 9 only: number text, JSON and the readers of the system never take other digits.
 inline constexpr bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-bool is_alphabetic(char32_t c);     // Alphabetic
-bool is_numeric(char32_t c);        // general category Nd, Nl or No
-bool is_decimal_digit(char32_t c);  // general category Nd
-bool is_alphanumeric(char32_t c);   // Alphabetic or numeric
-bool is_lowercase(char32_t c);      // Lowercase
-bool is_uppercase(char32_t c);      // Uppercase
+// In ASCII, Unicode's letters are A to Z and a to z, its numbers 0 to 9: those are answered inline,
+// as ICU answers them, so a sequence of letters is read at memory speed.
+inline bool is_alphabetic(char32_t c) {  // Alphabetic
+    if (c < 0x80) return (c | 0x20) >= U'a' && (c | 0x20) <= U'z';
+    return detail::icu_is_alphabetic(c);
+}
+inline bool is_numeric(char32_t c) {  // general category Nd, Nl or No
+    if (c < 0x80) return is_digit(c);
+    return detail::icu_is_numeric(c);
+}
+inline bool is_decimal_digit(char32_t c) {  // general category Nd
+    if (c < 0x80) return is_digit(c);
+    return detail::icu_is_decimal_digit(c);
+}
+inline bool is_alphanumeric(char32_t c) { return is_alphabetic(c) || is_numeric(c); }  // Alphabetic or numeric
+inline bool is_lowercase(char32_t c) {                                                 // Lowercase
+    if (c < 0x80) return c >= U'a' && c <= U'z';
+    return detail::icu_is_lowercase(c);
+}
+inline bool is_uppercase(char32_t c) {  // Uppercase
+    if (c < 0x80) return c >= U'A' && c <= U'Z';
+    return detail::icu_is_uppercase(c);
+}
 
 // ---- UTF-8 ----
 // The length (1 to 4) of the well-formed UTF-8 sequence that starts at text[i] (i < text.size()), or 0
@@ -40,6 +63,20 @@ inline size_t utf8_sequence_length(std::string_view text, size_t i) {
 
 // True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool is_valid_utf8(std::string_view text);
+// The length of the text's leading run of ASCII bytes: all of it for an ASCII text, whose
+// characters are then its bytes.
+size_t ascii_prefix_length(std::string_view text);
+inline bool is_ascii(std::string_view text) { return ascii_prefix_length(text) == text.size(); }
+// Where the run of ASCII letters (A to Z, a to z) that starts at byte `at` ends; `at` itself when no
+// such letter stands there. The same for letters and the digits 0 to 9. Both read eight bytes at a
+// time, so that a reader passes over a long sequence's letters at memory speed.
+size_t ascii_letters_end(std::string_view text, size_t at);
+size_t ascii_alphanumerics_end(std::string_view text, size_t at);
+// Where the run of ASCII bytes from `at` that lie outside `first` to `last` ends (a byte of that
+// range or one from 0x80 ends it).
+size_t ascii_end_outside(std::string_view text, size_t at, unsigned char first, unsigned char last);
+// How many bytes of the text are `byte`.
+size_t count_byte(std::string_view text, char byte);
 
 // One decoded character: its code point and how many bytes it took. A malformed sequence decodes
 // as U+FFFD over its longest ill-formed prefix, at least one byte, so iteration always advances.
@@ -109,6 +146,9 @@ size_t char_count(std::string_view text);
 std::optional<size_t> byte_offset_of_char(std::string_view text, size_t char_index);
 // The number of characters that start before byte_offset (clamped to the text's size).
 size_t char_offset_of_byte(std::string_view text, size_t byte_offset);
+// The byte offset `chars` characters after the character that starts at byte `from`, or the
+// text's size when it ends before that.
+size_t byte_offset_after_chars(std::string_view text, size_t from, size_t chars);
 // The characters from char_begin up to char_end (both clamped to the character count).
 std::string_view char_slice(std::string_view text, size_t char_begin, size_t char_end);
 template <class = void>

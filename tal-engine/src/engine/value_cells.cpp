@@ -140,7 +140,9 @@ std::optional<ValueRefusal> invisible_character(std::string_view text) {
                                                {U'\u2060', "a word joiner"},
                                                {U'\ufeff', "a zero-width no-break space"},
                                                {U'\u180e', "a Mongolian vowel separator"}};
-    for (char32_t c : text::code_points(text))
+    // None of them is ASCII, so a text's ASCII run is passed over at once.
+    const std::string_view rest = text.substr(text::ascii_prefix_length(text));
+    for (char32_t c : text::code_points(rest))
         for (const Invisible& invisible : invisibles)
             if (c == invisible.code_point)
                 return refusal(RefusalKind::InvisibleCharacter,
@@ -160,9 +162,7 @@ bool meaning_names(const ProcedureInput& input, std::initializer_list<std::strin
 // printed: the text of any other kind ("(ATGC)[3]" for a sequence, "1 AaBb" for a genotype) is the
 // capability's to judge, and its message says what that kind may hold.
 bool holds_a_tree(const ProcedureInput& input) { return meaning_names(input, {"tree", "trees", "newick"}); }
-bool holds_a_sequence(const ProcedureInput& input) {
-    return meaning_names(input, {"sequence", "sequences", "strand"});
-}
+bool holds_a_sequence(const ProcedureInput& input) { return meaning_names(input, {"sequence", "sequences", "strand"}); }
 
 }  // namespace
 

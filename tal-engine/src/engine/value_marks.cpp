@@ -59,6 +59,9 @@ enum class WordRule { Whole, Letters };
 // Where the word from `at` ends; `at` itself when no word runs there.
 size_t word_end(std::string_view text, size_t at, WordRule rule = WordRule::Whole) {
     while (at < text.size()) {
+        // ASCII letters (and digits) are in a word by either rule.
+        at = rule == WordRule::Letters ? text::ascii_letters_end(text, at) : text::ascii_alphanumerics_end(text, at);
+        if (at >= text.size()) break;
         const char32_t c = code_at(text, at);
         const bool in_word = rule == WordRule::Letters ? text::is_alphabetic(c) : text::is_alphanumeric(c) || c == U'_';
         if (!in_word) break;
@@ -324,7 +327,11 @@ std::vector<Piece> pieces_of(std::string_view text) {
     size_t at = skip_blanks(text, 0);
     while (at < text.size()) {
         size_t end = at;
-        while (end < text.size() && !blank_at(text, end)) end = next_at(text, end);
+        while (end < text.size()) {
+            end = text::ascii_alphanumerics_end(text, end);  // never blank
+            if (end >= text.size() || blank_at(text, end)) break;
+            end = next_at(text, end);
+        }
         pieces.push_back(Piece{at, text.substr(at, end - at)});
         at = skip_blanks(text, end);
     }
@@ -484,8 +491,12 @@ TextTail text_tail(std::string_view text, lexicon::Compared compared) {
     for (const Piece& piece : pieces_of(text)) {
         const std::string_view word = piece.text;
         size_t from = 0;
+        // The next "," and the next ";" from m, each found once however many of the other there are.
+        size_t comma = word.find(','), semicolon = word.find(';');
         for (size_t m = 0; m <= word.size(); ++m) {
-            if (m < word.size() && !is_parting_mark(word.substr(m, 1))) continue;
+            if (comma < m) comma = word.find(',', m);
+            if (semicolon < m) semicolon = word.find(';', m);
+            m = std::min({comma, semicolon, word.size()});
             if (m > from) {
                 starts.push_back(piece.at + from);
                 words.push_back(sentence_words_of({Piece{piece.at + from, word.substr(from, m - from)}}).front());
@@ -553,8 +564,15 @@ std::optional<std::string> comparing_mark_in(std::string_view part) {
     size_t lead = 0;
     while (mark_character_at(part, lead)) lead = next_at(part, lead);
     size_t trail = part.size();
-    for (size_t at = lead; at < part.size(); at = next_at(part, at))
+    for (size_t at = lead; at < part.size(); at = next_at(part, at)) {
+        // Letters and digits are no mark's characters: a run of them moves the trail past it.
+        if (const size_t run = text::ascii_alphanumerics_end(part, at); run > at) {
+            trail = run;
+            at = run;
+            if (at >= part.size()) break;
+        }
         if (!mark_character_at(part, at)) trail = next_at(part, at);
+    }
     if (lead >= part.size()) trail = part.size();
     auto holds_one_of = [](std::string_view run, const lexicon::WordList& list) {
         return lexicon::mark_in(list, run).has_value();
@@ -580,8 +598,9 @@ std::optional<std::string> comparing_mark_in(std::string_view part) {
 
 std::optional<ClosingAfterTree> closing_words_after_tree(std::string_view text, lexicon::Compared compared) {
     const size_t start = skip_blanks(text, 0);
+    if (start >= text.size() || text[start] != '(') return std::nullopt;
     const size_t close = text.rfind(')');
-    if (start >= text.size() || text[start] != '(' || close == std::string_view::npos) return std::nullopt;
+    if (close == std::string_view::npos) return std::nullopt;
     // The root's label runs from the last closing bracket to a ";", to its branch length, or to a
     // "," that ends the tree in a sentence ("((A,B),(C,D)), thanks").
     const size_t label_end = std::min({text.find(';', close), text.find(':', close), text.find(',', close)});

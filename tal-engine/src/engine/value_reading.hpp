@@ -40,8 +40,14 @@ struct TextPiece {
 template <class Parts>
 std::vector<TextPiece> pieces_between(std::string_view t, Parts parts) {
     std::vector<TextPiece> pieces;
+    // Where no ASCII letter or digit parts pieces (blanks, marks, brackets), a run of them is passed
+    // over at once.
+    bool letters_part = false;
+    for (char32_t c = 0; c < 0x80 && !letters_part; ++c)
+        if (text::is_ascii_letter(c) || text::is_digit(c)) letters_part = parts(c);
     size_t start = 0;
     for (size_t at = 0; at <= t.size();) {
+        if (!letters_part) at = text::ascii_alphanumerics_end(t, at);
         const text::Decoded d = at < t.size() ? text::decode_at(t, at) : text::Decoded{U' ', 1};
         if (at == t.size() || parts(d.code_point)) {
             if (at > start) pieces.push_back(TextPiece{t.substr(start, at - start), start, at});

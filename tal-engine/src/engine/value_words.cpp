@@ -151,9 +151,10 @@ std::optional<ValueRefusal> reference_in_sentence(const ProcedureInput& input, s
 
 std::vector<std::string_view> names_beside(const std::vector<std::string>& beside) {
     std::vector<std::string_view> names;
+    static constexpr std::u32string_view marks = U",;:-\u2013\u2014\u2212='\"";
     auto parts = [](char32_t c) {
         return text::is_white_space(c) || text::is_opening_bracket(c) || text::is_closing_bracket(c) ||
-               std::u32string_view(U",;:-\u2013\u2014\u2212='\"").find(c) != std::u32string_view::npos;
+               marks.find(c) != std::u32string_view::npos;
     };
     for (const std::string& written : beside)
         for (const TextPiece& name : pieces_between(written, parts)) names.push_back(name.text);
@@ -263,10 +264,10 @@ std::variant<WordsRead, ValueRefusal> words_around(const ProcedureInput& input, 
 
 std::optional<ValueRefusal> mark_inside(const ProcedureInput& input, std::string_view t) {
     const bool pairs = input.type == "edges";
+    static constexpr std::u32string_view dashes = U"-\u2013\u2014\u2212";
     auto parts_at = [&](char32_t c) {
         return text::is_white_space(c) || c == U',' || c == U';' || text::is_opening_bracket(c) ||
-               text::is_closing_bracket(c) ||
-               (pairs && std::u32string_view(U"-\u2013\u2014\u2212").find(c) != std::u32string_view::npos);
+               text::is_closing_bracket(c) || (pairs && dashes.find(c) != std::u32string_view::npos);
     };
     for (const TextPiece& part : pieces_between(t, parts_at)) {
         // A leaf's state or length after its name's ":" is a part of its own ("D:~ATCG").

@@ -14,8 +14,10 @@
 #include "tal/text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace tal::py {
 
@@ -393,9 +395,42 @@ ValueResult translate_str(std::string_view text, const PyValue& table) {
     if (text.empty()) return make_str({});
     if (!table.is(Kind::Dict)) return unsupported_operand("translate");
     auto& dict = table.as<PyDict>();
-    std::string out;
-    out.reserve(text.size());
+    // Written at `written` into room for the text's own length, grown when mappings write more.
+    std::string out(text.size(), '\0');
+    size_t written = 0;
+    auto append = [&](std::string_view piece) {
+        if (out.size() - written < piece.size()) out.resize(std::max(2 * out.size(), written + piece.size()));
+        std::memcpy(out.data() + written, piece.data(), piece.size());
+        written += piece.size();
+    };
+    // What each ASCII character maps to, looked up the first time it is met: nothing runs between
+    // two lookups that could change the table, so a letter met again maps as it did. A mapping to
+    // one byte (the letter kept, or replaced by one ASCII letter) is written at once.
+    constexpr int unknown = -1, several_bytes = -2;
+    std::array<int, 0x80> one_byte;
+    one_byte.fill(unknown);
+    std::array<std::string, 0x80> mapped_ascii;
+    std::string piece;
     for (size_t pos = 0; pos < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {
+            if (one_byte[byte] >= 0) {
+                // A run of such letters, written while there is room.
+                if (written == out.size()) out.resize(2 * out.size());
+                const unsigned char* from = reinterpret_cast<const unsigned char*>(text.data());
+                char* to = out.data();
+                const size_t room = out.size();
+                do {
+                    to[written++] = static_cast<char>(one_byte[from[pos++]]);
+                } while (pos < text.size() && written < room && from[pos] < 0x80 && one_byte[from[pos]] >= 0);
+                continue;
+            }
+            if (one_byte[byte] == several_bytes) {
+                append(mapped_ascii[byte]);
+                ++pos;
+                continue;
+            }
+        }
         size_t begin = pos;
         text::Decoded decoded = text::decode_at(text, pos);
         char32_t c = decoded.code_point;
@@ -405,21 +440,33 @@ ValueResult translate_str(std::string_view text, const PyValue& table) {
             SharedBorrow borrow(dict.borrow);
             size_t at = dict.find(make_int(static_cast<int64_t>(c)));
             if (at == KeyIndex::npos) {
-                out.append(text.substr(begin, pos - begin));
+                append(text.substr(begin, pos - begin));
+                if (c < 0x80) one_byte[c] = static_cast<int>(c);
                 continue;
             }
             mapped = dict.entries[at].second;
         }
+        piece.clear();
         switch (mapped.kind()) {
         case Kind::None: break;
         case Kind::Int:
             if (!is_scalar_value(mapped.as_int())) return value_error(std::string(msg::chr_range));
-            text::append_utf8(out, static_cast<char32_t>(mapped.as_int()));
+            text::append_utf8(piece, static_cast<char32_t>(mapped.as_int()));
             break;
-        case Kind::Str: out += mapped.as<PyStr>().text; break;
+        case Kind::Str: piece = mapped.as<PyStr>().text; break;
         default: return type_error(std::string(msg::character_mapping));
         }
+        append(piece);
+        if (c < 0x80) {
+            if (piece.size() == 1) {
+                one_byte[c] = static_cast<unsigned char>(piece[0]);
+            } else {
+                one_byte[c] = several_bytes;
+                mapped_ascii[c] = piece;
+            }
+        }
     }
+    out.resize(written);
     return make_str(std::move(out));
 }
 

@@ -27,7 +27,7 @@ void PyStr::compute_hash() const {
 }
 
 void PyStr::measure() const {
-    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool ascii = text::is_ascii(text);
     uint8_t flags = measured_flag;
     if (ascii) {
         flags |= ascii_flag | valid_flag;

@@ -9,8 +9,6 @@
 #include "tal/py/re_values.hpp"
 #include "tal/py/repr.hpp"
 
-#include <algorithm>
-
 namespace tal::py {
 
 namespace {
@@ -95,8 +93,14 @@ ValueResult str_slice(const PyStr& str, std::optional<int64_t> start, std::optio
     }
     std::string out;
     if (str.is_ascii()) {  // characters are bytes
-        out.reserve(r.length);
-        for (size_t k = 0; k < r.length; ++k) out += text[r.at(k)];
+        out.resize(r.length);
+        if (r.step == -1) {
+            const char* from = text.data() + r.at(0);
+            char* to = out.data();
+            for (size_t k = 0; k < r.length; ++k) to[k] = from[-static_cast<std::ptrdiff_t>(k)];
+            return make_str(std::move(out));
+        }
+        for (size_t k = 0; k < r.length; ++k) out[k] = text[r.at(k)];
         return make_str(std::move(out));
     }
     for (size_t k = 0; k < r.length; ++k) {
