@@ -294,7 +294,7 @@ void after_signal_end(pid_t program, int signal) {
         int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         if (WIFEXITED(status) && WEXITSTATUS(status) > 128 && WEXITSTATUS(status) < 128 + 65)
             signal = WEXITSTATUS(status) - 128;
-        talvio::note_program_end(program, signal, program_own_seconds);
+        talvio::note_program_end(program, signal, WIFEXITED(status) ? WEXITSTATUS(status) : -1, program_own_seconds);
         end_as(status);
     }
     // A fault the program took before it was killed owns the end: the run crashed by it, whatever

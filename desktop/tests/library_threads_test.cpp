@@ -11,8 +11,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/library_threads.hpp"
+#include "entry/entry.hpp"
 #include "base/stop.hpp"
 
 namespace {
@@ -75,6 +77,39 @@ TEST(LibraryThreads, AThreadGLibCannotStartEndsTheRunNamingTheProcessLimit) {
         // The line ends what is said (a note that the data folder is another user's may come first).
         ::testing::ExitedWithCode(1),
         "(^|\n)the run could not start a thread: raise the process limit \\(ulimit -u\\)\n$");
+}
+
+// GLib's message when the system refuses a thread, as GLib itself logs it.
+void glib_cannot_start_a_thread() {
+    g_log("GLib", G_LOG_LEVEL_ERROR, "%s",
+          "creating thread '[pango] FcFontSetMatch': Error creating thread: Resource temporarily unavailable");
+}
+
+tal::Result<void> window_that_meets_it(talvio::StartOptions) {
+    glib_cannot_start_a_thread();
+    return {};
+}
+
+int self_test_that_meets_it() {
+    glib_cannot_start_a_thread();
+    return 0;
+}
+
+// The guard is taken before the program chooses its mode, so a mode that composes text (the self-
+// test, the window) ends by it whenever the library fails, at no particular moment.
+TEST(LibraryThreads, EveryModeEndsByTheGuard) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"talvio", "--selftest"}, std::vector<std::string>{"talvio", "--size", "800x600"}}) {
+        EXPECT_EXIT(
+            {
+                (void)talvio::run_program(args, window_that_meets_it, self_test_that_meets_it);
+                ::_exit(9);
+            },
+            ::testing::ExitedWithCode(1),
+            "(^|\n)the run could not start a thread: raise the process limit \\(ulimit -u\\)\n$")
+            << args[1];
+    }
 }
 
 // Any other fatal message of GLib is its own abort, as before.

@@ -664,9 +664,12 @@ void note_renderer(const char* name) noexcept {
     ledger->renderer.store(packed);
 }
 
-void note_program_end(int pid, int signal, double seconds) noexcept {
+// A note of the program's end: its pid in the high half; below, the signal in the low byte and the
+// exit status plus one in the next (zero: it did not exit).
+void note_program_end(int pid, int signal, int exit_status, double seconds) noexcept {
     if (pid <= 0) return;
-    ledger->program_end.store(uint64_t(uint32_t(pid)) << 32 | uint32_t(signal > 0 ? signal : 0));
+    const uint32_t exited = exit_status >= 0 && exit_status <= 255 ? uint32_t(exit_status + 1) << 8 : 0;
+    ledger->program_end.store(uint64_t(uint32_t(pid)) << 32 | exited | uint32_t(signal > 0 ? signal & 0xFF : 0));
     if (seconds >= 0 && seconds <= 4e6)
         ledger->program_cpu.store(uint64_t(uint32_t(pid)) << 32 | uint32_t(seconds * 1000 + 0.5));
 }
@@ -674,7 +677,13 @@ void note_program_end(int pid, int signal, double seconds) noexcept {
 int program_end_signal_noted(int pid) noexcept {
     const uint64_t note = ledger->program_end.load();
     if (note == 0 || pid <= 0 || int(uint32_t(note >> 32)) != pid) return 0;
-    return int(uint32_t(note));
+    return int(uint32_t(note) & 0xFF);
+}
+
+int program_exit_status_noted(int pid) noexcept {
+    const uint64_t note = ledger->program_end.load();
+    if (note == 0 || pid < 0 || (pid > 0 && int(uint32_t(note >> 32)) != pid)) return -1;
+    return int((uint32_t(note) >> 8) & 0x1FF) - 1;
 }
 
 double program_cpu_time_noted(int pid) noexcept {

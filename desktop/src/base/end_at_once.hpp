@@ -111,11 +111,14 @@ void noted_renderer(char (&name)[9]) noexcept;
 // Under the restart, xvfb-run's shell is the program's parent and may reap it before the restart
 // reads what the program used: the first stage, started there to hold the program as its child,
 // notes the signal that ended it (0: none; its handler's status 128 + the signal counts as that
-// signal) and its CPU time (seconds, not counting its children; negative: unknown) as it ends,
-// before reaping it. xvfb-run's own status may hide the signal (its cleanup failed). The signal
-// and the time noted for `pid`, or 0 and -1 when none was.
-void note_program_end(int pid, int signal, double seconds) noexcept;
+// signal), its exit status (negative: it did not exit) and its CPU time (seconds, not counting its
+// children; negative: unknown) as it ends, before reaping it. xvfb-run's own status may hide the
+// program's (its cleanup failed). The signal, the exit status and the time noted for `pid`, or 0,
+// -1 and -1 when none was; the exit status of the run's one program, whatever its pid, for `pid` 0
+// (one that ended before its pid was seen).
+void note_program_end(int pid, int signal, int exit_status, double seconds) noexcept;
 int program_end_signal_noted(int pid) noexcept;
+int program_exit_status_noted(int pid) noexcept;
 double program_cpu_time_noted(int pid) noexcept;
 
 // The first fault owns the end, however soon something else kills the program after it (an outside

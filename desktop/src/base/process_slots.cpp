@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,11 +15,16 @@ namespace talvio {
 
 namespace {
 
-// The number after `field` at a line's start in `text` ("\nThreads:\t12"), or -1.
-long field_number(const char* text, const char* field) {
-    const char* at = std::strstr(text, field);
-    if (at == nullptr) return -1;
-    at += std::strlen(field);
+// The number after `field` at the start of `line` ("Threads:\t12"), or -1.
+long field_number(const char* line, size_t length, const char* field) {
+    const size_t field_length = std::strlen(field);
+    if (length < field_length || std::memcmp(line, field, field_length) != 0) return -1;
+    // The fields read are short: a copy ended by a zero for strtol.
+    char copy[64];
+    const size_t kept = length < sizeof copy - 1 ? length : sizeof copy - 1;
+    std::memcpy(copy, line, kept);
+    copy[kept] = '\0';
+    const char* at = copy + field_length;
     while (*at == ' ' || *at == '\t') ++at;
     if (*at < '0' || *at > '9') return -1;
     return std::strtol(at, nullptr, 10);
@@ -33,22 +39,52 @@ long tasks_of(int proc, const char* pid, long uid) {
     std::memcpy(path + length, "/status", sizeof "/status");
     const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
-    // The fields counted come in the first lines; a long name or group list stays within this.
-    char status[4096];
-    ssize_t got = 0;
-    for (ssize_t n;
-         got < ssize_t(sizeof status) - 1 && (n = ::read(fd, status + got, sizeof status - 1 - size_t(got))) > 0;)
-        got += n;
+    const long tasks = tasks_in_status(fd, uid);
     ::close(fd);
-    if (got <= 0) return 0;
-    status[got] = '\0';
-    // The first of the four ids on the line is the real one, which the limit counts by.
-    if (field_number(status, "\nUid:") != uid) return 0;
-    const long threads = field_number(status, "\nThreads:");
-    return threads > 0 ? threads : 1;
+    return tasks;
 }
 
 }  // namespace
+
+long tasks_in_status(int fd, long uid) noexcept {
+    // Read to its end a line at a time: the group list before "Threads:" has no bound (a user of a
+    // directory service may be in thousands of groups), so a line longer than the buffer is passed
+    // over whole; the two lines counted are short.
+    char buffer[4096];
+    size_t held = 0;
+    bool passing_over = false;
+    long real_uid = -1, threads = -1;
+    auto take_line = [&](const char* line, size_t line_length) {
+        // The first of the four ids on the line is the real one, which the limit counts by.
+        if (const long id = field_number(line, line_length, "Uid:"); id >= 0) real_uid = id;
+        if (const long count = field_number(line, line_length, "Threads:"); count >= 0) threads = count;
+    };
+    bool read_any = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer + held, sizeof buffer - held);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        read_any = true;
+        held += size_t(n);
+        size_t start = 0;
+        while (const void* found = std::memchr(buffer + start, '\n', held - start)) {
+            const size_t end = size_t(static_cast<const char*>(found) - buffer);
+            if (!passing_over) take_line(buffer + start, end - start);
+            passing_over = false;
+            start = end + 1;
+        }
+        std::memmove(buffer, buffer + start, held - start);
+        held -= start;
+        if (held == sizeof buffer) {
+            passing_over = true;
+            held = 0;
+        }
+    }
+    if (!read_any) return 0;
+    if (held > 0 && !passing_over) take_line(buffer, held);
+    if (real_uid != uid) return 0;
+    return threads > 0 ? threads : 1;
+}
 
 ProcessSlots count_process_slots() noexcept {
     ProcessSlots slots;

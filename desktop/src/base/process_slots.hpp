@@ -17,6 +17,10 @@ struct ProcessSlots {
 };
 ProcessSlots count_process_slots() noexcept;
 
+// The tasks a process's `status` file, open at `fd`, gives it when its real user is `uid` (its
+// "Threads:", at least one), else 0: the file is read to its end, however long its group list.
+long tasks_in_status(int fd, long uid) noexcept;
+
 // Whether the process limit is all but used up by this user's processes and threads: a program of
 // the run that failed, ended at its start or hung (xvfb-run that "cannot fork", an X server that
 // could not start its threads, a program stuck in the renderer after a stop) then failed for want

@@ -104,6 +104,9 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     // A run that uses up its CPU time ends at once, as a stop, naming the limit; anything else that
     // does ends by the limit's signal, and the process that outlives it names the limit.
     take_the_cpu_limit(end_at_the_cpu_limit);
+    // A library that aborts for want of a thread (the text layout of figures and pictures) reached a
+    // limit: in every mode, so it is taken before any mode is chosen.
+    catch_library_thread_failures();
     if (!ends_first(args))
         if (std::optional<int> status = refused_for_its_limits()) return *status;
     // A stop signal to a driven run, from its first moment on, ends the whole run with status 1 and
@@ -147,8 +150,6 @@ int run_program(const std::vector<std::string>& args, WindowRunner run_window, S
     set_report_title(app_title());
     // A window mode's fault is a crash with its report, under the title just set.
     catch_faults();
-    // A library that aborts for want of a thread (the figures' text layout) reached a limit.
-    catch_library_thread_failures();
 
     auto read = read_start_options(args);
     if (auto* early = std::get_if<EarlyExit>(&read)) {

@@ -331,9 +331,14 @@ public:
         // not start its own programs ("Cannot fork"): the limit is what to raise.
         if (m_status.code != 0 && !m_program_ran && process_limit_nearly_reached())
             tal::write_error_lines(shortage_message(Shortage::process));
-        // xvfb-run that could not clean up after the program (its shell "Cannot fork" with the user's
-        // processes holding the limit, or its folder could not be removed) ends with a status of its
-        // own in place of the program's, which had ended and said why: the run failed.
+        // The program's own status, as the first stage noted it, whatever xvfb-run says: xvfb-run that
+        // could not clean up after the program (its shell "Cannot fork" with the user's processes
+        // holding the limit, or its folder could not be removed) ends with a status of its own in
+        // place of the program's, which had ended and said why. After a program that ended 0 that
+        // is the run's failure.
+        // The run's one program: its pid may not have been seen when it ended at once.
+        if (const int program_status = program_exit_status_noted(m_program_pid); m_program_ran && program_status >= 0)
+            return program_status != 0 ? program_status : (m_status.code != 0 ? exit_failure : exit_success);
         if (m_program_ran && m_status.code != 0 &&
             (m_status.code == xvfb_run_cleanup_failed || process_limit_nearly_reached()))
             return exit_failure;
