@@ -198,6 +198,30 @@ TEST_F(NoRoomForAProcess, AnEncoderThatWouldNotOpenIsTheProcessLimit) {
     EXPECT_EQ(talvio::record::encoder_limit_cause(words, -1), std::nullopt);
 }
 
+// A speech program that could not start its threads ends by its own assertion (espeak-ng's fifo
+// aborts) with the user's processes all but filling the limit: the message names the limit, and a
+// recording it narrates is kept under no name. Without the limit binding it is the program's own
+// failure, as before.
+TEST_F(NoRoomForAProcess, ASpeechProgramThatAbortsIsTheProcessLimit) {
+    const fs::path folder = make_temp_dir("speech-abort");
+    ::chown(folder.c_str(), *user, *user);
+    const fs::path program = folder / "speak";
+    std::ofstream(program) << "#!/bin/sh\necho \"fifo_init: Assertion \\`0' failed.\" >&2\nkill -ABRT $$\n";
+    ::chmod(program.c_str(), 0755);
+    const std::optional<std::string> said = said_under_the_limit(*user, 4, [&] {
+        auto made = talvio::record::make_clip({program.string(), "{wav}"}, "Hello", folder / "clip.wav");
+        return made ? std::string("made") : made.error().message;
+    });
+    ASSERT_TRUE(said);
+    EXPECT_EQ(*said, std::string("the text-to-speech program failed (signal: 6 (SIGABRT)): ") + thread_line);
+    // The superuser, whom the limit does not bind: the program's own last words.
+    auto made = talvio::record::make_clip({program.string(), "{wav}"}, "Hello", folder / "clip.wav");
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().message,
+              "the text-to-speech program failed (signal: 6 (SIGABRT)): fifo_init: Assertion `0' failed.");
+    fs::remove_all(folder);
+}
+
 // A speech program its CPU time limit ended says nothing: the message names the limit.
 TEST(SpeechProgramAtItsCpuLimit, NamesTheLimit) {
     const fs::path folder = make_temp_dir("speech-cpu");

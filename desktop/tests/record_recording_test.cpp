@@ -270,6 +270,33 @@ TEST_F(FrameListSink, KeepFramesUsesTheListEvenWithFfmpegAndAddsNoNote) {
     EXPECT_NE(summary.find("make_video"), nullptr);
 }
 
+// A recording whose narration could not be spoken for want of a thread cannot be whole: its end
+// fails with that cause and keeps nothing under its name, a frame list as well as a video.
+TEST_F(FrameListSink, AGivenUpRecordingKeepsNothing) {
+    for (bool real_ffmpeg : {false, true}) {
+        if (real_ffmpeg) {
+            if (!saved_.contains("PATH")) continue;
+            ::setenv("PATH", saved_["PATH"].c_str(), 1);
+            if (!have_program("ffmpeg")) continue;
+        } else {
+            hide_ffmpeg();
+        }
+        const fs::path out = dir_ / (real_ffmpeg ? "video" : "frames");
+        fs::create_directories(out);
+        auto rec = start_recording(test::solid_picture(64, 48, 0, 0, 0), (out / "v.mp4").string(), false, 10, true,
+                                   false);
+        ASSERT_TRUE(rec.has_value()) << rec.error().message;
+        ASSERT_TRUE(hold_frames(*rec, 0.5f).has_value());
+        rec->given_up = "the text-to-speech program failed (signal: 6 (SIGABRT)): no thread";
+        auto ended = finish_recording(std::move(*rec));
+        ASSERT_FALSE(ended.has_value());
+        EXPECT_EQ(ended.error().message, "the text-to-speech program failed (signal: 6 (SIGABRT)): no thread");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(out)) left.push_back(entry.path().string());
+        EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+    }
+}
+
 TEST_F(FrameListSink, FolderUnderAPlainFileCannotBeMade) {
     hide_ffmpeg();
     std::ofstream(dir_ / "plain") << "x";
@@ -449,8 +476,7 @@ TEST_F(EncoderSink, AVideoTakesItsNameOnlyWhole) {
         {"full_disk_and_status_1", "echo 'av_interleaved_write_frame(): No space left on device' >&2\nexit 1",
          "exit status: 1; no space left on device"},
         {"nothing_written", "exit 0", "the video is not whole: it is empty"},
-        {"no_moov_written",
-         "for last in \"$@\"; do :; done\nprintf '\\000\\000\\000\\010mdat' > \"$last\"",
+        {"no_moov_written", "for last in \"$@\"; do :; done\nprintf '\\000\\000\\000\\010mdat' > \"$last\"",
          "the video is not whole: it has no moov atom"},
     };
     for (const Case& c : cases) {

@@ -16,8 +16,10 @@
 #include <fmt/format.h>
 
 #include "base/cpu_limit.hpp"
+#include "base/process_slots.hpp"
 #include "base/program_start.hpp"
 #include "base/safe_file.hpp"
+#include "base/shortage.hpp"
 #include "record/cards.hpp"
 #include "record/compose.hpp"
 #include "record/pronunciations.hpp"
@@ -252,11 +254,18 @@ tal::Result<void> make_clip(const std::vector<std::string>& command, std::string
             fs::remove(part, ec);
             return tal::other_error(fmt::format(msg::could_not_keep, clip.string(), *refusal));
         }
-        // A program its CPU time limit ended says nothing of it: the limit is the cause.
+        // A program its CPU time limit ended says nothing of it: the limit is the cause. One that could
+        // not start its threads ends by its own assertion or a signal, or says the system's words,
+        // with the user's processes all but filling the process limit: that limit is the cause, as
+        // it is the encoder's.
         const bool out_of_time = !ran->status.exited && ended_by_cpu_limit(ran->status.signal, -1);
-        return tal::other_error(fmt::format(msg::failed, tal::describe_exit(ran->status),
-                                            out_of_time ? std::string(tal::text::trim_end(cpu_limit_message))
-                                                        : tal::last_output_line(ran->err)));
+        const bool no_thread = !out_of_time && !ran->status.success() &&
+                               (!ran->status.exited || ran->err.find(std::strerror(EAGAIN)) != std::string::npos) &&
+                               process_limit_nearly_reached();
+        const std::string cause = out_of_time ? std::string(tal::text::trim_end(cpu_limit_message))
+                                  : no_thread ? std::string(tal::text::trim_end(shortage_message(Shortage::thread)))
+                                              : tal::last_output_line(ran->err);
+        return tal::other_error(fmt::format(msg::failed, tal::describe_exit(ran->status), cause));
     }
     // A speech program may end well after its output was cut short by a full disk, and a WAV whose
     // end is missing still reads as a shorter sound: a folder that takes no more bytes now keeps no clip.
@@ -328,7 +337,15 @@ tal::Result<Value> narrate_step(Recording* rec, const NarrationSettings& setting
         const fs::path folder = TRY(clip_cache_folder(settings));
         const fs::path file = folder / clip_file_name(clip_cache_key(command, spoken));
         std::error_code ec;
-        if (!fs::exists(file, ec)) TRY(make_clip(command, spoken, file));
+        if (!fs::exists(file, ec)) {
+            auto made = make_clip(command, spoken, file);
+            // A narration that could not be spoken for want of a thread leaves the recording it
+            // belongs to unable to be whole: like an encoder's, it is kept under no name.
+            if (!made && rec &&
+                made.error().message.find(tal::text::trim_end(shortage_message(Shortage::thread))) != std::string::npos)
+                rec->given_up = made.error().message;
+            TRY(std::move(made));
+        }
         auto sound = read_clip(file);
         if (!sound) {
             // A clip cut short because its folder takes nothing more (a full disk) says so, not

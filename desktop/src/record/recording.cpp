@@ -279,6 +279,11 @@ void add_chapter(Recording& rec, std::string_view title) {
 
 tal::Result<tal::json::Value> finish_recording(Recording rec, KeepRule may_keep) {
     using tal::json::Value;
+    if (rec.given_up) {
+        const std::string why = *rec.given_up;
+        abandon_recording(std::move(rec));
+        return tal::other_error(why);
+    }
     uint64_t until = rec.narration_end;
     if (rec.caption) until = std::max(until, rec.caption->end);
     while (rec.frames < until) {

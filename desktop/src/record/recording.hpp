@@ -104,6 +104,9 @@ struct Recording {
     std::vector<TimedText> narration_cues;  // one per narrated text
     std::vector<TimedText> caption_cues;
     std::vector<Chapter> chapters;
+    // Why the recording cannot be whole (its narration could not be spoken for want of a thread):
+    // its end then keeps nothing and fails with this.
+    std::optional<std::string> given_up;
     uint64_t silent_count = 0;     // narrations placed without a clip
     uint64_t composed_frames = 0;  // frames actually composed, not repeated: shows that holds are cheap
 };
