@@ -2,6 +2,13 @@
 // file and lesson result of a lesson whose video ffmpeg made.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "case_names.hpp"
 #include "course/lesson_outputs.hpp"
 #include "course_fixture.hpp"
@@ -103,6 +110,25 @@ TEST_F(CourseFinish, WithoutFfmpegTheLessonCannotBeFinished) {
     auto result = finish("{}", "{}", "intro", "{\"seconds\": 1}", std::nullopt);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message, "ffmpeg is needed for a course (thumbnails, contact sheets)");
+}
+
+// A lesson whose pictures cannot be made (here its ffmpeg cannot start a thread) fails, and leaves
+// none of its finished files: no video, side files, pictures or metadata. Its script and log stay.
+TEST_F(CourseFinish, AFailedLessonLeavesNoneOfItsFinishedFiles) {
+    const fs::path failing = dir / "failing-ffmpeg";
+    std::ofstream(failing) << "#!/bin/sh\necho 'pthread_create failed: Resource temporarily unavailable' >&2\nexit 1\n";
+    ::chmod(failing.c_str(), 0755);
+    fs::create_directories(dir / "one");
+    for (const char* name :
+         {"one.srt", "one.vtt", "one.chapters.txt", "one.narration.txt", "one.script.json", "one.log.jsonl"})
+        std::ofstream(dir / "one" / name) << "x";
+    auto result = finish("{}", R"({"id": "one"})", "one", R"({"seconds": 1.0, "frames": 10, "fps": 10})",
+                         failing.string());
+    ASSERT_FALSE(result.has_value());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir / "one")) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"one.log.jsonl", "one.script.json"}));
 }
 
 TEST_F(CourseFinish, BareSummaryGivesTheDefaults) {

@@ -75,6 +75,19 @@ Value narration_with_relative_script(const Value* narration, const fs::path& les
 
 }  // namespace
 
+// The files a finished lesson keeps under its slug, beside its composed script and its log.
+constexpr std::string_view finished_suffixes[] = {".mp4",           ".srt",           ".vtt",
+                                                  ".chapters.txt",  ".narration.txt", ".narration.wav",
+                                                  ".thumbnail.png", ".contact.png",   ".metadata.json"};
+
+UnfinishedLesson::~UnfinishedLesson() {
+    if (m_finished) return;
+    std::error_code ec;
+    // A name that is a link goes as the link: what it points at is not the lesson's.
+    for (std::string_view suffix : finished_suffixes)
+        fs::remove(fs::path(m_folder) / (m_slug + std::string(suffix)), ec);
+}
+
 std::string lesson_description(std::string_view description, std::string_view chapters_text, bool chapters_accepted,
                                std::string_view footer) {
     std::string text(tal::text::trim(description));
@@ -123,6 +136,7 @@ tal::Result<Value> finish_lesson_with(const std::optional<std::string>& ffmpeg, 
                                       const std::string& lesson_folder, const Value& summary,
                                       std::chrono::nanoseconds render_time) {
     const fs::path folder(lesson_folder);
+    UnfinishedLesson unfinished(lesson_folder, slug);
     const double seconds = seconds_of(summary);
     const std::string title = string_member(member(lesson, "title")).value_or(slug);
 
@@ -213,6 +227,7 @@ tal::Result<Value> finish_lesson_with(const std::optional<std::string>& ffmpeg, 
     result.add("loudness_lufs", copy_or(member(summary, "audio", "loudness_lufs"), Value::null()));
     result.add("digest", copy_or(member(summary, "digest"), Value::null()));
     result.add("render_seconds", Value::number(rendered));
+    unfinished.finished();
     return result;
 }
 

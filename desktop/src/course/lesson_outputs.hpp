@@ -6,11 +6,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tal/json.hpp"
 #include "tal/result.hpp"
 
 namespace talvio::course {
+
+// A lesson that fails leaves none of its finished files (video, subtitles, chapters, narration
+// script and track, thumbnail, contact sheet, metadata), whichever step failed: a video without its
+// pictures or metadata would pass for a finished lesson. Its composed script and its log stay, for
+// the message that names them. Held while the lesson is made; `finished` once it is whole.
+class UnfinishedLesson {
+public:
+    UnfinishedLesson(std::string folder, std::string slug) : m_folder(std::move(folder)), m_slug(std::move(slug)) {}
+    UnfinishedLesson(const UnfinishedLesson&) = delete;
+    UnfinishedLesson& operator=(const UnfinishedLesson&) = delete;
+    ~UnfinishedLesson();
+    void finished() { m_finished = true; }
+
+private:
+    std::string m_folder;
+    std::string m_slug;
+    bool m_finished = false;
+};
 
 // The video description: the lesson's description, the chapter list when it was accepted, the footer.
 std::string lesson_description(std::string_view description, std::string_view chapters_text, bool chapters_accepted,

@@ -100,12 +100,12 @@ private:
     }
 };
 
-// A lesson that said nothing and failed while the user's processes leave too few free was refused
-// by its start check, which names the process limit (on standard error, as it ends): that is the
-// lesson's end, not a script that did not finish.
-bool refused_for_processes(const StepFollower& follower, const tal::ExitStatus& status) {
-    return !follower.any_line && status.exited && status.code == exit_failure &&
-           (too_few_processes_free() || process_limit_nearly_reached());
+// A lesson that failed with no step of its own failing while the user's processes leave too few
+// free was refused by its start check, or ended as a stop for want of a thread later on; either
+// names the process limit (on standard error, as it ends): that is the lesson's end, not a script
+// that did not finish.
+bool ended_for_want_of_processes(const tal::ExitStatus& status) {
+    return status.exited && status.code == exit_failure && (too_few_processes_free() || process_limit_nearly_reached());
 }
 
 // How long what a killed lesson's restart had started (xvfb-run, its server, the program under it)
@@ -280,6 +280,7 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     // Everything of the lesson is written in this folder: a link in its place would lead it elsewhere.
     if (auto problem = make_own_folder(folder, FileAccess::Shared))
         return tal::other_error(fmt::format(msg::could_not_make, folder.string(), *problem));
+    UnfinishedLesson unfinished(folder.string(), slug);
     const fs::path script_path = folder / (slug + ".script.json");
     if (auto written = write_json_file(composed->script, script_path.string()); !written) return written.error();
 
@@ -355,16 +356,18 @@ tal::Result<Value> run_lesson_with(const LessonPrograms& programs, const Value& 
     if (stop_signal()) return tal::other_error(fmt::format(msg::stopped, slug));
     if (follower.failure_text)
         return tal::other_error(fmt::format(msg::lesson_failed, slug, *follower.failure_text, log_path.string()));
-    if (refused_for_processes(follower, *status))
+    if (ended_for_want_of_processes(*status))
         return tal::other_error(
             fmt::format(msg::lesson_failed, slug, tal::text::trim_end(process_limit_message), log_path.string()));
     if (!status->success() || !follower.summary)
         return tal::other_error(fmt::format(msg::did_not_finish, slug, tal::describe_exit(*status), log_path.string()));
     const auto render_time = std::chrono::steady_clock::now() - start;
-    if (programs.ffmpeg)
-        return finish_lesson_with(*programs.ffmpeg, course, lesson, number, count, slug, folder.string(),
-                                  *follower.summary, render_time);
-    return finish_lesson(course, lesson, number, count, slug, folder.string(), *follower.summary, render_time);
+    auto finished = programs.ffmpeg ? finish_lesson_with(*programs.ffmpeg, course, lesson, number, count, slug,
+                                                         folder.string(), *follower.summary, render_time)
+                                    : finish_lesson(course, lesson, number, count, slug, folder.string(),
+                                                    *follower.summary, render_time);
+    if (finished) unfinished.finished();
+    return finished;
 }
 
 }  // namespace talvio::course
