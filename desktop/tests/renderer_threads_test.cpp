@@ -73,7 +73,7 @@ struct BoundaryCase {
 
 class StartCheckBoundary : public ::testing::TestWithParam<BoundaryCase> {};
 
-// The run starts with exactly the renderer's threads and three of its own free, counted once the
+// The run starts with exactly the renderer's threads and twelve of its own free, counted once the
 // first stage and the program stand among the tasks taken (so the user has two more free before
 // the start), and is refused with one task fewer.
 TEST_P(StartCheckBoundary, StartsAtTheNeedAndIsRefusedOneBelow) {
@@ -86,16 +86,16 @@ TEST_P(StartCheckBoundary, StartsAtTheNeedAndIsRefusedOneBelow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StartCheckBoundary,
-    ::testing::Values(BoundaryCase{"one_processor", 1, nullptr, 3}, BoundaryCase{"two_processors", 2, nullptr, 5},
-                      BoundaryCase{"four_processors", 4, nullptr, 7},
-                      BoundaryCase{"fifteen_processors", 15, nullptr, 18},
-                      BoundaryCase{"forty_processors", 40, nullptr, 35},
-                      BoundaryCase{"one_processor_eight_asked", 1, "8", 11},
-                      BoundaryCase{"two_processors_blank_32_asked", 2, " 32", 35},
-                      BoundaryCase{"four_processors_hexadecimal_asked", 4, "0x10", 19},
-                      BoundaryCase{"four_processors_minus_one_asked", 4, "-1", 35},
-                      BoundaryCase{"four_processors_none_asked", 4, "0", 3},
-                      BoundaryCase{"four_processors_word_asked", 4, "abc", 7}),
+    ::testing::Values(BoundaryCase{"one_processor", 1, nullptr, 12}, BoundaryCase{"two_processors", 2, nullptr, 14},
+                      BoundaryCase{"four_processors", 4, nullptr, 16},
+                      BoundaryCase{"fifteen_processors", 15, nullptr, 27},
+                      BoundaryCase{"forty_processors", 40, nullptr, 44},
+                      BoundaryCase{"one_processor_eight_asked", 1, "8", 20},
+                      BoundaryCase{"two_processors_blank_32_asked", 2, " 32", 44},
+                      BoundaryCase{"four_processors_hexadecimal_asked", 4, "0x10", 28},
+                      BoundaryCase{"four_processors_minus_one_asked", 4, "-1", 44},
+                      BoundaryCase{"four_processors_none_asked", 4, "0", 12},
+                      BoundaryCase{"four_processors_word_asked", 4, "abc", 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Threads named as the renderer names its own are counted, and no other.

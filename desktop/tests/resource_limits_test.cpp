@@ -559,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProcessesTakenByOthers, ::testing::ValuesIn(take
 
 // The start check at its boundary, as the user sees it: the user's other processes leave the row's
 // free tasks before the run starts, and the first stage and the program take two of them, so that
-// a run whose renderer starts N threads starts with N + 5 free and is refused with N + 4. The
+// a run whose renderer starts N threads starts with N + 14 free and is refused with N + 13. The
 // renderer's count is set by LP_NUM_THREADS, which the check reads as the renderer reads it, so
 // that the rows hold on any machine. A refused run says the one line and opens no window; a run
 // that starts writes its start to the log (it may end short of a thread later, as the limit says).
@@ -572,10 +572,10 @@ struct BoundaryRunCase {
 };
 
 constexpr BoundaryRunCase boundary_run_cases[] = {
-    {"control_four_asked_nine_free_starts", "4", 9, false, true},
-    {"control_four_asked_eight_free_refused", "4", 8, false, false},
-    {"control_none_asked_five_free_starts", "0", 5, false, true},
-    {"control_none_asked_four_free_refused", "0", 4, false, false},
+    {"control_four_asked_eighteen_free_starts", "4", 18, false, true},
+    {"control_four_asked_seventeen_free_refused", "4", 17, false, false},
+    {"control_none_asked_fourteen_free_starts", "0", 14, false, true},
+    {"control_none_asked_thirteen_free_refused", "0", 13, false, false},
     {"window_blank_32_asked_thirty_free_refused", " 32", 30, true, false},
     {"window_hexadecimal_32_asked_thirty_six_free_refused", "0x20", 36, true, false},
     {"window_32_with_text_asked_thirty_free_refused", "32abc", 30, true, false},
@@ -667,10 +667,10 @@ TEST(WindowShortOfRendererThreads, EndsByItselfNamingTheLimit) {
     folder.env["DISPLAY"] = x.display;
     folder.env["LP_NUM_THREADS"] = "8";
     give_to(work, *user);
-    // All but what the start check asks for are taken before the start (8 + 3, and the first stage and
-    // the program), so that few are left to take at once after it.
+    // All but what the start check asks for are taken before the start (8 + 12, and the first stage
+    // and the program), so that few are left to take at once after it.
     SlotHolder before;
-    ASSERT_TRUE(before.hold(*user, {.count = taken_limit - 13}));
+    ASSERT_TRUE(before.hold(*user, {.count = taken_limit - 22}));
     tal::Process run = spawn(as_user(*user, {"prlimit", "--nproc=" + std::to_string(taken_limit), "--", TALVIO_PROGRAM,
                                              "--renderer", "glow"}),
                              folder.env, work / "out.txt", work / "err.txt", work);

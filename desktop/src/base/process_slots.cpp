@@ -112,8 +112,12 @@ bool process_limit_nearly_reached() noexcept {
 }
 
 long least_free_processes(long processors, const char* renderer_threads) noexcept {
-    // The warm-up, and the job of a question or a page.
-    constexpr long own = 3;
+    // What the program starts of its own beside the renderer's, counted, not estimated: a control
+    // run that opens pages, computes, shows figures and reads a question, on one processor and on
+    // fifteen, held at most twelve more threads than its own first one and the renderer's at once
+    // (the control input's reader, the stop's watch, the renderer's disk cache, the warm-up, the jobs
+    // of a question and a page, the figures' rasters and the text layout's).
+    constexpr long own = 12;
     return software_renderer_threads(processors, renderer_threads) + own;
 }
 

@@ -34,7 +34,9 @@ inline constexpr const char* process_limit_message =
 // The tasks a window starts beyond the first stage and the program itself before it can answer
 // anything: the software renderer's, one per processor up to its most (it waits for ever on one it
 // could not start), or as many as LP_NUM_THREADS asks it for, read as the renderer reads it
-// (base/renderer_threads), and the program's own three (the warm-up, a question's or a page's job).
+// (base/renderer_threads), and the twelve of the program's own that a run holds at most at once (the
+// control input's reader, the stop's watch, the warm-up, the jobs of a question and a page, the
+// figures' rasters and text layout).
 // A run that finds fewer free at its start ends at once, naming the process limit, where it would
 // otherwise hang or end at a random place.
 long least_free_processes(long processors, const char* renderer_threads) noexcept;
