@@ -187,6 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The reader plans what the words ask; whether Km takes it is the sentence's to judge with the
         // capability's check (the described sentences refuse "take 2 from Km").
         FactorCase{"amount_to_zero_is_asked", "decrease Km by 2", "set Km 0"},
+        // Past zero by the least a written number can: refused all the same.
+        FactorCase{"amount_just_past_zero", "decrease Km by 2.0000001",
+                   "message: Km is 2 now, and this change would make it -1e-7: write the value you want instead"},
         FactorCase{"amount_past_zero", "decrease Km by 3",
                    "message: Km is 2 now, and this change would make it -1: write the value you want instead"},
         // A negative amount with "increase" may mean either way: both readings are named, also past zero.
